@@ -1,0 +1,70 @@
+#include "base/hii/strings.h"
+
+#include "base/dxe/variable.h"
+#include "base/language.h"
+
+namespace {
+
+constexpr NarrowView kKeywordLanguagePrefix = "x-UEFI";
+
+template <typename CHAR, typename FETCH>
+PoolString<CHAR> FetchText(FETCH fetch)
+{
+    if (!HiiString())
+        return PoolString<CHAR>::Missing();
+    auto text = FetchIntoPool<CHAR>(fetch);
+    return PoolString<CHAR>::Adopt(text ? text->Release() : nullptr);
+}
+
+EFI_STATUS StoreInLanguage(STRING_REF& place, const char16_t* text, NarrowView languageName)
+{
+    EFI_HII_STRING_PROTOCOL* strings = TRY(Require(HiiString(), EFI_NOT_FOUND));
+    const NarrowString language = TRY(Allocated(NarrowString(languageName)));
+    if (place.Id == kNewString)
+        return strings->NewString(strings, place.Handle, &place.Id, language.CStr(), nullptr, text,
+                                  nullptr);
+    return strings->SetString(strings, place.Handle, place.Id, language.CStr(), text, nullptr);
+}
+
+} // namespace
+
+NarrowString ListPackageLanguages(EFI_HII_HANDLE handle)
+{
+    return FetchText<char>([handle](size_t* size, char* languages) {
+        return HiiString()->GetLanguages(HiiString(), handle, languages, size);
+    });
+}
+
+WideString FetchHiiString(STRING_REF text, NarrowView preferred)
+{
+    NarrowString language = ListPackageLanguages(text.Handle);
+    // Most lists have one language, and then there is no need to read the variable.
+    if (language.View().find(';') != NarrowView::npos)
+        language = PickBestLanguage(language, LANGUAGE_CODES::Rfc4646,
+                                    {preferred, PlatformLanguage(), language});
+    return language ? FetchHiiStringInLanguage(text, language.CStr()) : WideString::Missing();
+}
+
+WideString FetchHiiStringInLanguage(STRING_REF text, const char* language)
+{
+    return FetchText<char16_t>([&](size_t* size, char16_t* buffer) {
+        return HiiString()->GetString(HiiString(), language, text.Handle, text.Id, buffer, size,
+                                      nullptr);
+    });
+}
+
+EFI_STRING_ID StoreHiiString(STRING_REF place, const char16_t* text, NarrowView languages)
+{
+    const bool everyLanguage = languages.empty();
+    const NarrowString ofList = everyLanguage ? ListPackageLanguages(place.Handle) : NarrowString();
+    EFI_STRING_ID stored = 0;
+    for (NarrowView rest = everyLanguage ? ofList.View() : languages; !rest.empty();) {
+        const NarrowView language = TakeField(rest, ';');
+        if (everyLanguage && language.starts_with(kKeywordLanguagePrefix))
+            continue;
+        if (IsError(StoreInLanguage(place, text, language)))
+            return 0;
+        stored = place.Id;
+    }
+    return stored;
+}

@@ -1,0 +1,25 @@
+// What every image knows about itself, and how it gives up.
+#pragma once
+
+#include "uefi/types.h"
+
+struct IMAGE_IDENTITY {
+    const char* Name;
+    EFI_GUID FileGuid; // also the caller id of its status codes
+    size_t ConsolePrintMaxChars;
+};
+
+// The build defines it from the image's declaration.
+extern const IMAGE_IDENTITY gThisImage;
+
+// Bit 2 turns on the steps that only help debugging.
+constexpr uint8_t kDebugFeatureMask = 0xFF;
+
+constexpr bool IsDebugOnlyCodeOn()
+{
+    return (kDebugFeatureMask & 4) != 0;
+}
+
+// For a broken invariant, never for bad input: prints "FATAL:", the image's name, the caller's
+// offset in it and the reason on the serial port, and halts.
+[[noreturn]] void Fatal(const char* reason);
