@@ -1,0 +1,47 @@
+# The commands that users and their scripts rely on. CMake and Ninja do the work, under build/.
+PYTHON := /usr/bin/python3 -B
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup firmware linux run test check bench fuzz format clean
+.NOTPARALLEL:
+
+all: firmware
+
+setup:
+	@tools/setup.sh
+
+build/firmware/build.ninja build/linux/build.ninja: build/%/build.ninja:
+	cmake -G Ninja -S . -B build/$* -DKESTRY_BOARD=$* --log-level=WARNING
+
+build/fuzz/build.ninja:
+	cmake -G Ninja -S . -B build/fuzz -DKESTRY_BOARD=linux -DKESTRY_FUZZING=ON --log-level=WARNING
+
+firmware linux: %: build/%/build.ninja
+	@ninja -C build/$@ -j $(JOBS)
+
+run: setup firmware
+	@$(PYTHON) tools/run.py $(ARGS)
+
+check: firmware linux
+	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+	$(PYTHON) tools/check_includes.py
+	$(PYTHON) tools/lint.py --jobs $(JOBS)
+
+test: setup check
+	ctest --test-dir build/linux -j $(JOBS) --output-on-failure --no-tests=error
+	$(PYTHON) -m pytest -n $(JOBS) tests/system
+
+bench: setup firmware
+	@$(PYTHON) -m pytest -q -s bench
+
+# `make fuzz FUZZ_SECONDS=600 FUZZERS="fat dhcp"`; without FUZZERS, all of them.
+fuzz: setup firmware build/fuzz/build.ninja
+	@ninja -C build/fuzz -j $(JOBS)
+	@$(PYTHON) tools/fuzz.py --seconds $(FUZZ_SECONDS) --jobs $(JOBS) $(FUZZERS)
+
+format:
+	git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,22 @@
+# Freestanding PE32+ images without imports.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_ASM_COMPILER clang)
+set(CMAKE_AR llvm-ar)
+set(CMAKE_RANLIB llvm-ranlib)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+file(GLOB library_headers /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
+add_compile_options(
+  --target=x86_64-w64-windows-gnu -Os -ffreestanding -mno-red-zone -mno-stack-arg-probe
+  -mno-sse -mno-mmx -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
+  -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+  "$<$<COMPILE_LANGUAGE:CXX>:-Wglobal-constructors>"
+  "SHELL:-isystem ${library_headers}" "SHELL:-isystem ${library_headers}/x86_64-w64-mingw32")
+
+# The CodeView record holds a bare file name and the time stamp a hash, so builds are repeatable.
+add_link_options(
+  /nodefaultlib /lldmingw /opt:ref,icf /dynamicbase /base:0 /brepro /debug /pdbaltpath:%_PDB%
+  /pdbsourcepath:/kestry /merge:.rdata=.text /merge:.buildid=.text /ignore:4254)
+set(CMAKE_CXX_LINK_EXECUTABLE
+  "lld-link <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")

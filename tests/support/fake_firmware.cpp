@@ -1,0 +1,45 @@
+#include "tests/support/fake_firmware.h"
+
+#include <cstdlib>
+
+#include "base/arithmetic.h"
+#include "base/memory.h"
+
+static FakeFirmware* gFirmware;
+
+FakeFirmware::FakeFirmware()
+{
+    gFirmware = this;
+    BootServices.RaiseTPL = [](EFI_TPL tpl) { return std::exchange(gFirmware->Tpl, tpl); };
+    BootServices.RestoreTPL = [](EFI_TPL tpl) { gFirmware->Tpl = tpl; };
+    BootServices.AllocatePool = [](EFI_MEMORY_TYPE, size_t size, void** buffer) {
+        return gFirmware->Allocate(size, sizeof(uint64_t), buffer);
+    };
+    BootServices.FreePool = [](void* buffer) {
+        std::free(buffer);
+        return EFI_SUCCESS;
+    };
+    BootServices.AllocatePages = [](EFI_ALLOCATE_TYPE, EFI_MEMORY_TYPE, size_t pages,
+                                    uint64_t* address) {
+        return gFirmware->Allocate(pages * EFI_PAGE_SIZE, EFI_PAGE_SIZE,
+                                   reinterpret_cast<void**>(address));
+    };
+    BootServices.FreePages = [](uint64_t address, size_t) {
+        return gBootServices->FreePool(PointerTo(address));
+    };
+    BootServices.LocateProtocol = [](const EFI_GUID*, void*, void**) { return EFI_NOT_FOUND; };
+
+    SystemTable.Hdr.Revision = EFI_2_70_SYSTEM_TABLE_REVISION;
+    SystemTable.BootServices = &BootServices;
+    SystemTable.RuntimeServices = &RuntimeServices;
+    BootTablesLibStartup(this, &SystemTable);
+}
+
+EFI_STATUS FakeFirmware::Allocate(size_t size, size_t alignment, void** buffer)
+{
+    const bool refused = untilFailure_-- == 0;
+    failed_ |= refused;
+    if (refused || size > kGiB || posix_memalign(buffer, alignment, size) != 0)
+        return EFI_OUT_OF_RESOURCES;
+    return EFI_SUCCESS;
+}

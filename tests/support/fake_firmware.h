@@ -1,0 +1,39 @@
+// The least firmware that library code needs: pool, pages and priority. A test fills in whatever
+// else it is about. Code that needs protocols, events or variables runs on the Linux board instead.
+#pragma once
+
+#include "base/dxe/tables.h"
+
+// Serves the code linked into the program (which must include base_dxe) for as long as it lives.
+class FakeFirmware {
+public:
+    FakeFirmware();
+
+    // Lets `count` more allocations succeed, and fails the one after them.
+    void FailAllocationAfter(size_t count) { untilFailure_ = count; }
+    bool AnAllocationFailed() const { return failed_; }
+
+    // Runs `work` again and again, failing its first allocation, then its second, and so on, until
+    // it gets through. `work` is told nothing: it asks AnAllocationFailed to judge its result.
+    template <typename WORK>
+    void SweepAllocations(WORK work)
+    {
+        for (size_t count = 0; count == 0 || failed_; count++) {
+            failed_ = false;
+            FailAllocationAfter(count);
+            work();
+        }
+        untilFailure_ = SIZE_MAX;
+    }
+
+    EFI_SYSTEM_TABLE SystemTable = {};
+    EFI_BOOT_SERVICES BootServices = {};
+    EFI_RUNTIME_SERVICES RuntimeServices = {};
+    EFI_TPL Tpl = TPL_APPLICATION;
+
+private:
+    EFI_STATUS Allocate(size_t size, size_t alignment, void** buffer);
+
+    size_t untilFailure_ = SIZE_MAX;
+    bool failed_ = false;
+};
