@@ -4,12 +4,7 @@
 
 #include "base/pool.h"
 #include "base/record.h"
-
-// A list is a node of its own, the anchor, which links to itself while the list is empty.
-struct LINK_NODE {
-    LINK_NODE* Next;
-    LINK_NODE* Prev;
-};
+#include "uefi/link_node.h"
 
 constexpr void LinkInitAnchor(LINK_NODE& anchor)
 {

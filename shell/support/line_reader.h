@@ -1,0 +1,42 @@
+// Reading a text file line by line, be it ASCII or UCS-2.
+#pragma once
+
+#include <array>
+
+#include "shell/support/shell_file.h"
+
+namespace shell {
+
+// At the file's start a byte-order mark decides the encoding. The reader reads ahead, and gives
+// back what it did not use when it ends: the file then stands behind the last line delivered.
+class LineReader {
+public:
+    // `ascii` is the encoding of a file that is not at its start.
+    explicit LineReader(SHELL_FILE_HANDLE file, bool ascii = true) : file_(file), ascii_(ascii) {}
+    LineReader(const LineReader&) = delete;
+    ~LineReader();
+
+    // The next line without its line end. A last line needs none; behind it comes EFI_END_OF_FILE.
+    Result<WideString> ReadLine();
+
+    bool IsAscii() const { return ascii_; }
+
+private:
+    static constexpr size_t kReadAhead = 512;
+
+    EFI_STATUS Start();
+    EFI_STATUS Fill();
+    Result<char16_t> ReadCharacter();
+
+    SHELL_FILE_HANDLE file_;
+    bool ascii_;
+    bool started_ = false;
+    bool seekable_ = false;
+    Bytes unread_;
+    std::array<uint8_t, kReadAhead> buffer_;
+};
+
+// One line, for a caller that keeps only the encoding. Missing at the end and after an error.
+WideString ReadLineFromFile(SHELL_FILE_HANDLE file, bool& ascii);
+
+} // namespace shell
