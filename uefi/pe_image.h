@@ -11,6 +11,8 @@ constexpr uint16_t kPe32PlusMagic = 0x20B;
 
 constexpr uint16_t IMAGE_FILE_MACHINE_I386 = 0x014C;
 constexpr uint16_t IMAGE_FILE_MACHINE_AMD64 = 0x8664;
+constexpr uint16_t IMAGE_FILE_MACHINE_EBC = 0x0EBC;
+constexpr uint16_t IMAGE_FILE_MACHINE_ARM64 = 0xAA64;
 constexpr uint16_t IMAGE_FILE_RELOCS_STRIPPED = 0x0001;
 
 constexpr uint16_t IMAGE_SUBSYSTEM_EFI_APPLICATION = 10;
@@ -18,6 +20,7 @@ constexpr uint16_t IMAGE_SUBSYSTEM_EFI_BOOT_SERVICE_DRIVER = 11;
 constexpr uint16_t IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER = 12;
 
 constexpr size_t IMAGE_DIRECTORY_ENTRY_RESOURCE = 2;
+constexpr size_t IMAGE_DIRECTORY_ENTRY_SECURITY = 4;
 constexpr size_t IMAGE_DIRECTORY_ENTRY_BASERELOC = 5;
 constexpr size_t IMAGE_DIRECTORY_ENTRY_DEBUG = 6;
 
@@ -89,6 +92,8 @@ struct [[gnu::packed]] EFI_TE_IMAGE_HEADER {
 };
 static_assert(sizeof(EFI_TE_IMAGE_HEADER) == 40);
 
+constexpr uint32_t IMAGE_SCN_CNT_CODE = 0x20;
+
 struct [[gnu::packed]] IMAGE_SECTION_HEADER {
     char Name[8];
     uint32_t VirtualSize;
@@ -128,3 +133,22 @@ struct [[gnu::packed]] IMAGE_DEBUG_DIRECTORY {
     uint32_t PointerToRawData;
 };
 static_assert(sizeof(IMAGE_DEBUG_DIRECTORY) == 28);
+
+// The entries follow. Their offsets count from the start of the resources.
+struct [[gnu::packed]] IMAGE_RESOURCE_DIRECTORY {
+    uint32_t Characteristics;
+    uint32_t TimeDateStamp;
+    uint16_t MajorVersion;
+    uint16_t MinorVersion;
+    uint16_t NumberOfNamedEntries;
+    uint16_t NumberOfIdEntries;
+};
+static_assert(sizeof(IMAGE_RESOURCE_DIRECTORY) == 16);
+
+struct [[gnu::packed]] IMAGE_RESOURCE_DIRECTORY_ENTRY {
+    uint32_t NameOffset : 31;
+    uint32_t NameIsString : 1;
+    uint32_t OffsetToData : 31;
+    uint32_t DataIsDirectory : 1;
+};
+static_assert(sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY) == 8);
