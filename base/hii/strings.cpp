@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr NarrowView kKeywordLanguagePrefix = "x-UEFI";
-
 template <typename CHAR, typename FETCH>
 PoolString<CHAR> FetchText(FETCH fetch)
 {
@@ -60,7 +58,7 @@ EFI_STRING_ID StoreHiiString(STRING_REF place, const char16_t* text, NarrowView 
     EFI_STRING_ID stored = 0;
     for (NarrowView rest = everyLanguage ? ofList.View() : languages; !rest.empty();) {
         const NarrowView language = TakeField(rest, ';');
-        if (everyLanguage && language.starts_with(kKeywordLanguagePrefix))
+        if (everyLanguage && IsKeywordLanguage(language))
             continue;
         if (IsError(StoreInLanguage(place, text, language)))
             return 0;

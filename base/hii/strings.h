@@ -36,6 +36,12 @@ struct STRING_REF {
     STRING_REF(StringName auto name) : STRING_REF(TableOf(name).Handle, name) {}
 };
 
+// Such a language holds the keywords of questions, and nothing for a person to read.
+constexpr bool IsKeywordLanguage(NarrowView language)
+{
+    return language.starts_with("x-UEFI");
+}
+
 // Separated by ';'. These three give a missing string after any failure.
 NarrowString ListPackageLanguages(EFI_HII_HANDLE handle);
 
