@@ -65,6 +65,20 @@ function(kestry_strings target file)
   target_sources(${target} PRIVATE ${output}.h ${output}.cpp)
 endfunction()
 
+# kestry_form(target file.form NAMESPACE name)
+# Adds the form set's package to the target, and makes its ids "<folder>/file_form.h".
+function(kestry_form target file)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAMESPACE" "")
+  cmake_path(GET file STEM stem)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(output ${KESTRY_GENERATED}/${folder}/${stem}_form)
+  add_custom_command(OUTPUT ${output}.h ${output}.cpp
+    COMMAND ${KESTRY_PYTHON} -B ${CMAKE_SOURCE_DIR}/tools/form_compiler.py
+      ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${arg_NAMESPACE} ${output}
+    DEPENDS ${file} ${CMAKE_SOURCE_DIR}/tools/form_compiler.py)
+  target_sources(${target} PRIVATE ${output}.h ${output}.cpp)
+endfunction()
+
 # For each kind of image: its PE subsystem, its entry point and the library that has it.
 set(KESTRY_KIND_pei_core efi_boot_service_driver PeiFoundationEntry pei_lib)
 set(KESTRY_KIND_peim efi_boot_service_driver PeimImageEntry pei_lib)

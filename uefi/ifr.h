@@ -8,7 +8,8 @@ using EFI_FORM_ID = uint16_t;
 using EFI_VARSTORE_ID = uint16_t;
 
 // The class of the form sets that configure devices and the platform.
-inline constexpr EFI_GUID gHiiPlatformSetupFormSetGuid = "93039971-8545-4b04-b45e-32eb8326040e"_guid;
+inline constexpr EFI_GUID gHiiPlatformSetupFormSetGuid =
+    "93039971-8545-4b04-b45e-32eb8326040e"_guid;
 
 enum EFI_IFR_OP : uint8_t {
     EFI_IFR_FORM_OP = 0x01,

@@ -4,7 +4,8 @@
 #include "uefi/protocol/hii_config_access.h"
 
 inline constexpr EFI_GUID gFormBrowser2ProtocolGuid = "b9d4c360-bcfb-4f9b-9298-53c136982258"_guid;
-inline constexpr EFI_GUID gFormBrowserExtensionProtocolGuid = "a770c357-b693-4e6d-a6cf-d21c728e550b"_guid;
+inline constexpr EFI_GUID gFormBrowserExtensionProtocolGuid =
+    "a770c357-b693-4e6d-a6cf-d21c728e550b"_guid;
 
 struct EFI_SCREEN_DESCRIPTOR;
 
@@ -12,8 +13,13 @@ struct EFI_FORM_BROWSER2_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gFormBrowser2ProtocolGuid;
     using SELF = EFI_FORM_BROWSER2_PROTOCOL;
 
-    EFI_STATUS (*SendForm)(SELF* self, const EFI_HII_HANDLE* handles, size_t handleCount, const EFI_GUID* formSet, EFI_FORM_ID form, const EFI_SCREEN_DESCRIPTOR* dimensions, EFI_BROWSER_ACTION_REQUEST* request);
-    EFI_STATUS (*BrowserCallback)(SELF* self, size_t* size, char16_t* results, bool retrieve, const EFI_GUID* storeGuid, const char16_t* storeName);
+    EFI_STATUS (*SendForm)
+    (SELF* self, const EFI_HII_HANDLE* handles, size_t handleCount, const EFI_GUID* formSet,
+     EFI_FORM_ID form, const EFI_SCREEN_DESCRIPTOR* dimensions,
+     EFI_BROWSER_ACTION_REQUEST* request);
+    EFI_STATUS (*BrowserCallback)
+    (SELF* self, size_t* size, char16_t* results, bool retrieve, const EFI_GUID* storeGuid,
+     const char16_t* storeName);
 };
 static_assert(sizeof(EFI_FORM_BROWSER2_PROTOCOL) == 16);
 

@@ -3,7 +3,8 @@
 
 #include "uefi/ifr.h"
 
-inline constexpr EFI_GUID gHiiConfigAccessProtocolGuid = "330d4706-f2a0-4e4f-a369-b66fa8d54385"_guid;
+inline constexpr EFI_GUID gHiiConfigAccessProtocolGuid =
+    "330d4706-f2a0-4e4f-a369-b66fa8d54385"_guid;
 
 enum EFI_BROWSER_ACTION : size_t {
     EFI_BROWSER_ACTION_CHANGING,
@@ -28,8 +29,11 @@ struct EFI_HII_CONFIG_ACCESS_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gHiiConfigAccessProtocolGuid;
     using SELF = EFI_HII_CONFIG_ACCESS_PROTOCOL;
 
-    EFI_STATUS (*ExtractConfig)(SELF* self, const char16_t* request, const char16_t** progress, char16_t** results);
+    EFI_STATUS (*ExtractConfig)
+    (SELF* self, const char16_t* request, const char16_t** progress, char16_t** results);
     EFI_STATUS (*RouteConfig)(SELF* self, const char16_t* configuration, const char16_t** progress);
-    EFI_STATUS (*Callback)(SELF* self, EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, EFI_IFR_TYPE type, EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request);
+    EFI_STATUS (*Callback)
+    (SELF* self, EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, EFI_IFR_TYPE type,
+     EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request);
 };
 static_assert(sizeof(EFI_HII_CONFIG_ACCESS_PROTOCOL) == 24);
