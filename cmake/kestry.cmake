@@ -79,6 +79,18 @@ function(kestry_form target file)
   target_sources(${target} PRIVATE ${output}.h ${output}.cpp)
 endfunction()
 
+# kestry_settings(name list.toml [Setting=value...])
+# The target name_settings makes the databases name.pei.bin and name.dxe.bin in KESTRY_GENERATED.
+function(kestry_settings name list)
+  set(stem ${KESTRY_GENERATED}/${name})
+  cmake_path(ABSOLUTE_PATH list)
+  add_custom_command(OUTPUT ${stem}.pei.bin ${stem}.dxe.bin
+    COMMAND ${KESTRY_PYTHON} -B ${CMAKE_SOURCE_DIR}/tools/settings_database.py
+      ${list} ${stem} ${ARGN}
+    DEPENDS ${list} ${CMAKE_SOURCE_DIR}/tools/settings_database.py)
+  add_custom_target(${name}_settings DEPENDS ${stem}.pei.bin ${stem}.dxe.bin)
+endfunction()
+
 # For each kind of image: its PE subsystem, its entry point and the library that has it.
 set(KESTRY_KIND_pei_core efi_boot_service_driver PeiFoundationEntry pei_lib)
 set(KESTRY_KIND_peim efi_boot_service_driver PeimImageEntry pei_lib)

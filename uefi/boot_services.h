@@ -55,17 +55,17 @@ struct EFI_BOOT_SERVICES {
     EFI_TPL (*RaiseTPL)(EFI_TPL newTpl);
     void (*RestoreTPL)(EFI_TPL oldTpl);
 
-    EFI_STATUS (*AllocatePages)
+    EFI_STATUS(*AllocatePages)
     (EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memoryType, size_t pages,
      EFI_PHYSICAL_ADDRESS* memory);
     EFI_STATUS (*FreePages)(EFI_PHYSICAL_ADDRESS memory, size_t pages);
-    EFI_STATUS (*GetMemoryMap)
+    EFI_STATUS(*GetMemoryMap)
     (size_t* mapSize, EFI_MEMORY_DESCRIPTOR* map, size_t* mapKey, size_t* descriptorSize,
      uint32_t* descriptorVersion);
     EFI_STATUS (*AllocatePool)(EFI_MEMORY_TYPE poolType, size_t size, void** buffer);
     EFI_STATUS (*FreePool)(void* buffer);
 
-    EFI_STATUS (*CreateEvent)
+    EFI_STATUS(*CreateEvent)
     (uint32_t type, EFI_TPL notifyTpl, EFI_EVENT_NOTIFY notify, void* context, EFI_EVENT* event);
     EFI_STATUS (*SetTimer)(EFI_EVENT event, EFI_TIMER_DELAY type, uint64_t triggerTime);
     EFI_STATUS (*WaitForEvent)(size_t count, const EFI_EVENT* events, size_t* index);
@@ -73,54 +73,54 @@ struct EFI_BOOT_SERVICES {
     EFI_STATUS (*CloseEvent)(EFI_EVENT event);
     EFI_STATUS (*CheckEvent)(EFI_EVENT event);
 
-    EFI_STATUS (*InstallProtocolInterface)
+    EFI_STATUS(*InstallProtocolInterface)
     (EFI_HANDLE* handle, const EFI_GUID* protocol, EFI_INTERFACE_TYPE type, void* interface);
-    EFI_STATUS (*ReinstallProtocolInterface)
+    EFI_STATUS(*ReinstallProtocolInterface)
     (EFI_HANDLE handle, const EFI_GUID* protocol, void* oldInterface, void* newInterface);
-    EFI_STATUS (*UninstallProtocolInterface)
+    EFI_STATUS(*UninstallProtocolInterface)
     (EFI_HANDLE handle, const EFI_GUID* protocol, void* interface);
     EFI_STATUS (*HandleProtocol)(EFI_HANDLE handle, const EFI_GUID* protocol, void** interface);
     void* Reserved;
-    EFI_STATUS (*RegisterProtocolNotify)
+    EFI_STATUS(*RegisterProtocolNotify)
     (const EFI_GUID* protocol, EFI_EVENT event, void** registration);
-    EFI_STATUS (*LocateHandle)
+    EFI_STATUS(*LocateHandle)
     (EFI_LOCATE_SEARCH_TYPE searchType, const EFI_GUID* protocol, void* searchKey,
      size_t* bufferSize, EFI_HANDLE* buffer);
-    EFI_STATUS (*LocateDevicePath)
+    EFI_STATUS(*LocateDevicePath)
     (const EFI_GUID* protocol, const EFI_DEVICE_PATH_PROTOCOL** path, EFI_HANDLE* device);
     EFI_STATUS (*InstallConfigurationTable)(const EFI_GUID* guid, void* table);
 
-    EFI_STATUS (*LoadImage)
+    EFI_STATUS(*LoadImage)
     (bool bootPolicy, EFI_HANDLE parentImage, const EFI_DEVICE_PATH_PROTOCOL* path,
      const void* source, size_t sourceSize, EFI_HANDLE* image);
     EFI_STATUS (*StartImage)(EFI_HANDLE image, size_t* exitDataSize, char16_t** exitData);
-    EFI_STATUS (*Exit)
+    EFI_STATUS(*Exit)
     (EFI_HANDLE image, EFI_STATUS exitStatus, size_t exitDataSize, char16_t* exitData);
     EFI_STATUS (*UnloadImage)(EFI_HANDLE image);
     EFI_STATUS (*ExitBootServices)(EFI_HANDLE image, size_t mapKey);
 
     EFI_STATUS (*GetNextMonotonicCount)(uint64_t* count);
     EFI_STATUS (*Stall)(size_t microseconds);
-    EFI_STATUS (*SetWatchdogTimer)
+    EFI_STATUS(*SetWatchdogTimer)
     (size_t seconds, uint64_t watchdogCode, size_t dataSize, const char16_t* watchdogData);
 
-    EFI_STATUS (*ConnectController)
+    EFI_STATUS(*ConnectController)
     (EFI_HANDLE controller, const EFI_HANDLE* driverImages,
      const EFI_DEVICE_PATH_PROTOCOL* remainingPath, bool recursive);
-    EFI_STATUS (*DisconnectController)
+    EFI_STATUS(*DisconnectController)
     (EFI_HANDLE controller, EFI_HANDLE driverImage, EFI_HANDLE child);
 
-    EFI_STATUS (*OpenProtocol)
+    EFI_STATUS(*OpenProtocol)
     (EFI_HANDLE handle, const EFI_GUID* protocol, void** interface, EFI_HANDLE agent,
      EFI_HANDLE controller, uint32_t attributes);
-    EFI_STATUS (*CloseProtocol)
+    EFI_STATUS(*CloseProtocol)
     (EFI_HANDLE handle, const EFI_GUID* protocol, EFI_HANDLE agent, EFI_HANDLE controller);
-    EFI_STATUS (*OpenProtocolInformation)
+    EFI_STATUS(*OpenProtocolInformation)
     (EFI_HANDLE handle, const EFI_GUID* protocol, EFI_OPEN_PROTOCOL_INFORMATION_ENTRY** entries,
      size_t* count);
 
     EFI_STATUS (*ProtocolsPerHandle)(EFI_HANDLE handle, const EFI_GUID*** protocols, size_t* count);
-    EFI_STATUS (*LocateHandleBuffer)
+    EFI_STATUS(*LocateHandleBuffer)
     (EFI_LOCATE_SEARCH_TYPE searchType, const EFI_GUID* protocol, void* searchKey, size_t* count,
      EFI_HANDLE** handles);
     EFI_STATUS (*LocateProtocol)(const EFI_GUID* protocol, void* registration, void** interface);
@@ -130,7 +130,7 @@ struct EFI_BOOT_SERVICES {
     EFI_STATUS (*CalculateCrc32)(const void* data, size_t size, uint32_t* crc32);
     void (*CopyMem)(void* destination, const void* source, size_t length);
     void (*SetMem)(void* buffer, size_t size, uint8_t value);
-    EFI_STATUS (*CreateEventEx)
+    EFI_STATUS(*CreateEventEx)
     (uint32_t type, EFI_TPL notifyTpl, EFI_EVENT_NOTIFY notify, void* context,
      const EFI_GUID* group, EFI_EVENT* event);
 };

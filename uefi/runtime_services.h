@@ -41,27 +41,27 @@ struct EFI_RUNTIME_SERVICES {
     EFI_STATUS (*GetWakeupTime)(bool* enabled, bool* pending, EFI_TIME* time);
     EFI_STATUS (*SetWakeupTime)(bool enable, const EFI_TIME* time);
 
-    EFI_STATUS (*SetVirtualAddressMap)
+    EFI_STATUS(*SetVirtualAddressMap)
     (size_t mapSize, size_t descriptorSize, uint32_t descriptorVersion,
      const EFI_MEMORY_DESCRIPTOR* map);
     EFI_STATUS (*ConvertPointer)(size_t debugDisposition, void** address);
 
-    EFI_STATUS (*GetVariable)
+    EFI_STATUS(*GetVariable)
     (const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes, size_t* dataSize,
      void* data);
     EFI_STATUS (*GetNextVariableName)(size_t* nameSize, char16_t* name, EFI_GUID* vendor);
-    EFI_STATUS (*SetVariable)
+    EFI_STATUS(*SetVariable)
     (const char16_t* name, const EFI_GUID* vendor, uint32_t attributes, size_t dataSize,
      const void* data);
 
     EFI_STATUS (*GetNextHighMonotonicCount)(uint32_t* highCount);
     void (*ResetSystem)(EFI_RESET_TYPE type, EFI_STATUS status, size_t dataSize, const void* data);
 
-    EFI_STATUS (*UpdateCapsule)
+    EFI_STATUS(*UpdateCapsule)
     (EFI_CAPSULE_HEADER** capsules, size_t count, EFI_PHYSICAL_ADDRESS scatterGatherList);
-    EFI_STATUS (*QueryCapsuleCapabilities)
+    EFI_STATUS(*QueryCapsuleCapabilities)
     (EFI_CAPSULE_HEADER** capsules, size_t count, uint64_t* maximumSize, EFI_RESET_TYPE* resetType);
-    EFI_STATUS (*QueryVariableInfo)
+    EFI_STATUS(*QueryVariableInfo)
     (uint32_t attributes, uint64_t* maximumStorage, uint64_t* remainingStorage,
      uint64_t* maximumVariableSize);
 };

@@ -14,7 +14,7 @@ struct EFI_DXE_SERVICES {
     EFI_STATUS (*Schedule)(EFI_HANDLE volume, const EFI_GUID* fileName);
     EFI_STATUS (*Trust)(EFI_HANDLE volume, const EFI_GUID* fileName);
     EFI_STATUS (*ProcessFirmwareVolume)(const void* header, size_t size, EFI_HANDLE* volume);
-    EFI_STATUS (*SetMemorySpaceCapabilities)
+    EFI_STATUS(*SetMemorySpaceCapabilities)
     (EFI_PHYSICAL_ADDRESS base, uint64_t length, uint64_t capabilities);
 };
 static_assert(sizeof(EFI_DXE_SERVICES) == 168);

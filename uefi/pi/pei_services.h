@@ -99,9 +99,9 @@ struct EFI_PEI_SERVICES {
     EFI_TABLE_HEADER Hdr;
 
     EFI_STATUS (*InstallPpi)(SELF self, const EFI_PEI_PPI_DESCRIPTOR* list);
-    EFI_STATUS (*ReInstallPpi)
+    EFI_STATUS(*ReInstallPpi)
     (SELF self, const EFI_PEI_PPI_DESCRIPTOR* oldPpi, const EFI_PEI_PPI_DESCRIPTOR* newPpi);
-    EFI_STATUS (*LocatePpi)
+    EFI_STATUS(*LocatePpi)
     (SELF self, const EFI_GUID* guid, size_t instance, const EFI_PEI_PPI_DESCRIPTOR** descriptor,
      void** ppi);
     EFI_STATUS (*NotifyPpi)(SELF self, const EFI_PEI_NOTIFY_DESCRIPTOR* list);
@@ -113,19 +113,19 @@ struct EFI_PEI_SERVICES {
     EFI_STATUS (*CreateHob)(SELF self, uint16_t type, uint16_t length, void** hob);
 
     EFI_STATUS (*FfsFindNextVolume)(SELF self, size_t instance, EFI_PEI_FV_HANDLE* volume);
-    EFI_STATUS (*FfsFindNextFile)
+    EFI_STATUS(*FfsFindNextFile)
     (SELF self, EFI_FV_FILETYPE type, EFI_PEI_FV_HANDLE volume, EFI_PEI_FILE_HANDLE* file);
-    EFI_STATUS (*FfsFindSectionData)
+    EFI_STATUS(*FfsFindSectionData)
     (SELF self, EFI_SECTION_TYPE type, EFI_PEI_FILE_HANDLE file, const void** data);
 
     EFI_STATUS (*InstallPeiMemory)(SELF self, EFI_PHYSICAL_ADDRESS begin, uint64_t length);
-    EFI_STATUS (*AllocatePages)
+    EFI_STATUS(*AllocatePages)
     (SELF self, EFI_MEMORY_TYPE type, size_t pages, EFI_PHYSICAL_ADDRESS* memory);
     EFI_STATUS (*AllocatePool)(SELF self, size_t size, void** buffer);
     void (*CopyMem)(void* destination, const void* source, size_t length);
     void (*SetMem)(void* buffer, size_t size, uint8_t value);
 
-    EFI_STATUS (*ReportStatusCode)
+    EFI_STATUS(*ReportStatusCode)
     (SELF self, uint32_t type, uint32_t value, uint32_t instance, const EFI_GUID* callerId,
      const EFI_STATUS_CODE_DATA* data);
     EFI_STATUS (*ResetSystem)(SELF self);
@@ -134,12 +134,12 @@ struct EFI_PEI_SERVICES {
     const EFI_PEI_CPU_IO_PPI* CpuIo;
     const EFI_PEI_PCI_CFG2_PPI* PciCfg;
 
-    EFI_STATUS (*FfsFindFileByName)
+    EFI_STATUS(*FfsFindFileByName)
     (const EFI_GUID* name, EFI_PEI_FV_HANDLE volume, EFI_PEI_FILE_HANDLE* file);
     EFI_STATUS (*FfsGetFileInfo)(EFI_PEI_FILE_HANDLE file, EFI_FV_FILE_INFO* info);
     EFI_STATUS (*FfsGetVolumeInfo)(EFI_PEI_FV_HANDLE volume, EFI_FV_INFO* info);
     EFI_STATUS (*RegisterForShadow)(EFI_PEI_FILE_HANDLE file);
-    EFI_STATUS (*FindSectionData3)
+    EFI_STATUS(*FindSectionData3)
     (SELF self, EFI_SECTION_TYPE type, size_t instance, EFI_PEI_FILE_HANDLE file, const void** data,
      uint32_t* authenticationStatus);
     EFI_STATUS (*FfsGetFileInfo2)(EFI_PEI_FILE_HANDLE file, EFI_FV_FILE_INFO2* info);

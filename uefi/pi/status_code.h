@@ -28,7 +28,7 @@ inline constexpr EFI_GUID gStatusCodeRuntimeProtocolGuid =
 struct EFI_STATUS_CODE_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gStatusCodeRuntimeProtocolGuid;
 
-    EFI_STATUS (*ReportStatusCode)
+    EFI_STATUS(*ReportStatusCode)
     (uint32_t type, uint32_t value, uint32_t instance, const EFI_GUID* callerId,
      const EFI_STATUS_CODE_DATA* data);
 };

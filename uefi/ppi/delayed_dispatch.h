@@ -11,7 +11,7 @@ using EFI_DELAYED_DISPATCH_FUNCTION = void (*)(uint64_t* context, uint32_t* newD
 struct EFI_DELAYED_DISPATCH_PPI {
     static constexpr const EFI_GUID& kGuid = gDelayedDispatchPpiGuid;
 
-    EFI_STATUS (*Register)
+    EFI_STATUS(*Register)
     (const EFI_DELAYED_DISPATCH_PPI* self, EFI_DELAYED_DISPATCH_FUNCTION function, uint64_t context,
      const EFI_GUID* uniqueId, uint32_t delay);
     EFI_STATUS (*WaitOnEvent)(const EFI_DELAYED_DISPATCH_PPI* self, EFI_GUID uniqueId);

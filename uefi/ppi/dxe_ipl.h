@@ -8,6 +8,6 @@ inline constexpr EFI_GUID gDxeIplPpiGuid = "0ae8ce5d-e448-4437-a8d7-ebf5f194f731
 struct EFI_DXE_IPL_PPI {
     static constexpr const EFI_GUID& kGuid = gDxeIplPpiGuid;
 
-    EFI_STATUS (*Entry)
+    EFI_STATUS(*Entry)
     (const EFI_DXE_IPL_PPI* self, const EFI_PEI_SERVICES** services, void* hobList);
 };

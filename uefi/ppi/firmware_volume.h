@@ -10,20 +10,20 @@ constexpr uint32_t EFI_PEI_FIRMWARE_VOLUME_PPI_REVISION = 0x00010030;
 struct EFI_PEI_FIRMWARE_VOLUME_PPI {
     using SELF = const EFI_PEI_FIRMWARE_VOLUME_PPI*;
 
-    EFI_STATUS (*ProcessVolume)
+    EFI_STATUS(*ProcessVolume)
     (SELF self, const void* buffer, size_t size, EFI_PEI_FV_HANDLE* volume);
-    EFI_STATUS (*FindFileByType)
+    EFI_STATUS(*FindFileByType)
     (SELF self, EFI_FV_FILETYPE type, EFI_PEI_FV_HANDLE volume, EFI_PEI_FILE_HANDLE* file);
-    EFI_STATUS (*FindFileByName)
+    EFI_STATUS(*FindFileByName)
     (SELF self, const EFI_GUID* name, EFI_PEI_FV_HANDLE* volume, EFI_PEI_FILE_HANDLE* file);
     EFI_STATUS (*GetFileInfo)(SELF self, EFI_PEI_FILE_HANDLE file, EFI_FV_FILE_INFO* info);
     EFI_STATUS (*GetVolumeInfo)(SELF self, EFI_PEI_FV_HANDLE volume, EFI_FV_INFO* info);
-    EFI_STATUS (*FindSectionByType)
+    EFI_STATUS(*FindSectionByType)
     (SELF self, EFI_SECTION_TYPE type, EFI_PEI_FILE_HANDLE file, const void** data);
 
     // These two exist only where Signature and Revision say so.
     EFI_STATUS (*GetFileInfo2)(SELF self, EFI_PEI_FILE_HANDLE file, EFI_FV_FILE_INFO2* info);
-    EFI_STATUS (*FindSectionByType2)
+    EFI_STATUS(*FindSectionByType2)
     (SELF self, EFI_SECTION_TYPE type, size_t instance, EFI_PEI_FILE_HANDLE file, const void** data,
      uint32_t* authenticationStatus);
     uint32_t Signature;

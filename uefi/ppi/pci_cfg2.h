@@ -13,7 +13,7 @@ struct EFI_PEI_PCI_CFG2_PPI {
 
     TRANSFER Read;
     TRANSFER Write;
-    EFI_STATUS (*Modify)
+    EFI_STATUS(*Modify)
     (const EFI_PEI_SERVICES** services, const EFI_PEI_PCI_CFG2_PPI* self,
      EFI_PEI_PCI_CFG_PPI_WIDTH width, uint64_t address, void* setBits, void* clearBits);
     uint16_t Segment;

@@ -17,7 +17,7 @@ struct EFI_PEI_TEMPORARY_RAM_SUPPORT_PPI {
     static constexpr const EFI_GUID& kGuid = gTemporaryRamSupportPpiGuid;
 
     // Returns on the copy of the stack.
-    EFI_STATUS (*TemporaryRamMigration)
+    EFI_STATUS(*TemporaryRamMigration)
     (const EFI_PEI_SERVICES** services, EFI_PHYSICAL_ADDRESS temporaryBase,
      EFI_PHYSICAL_ADDRESS permanentBase, size_t copySize);
 };

@@ -8,7 +8,7 @@ inline constexpr EFI_GUID gSecurity2PpiGuid = "dcd0be23-9586-40f4-b643-06522ced4
 struct EFI_PEI_SECURITY2_PPI {
     static constexpr const EFI_GUID& kGuid = gSecurity2PpiGuid;
 
-    EFI_STATUS (*AuthenticationState)
+    EFI_STATUS(*AuthenticationState)
     (const EFI_PEI_SERVICES** services, const EFI_PEI_SECURITY2_PPI* self,
      uint32_t authenticationStatus, EFI_PEI_FV_HANDLE volume, EFI_PEI_FILE_HANDLE file,
      bool* deferExecution);

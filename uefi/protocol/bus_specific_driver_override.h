@@ -10,6 +10,6 @@ struct EFI_BUS_SPECIFIC_DRIVER_OVERRIDE_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gBusSpecificDriverOverrideProtocolGuid;
 
     // Gives the image after `*driverImage`, or the first for null.
-    EFI_STATUS (*GetDriver)
+    EFI_STATUS(*GetDriver)
     (EFI_BUS_SPECIFIC_DRIVER_OVERRIDE_PROTOCOL* self, EFI_HANDLE* driverImage);
 };

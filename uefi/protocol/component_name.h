@@ -12,7 +12,7 @@ struct EFI_COMPONENT_NAME_PROTOCOL {
     using SELF = EFI_COMPONENT_NAME_PROTOCOL;
 
     EFI_STATUS (*GetDriverName)(SELF* self, const char* language, const char16_t** name);
-    EFI_STATUS (*GetControllerName)
+    EFI_STATUS(*GetControllerName)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, const char* language,
      const char16_t** name);
     const char* SupportedLanguages;

@@ -20,9 +20,9 @@ struct EFI_CONFIG_KEYWORD_HANDLER_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gConfigKeywordHandlerProtocolGuid;
     using SELF = EFI_CONFIG_KEYWORD_HANDLER_PROTOCOL;
 
-    EFI_STATUS (*SetData)
+    EFI_STATUS(*SetData)
     (SELF* self, const char16_t* keywords, const char16_t** progress, KEYWORD_HANDLER_ERROR* error);
-    EFI_STATUS (*GetData)
+    EFI_STATUS(*GetData)
     (SELF* self, const char16_t* nameSpace, const char16_t* keywords, const char16_t** progress,
      KEYWORD_HANDLER_ERROR* error, char16_t** results);
 };

@@ -9,11 +9,11 @@ struct EFI_DRIVER_BINDING_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gDriverBindingProtocolGuid;
     using SELF = EFI_DRIVER_BINDING_PROTOCOL;
 
-    EFI_STATUS (*Supported)
+    EFI_STATUS(*Supported)
     (SELF* self, EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL* remainingPath);
-    EFI_STATUS (*Start)
+    EFI_STATUS(*Start)
     (SELF* self, EFI_HANDLE controller, const EFI_DEVICE_PATH_PROTOCOL* remainingPath);
-    EFI_STATUS (*Stop)
+    EFI_STATUS(*Stop)
     (SELF* self, EFI_HANDLE controller, size_t childCount, const EFI_HANDLE* children);
     uint32_t Version;
     EFI_HANDLE ImageHandle;

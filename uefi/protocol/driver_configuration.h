@@ -20,11 +20,11 @@ struct EFI_DRIVER_CONFIGURATION_PROTOCOL {
     using SELF = EFI_DRIVER_CONFIGURATION_PROTOCOL;
     using ACTION = EFI_DRIVER_CONFIGURATION_ACTION_REQUIRED;
 
-    EFI_STATUS (*SetOptions)
+    EFI_STATUS(*SetOptions)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, const char* language,
      ACTION* actionRequired);
     EFI_STATUS (*OptionsValid)(SELF* self, EFI_HANDLE controller, EFI_HANDLE child);
-    EFI_STATUS (*ForceDefaults)
+    EFI_STATUS(*ForceDefaults)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, uint32_t defaultType,
      ACTION* actionRequired);
     const char* SupportedLanguages;

@@ -18,7 +18,7 @@ enum EFI_DRIVER_DIAGNOSTIC_TYPE : uint32_t {
 struct EFI_DRIVER_DIAGNOSTICS_PROTOCOL {
     using SELF = EFI_DRIVER_DIAGNOSTICS_PROTOCOL;
 
-    EFI_STATUS (*RunDiagnostics)
+    EFI_STATUS(*RunDiagnostics)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, EFI_DRIVER_DIAGNOSTIC_TYPE type,
      const char* language, EFI_GUID** errorType, size_t* bufferSize, char16_t** buffer);
     const char* SupportedLanguages;

@@ -32,7 +32,7 @@ struct EFI_FIRMWARE_MANAGEMENT_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gFirmwareManagementProtocolGuid;
     using SELF = EFI_FIRMWARE_MANAGEMENT_PROTOCOL;
 
-    EFI_STATUS (*GetImageInfo)
+    EFI_STATUS(*GetImageInfo)
     (SELF* self, size_t* imageInfoSize, void* imageInfo, uint32_t* descriptorVersion,
      uint8_t* descriptorCount, size_t* descriptorSize, uint32_t* packageVersion,
      char16_t** packageVersionName);

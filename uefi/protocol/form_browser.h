@@ -13,11 +13,11 @@ struct EFI_FORM_BROWSER2_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gFormBrowser2ProtocolGuid;
     using SELF = EFI_FORM_BROWSER2_PROTOCOL;
 
-    EFI_STATUS (*SendForm)
+    EFI_STATUS(*SendForm)
     (SELF* self, const EFI_HII_HANDLE* handles, size_t handleCount, const EFI_GUID* formSet,
      EFI_FORM_ID form, const EFI_SCREEN_DESCRIPTOR* dimensions,
      EFI_BROWSER_ACTION_REQUEST* request);
-    EFI_STATUS (*BrowserCallback)
+    EFI_STATUS(*BrowserCallback)
     (SELF* self, size_t* size, char16_t* results, bool retrieve, const EFI_GUID* storeGuid,
      const char16_t* storeName);
 };

@@ -29,10 +29,10 @@ struct EFI_HII_CONFIG_ACCESS_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gHiiConfigAccessProtocolGuid;
     using SELF = EFI_HII_CONFIG_ACCESS_PROTOCOL;
 
-    EFI_STATUS (*ExtractConfig)
+    EFI_STATUS(*ExtractConfig)
     (SELF* self, const char16_t* request, const char16_t** progress, char16_t** results);
     EFI_STATUS (*RouteConfig)(SELF* self, const char16_t* configuration, const char16_t** progress);
-    EFI_STATUS (*Callback)
+    EFI_STATUS(*Callback)
     (SELF* self, EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, EFI_IFR_TYPE type,
      EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request);
 };

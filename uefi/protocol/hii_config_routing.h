@@ -10,17 +10,17 @@ struct EFI_HII_CONFIG_ROUTING_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gHiiConfigRoutingProtocolGuid;
     using SELF = EFI_HII_CONFIG_ROUTING_PROTOCOL;
 
-    EFI_STATUS (*ExtractConfig)
+    EFI_STATUS(*ExtractConfig)
     (SELF* self, const char16_t* request, const char16_t** progress, char16_t** results);
     EFI_STATUS (*ExportConfig)(SELF* self, char16_t** results);
     EFI_STATUS (*RouteConfig)(SELF* self, const char16_t* configuration, const char16_t** progress);
-    EFI_STATUS (*BlockToConfig)
+    EFI_STATUS(*BlockToConfig)
     (SELF* self, const char16_t* request, const uint8_t* block, size_t blockSize,
      char16_t** configuration, const char16_t** progress);
-    EFI_STATUS (*ConfigToBlock)
+    EFI_STATUS(*ConfigToBlock)
     (SELF* self, const char16_t* configuration, uint8_t* block, size_t* blockSize,
      const char16_t** progress);
-    EFI_STATUS (*GetAltConfig)
+    EFI_STATUS(*GetAltConfig)
     (SELF* self, const char16_t* configuration, const EFI_GUID* guid, const char16_t* name,
      const EFI_DEVICE_PATH_PROTOCOL* path, const uint16_t* altConfigId,
      char16_t** altConfiguration);

@@ -18,23 +18,23 @@ struct EFI_HII_DATABASE_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gHiiDatabaseProtocolGuid;
     using SELF = EFI_HII_DATABASE_PROTOCOL;
 
-    EFI_STATUS (*NewPackageList)
+    EFI_STATUS(*NewPackageList)
     (SELF* self, const EFI_HII_PACKAGE_LIST_HEADER* list, EFI_HANDLE driver,
      EFI_HII_HANDLE* handle);
     EFI_STATUS (*RemovePackageList)(SELF* self, EFI_HII_HANDLE handle);
-    EFI_STATUS (*UpdatePackageList)
+    EFI_STATUS(*UpdatePackageList)
     (SELF* self, EFI_HII_HANDLE handle, const EFI_HII_PACKAGE_LIST_HEADER* list);
-    EFI_STATUS (*ListPackageLists)
+    EFI_STATUS(*ListPackageLists)
     (SELF* self, uint8_t packageType, const EFI_GUID* packageGuid, size_t* size,
      EFI_HII_HANDLE* handles);
-    EFI_STATUS (*ExportPackageLists)
+    EFI_STATUS(*ExportPackageLists)
     (SELF* self, EFI_HII_HANDLE handle, size_t* size, EFI_HII_PACKAGE_LIST_HEADER* buffer);
-    EFI_STATUS (*RegisterPackageNotify)
+    EFI_STATUS(*RegisterPackageNotify)
     (SELF* self, uint8_t packageType, const EFI_GUID* packageGuid, EFI_HII_DATABASE_NOTIFY notify,
      size_t notifyType, EFI_HANDLE* notifyHandle);
     EFI_STATUS (*UnregisterPackageNotify)(SELF* self, EFI_HANDLE notifyHandle);
     EFI_STATUS (*FindKeyboardLayouts)(SELF* self, uint16_t* size, EFI_GUID* layouts);
-    EFI_STATUS (*GetKeyboardLayout)
+    EFI_STATUS(*GetKeyboardLayout)
     (SELF* self, const EFI_GUID* guid, uint16_t* size, EFI_HII_KEYBOARD_LAYOUT* layout);
     EFI_STATUS (*SetKeyboardLayout)(SELF* self, const EFI_GUID* guid);
     EFI_STATUS (*GetPackageListHandle)(SELF* self, EFI_HII_HANDLE handle, EFI_HANDLE* driver);

@@ -53,15 +53,15 @@ static_assert(sizeof(EFI_SHELL_FILE_INFO) == 56);
 struct EFI_SHELL_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gShellProtocolGuid;
 
-    EFI_STATUS (*Execute)
+    EFI_STATUS(*Execute)
     (const EFI_HANDLE* parentImage, const char16_t* commandLine, const char16_t* const* environment,
      EFI_STATUS* commandStatus);
     const char16_t* (*GetEnv)(const char16_t* name);
     EFI_STATUS (*SetEnv)(const char16_t* name, const char16_t* value, bool isVolatile);
     const char16_t* (*GetAlias)(const char16_t* alias, bool* isVolatile);
-    EFI_STATUS (*SetAlias)
+    EFI_STATUS(*SetAlias)
     (const char16_t* command, const char16_t* alias, bool replace, bool isVolatile);
-    EFI_STATUS (*GetHelpText)
+    EFI_STATUS(*GetHelpText)
     (const char16_t* command, const char16_t* sections, char16_t** helpText);
 
     const EFI_DEVICE_PATH_PROTOCOL* (*GetDevicePathFromMap)(const char16_t* mapping);
@@ -81,7 +81,7 @@ struct EFI_SHELL_PROTOCOL {
     void (*EnablePageBreak)();
     void (*DisablePageBreak)();
     bool (*GetPageBreak)();
-    EFI_STATUS (*GetDeviceName)
+    EFI_STATUS(*GetDeviceName)
     (EFI_HANDLE device, uint32_t flags, const char* language, char16_t** name);
 
     EFI_FILE_INFO* (*GetFileInfo)(SHELL_FILE_HANDLE file);

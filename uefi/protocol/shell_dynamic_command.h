@@ -12,7 +12,7 @@ struct EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
     using SELF = EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL;
 
     const char16_t* CommandName;
-    SHELL_COMMAND_STATUS (*Handler)
+    SHELL_COMMAND_STATUS(*Handler)
     (SELF* self, EFI_SYSTEM_TABLE* systemTable, EFI_SHELL_PARAMETERS_PROTOCOL* parameters,
      EFI_SHELL_PROTOCOL* shell);
     char16_t* (*GetHelp)(SELF* self, const char* language);

@@ -60,7 +60,7 @@ struct EFI_FILE_PROTOCOL {
     using SELF = EFI_FILE_PROTOCOL;
 
     uint64_t Revision;
-    EFI_STATUS (*Open)
+    EFI_STATUS(*Open)
     (SELF* self, SELF** file, const char16_t* name, uint64_t mode, uint64_t attributes);
     EFI_STATUS (*Close)(SELF* self);
     EFI_STATUS (*Delete)(SELF* self);

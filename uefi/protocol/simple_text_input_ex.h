@@ -41,7 +41,7 @@ struct EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL {
     EFI_STATUS (*ReadKeyStrokeEx)(SELF* self, EFI_KEY_DATA* key);
     EFI_EVENT WaitForKeyEx;
     EFI_STATUS (*SetState)(SELF* self, const uint8_t* toggleState);
-    EFI_STATUS (*RegisterKeyNotify)
+    EFI_STATUS(*RegisterKeyNotify)
     (SELF* self, const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION notify, void** notifyHandle);
     EFI_STATUS (*UnregisterKeyNotify)(SELF* self, void* notifyHandle);
 };

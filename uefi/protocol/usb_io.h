@@ -29,7 +29,7 @@ struct EFI_USB_IO_PROTOCOL {
     void* UsbAsyncIsochronousTransfer;
     void* UsbGetDeviceDescriptor;
     void* UsbGetConfigDescriptor;
-    EFI_STATUS (*UsbGetInterfaceDescriptor)
+    EFI_STATUS(*UsbGetInterfaceDescriptor)
     (EFI_USB_IO_PROTOCOL* self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
     void* UsbGetEndpointDescriptor;
     void* UsbGetStringDescriptor;
