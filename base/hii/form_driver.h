@@ -2,6 +2,7 @@
 // configuration access protocol, and the package list that belongs to it.
 #pragma once
 
+#include "base/byte_reader.h"
 #include "base/device_path.h"
 #include "base/hii/config_strings.h"
 #include "base/hii/opcodes.h"
