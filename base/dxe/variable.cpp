@@ -18,6 +18,50 @@ EFI_STATUS ReadVariableExactly(const char16_t* name, const EFI_GUID& vendor, Mut
     return size == buffer.size() ? status : EFI_BAD_BUFFER_SIZE;
 }
 
+EFI_STATUS ReplaceVariable(const char16_t* name, const EFI_GUID& vendor, uint32_t attributes,
+                           Bytes data)
+{
+    const EFI_STATUS refusal = WriteVariable(name, vendor, attributes, data);
+    if (refusal != EFI_INVALID_PARAMETER)
+        return refusal;
+
+    uint32_t oldAttributes = 0;
+    const auto old = ReadVariableAlloc(name, vendor, &oldAttributes);
+    TRY(Allocated(old.Status() != EFI_OUT_OF_RESOURCES));
+    if (!old || oldAttributes == attributes)
+        return refusal;
+    TRY(DeleteVariable(name, vendor));
+    const EFI_STATUS status = WriteVariable(name, vendor, attributes, data);
+    if (IsError(status))
+        WriteVariable(name, vendor, oldAttributes, old->Span());
+    return status;
+}
+
+Result<Array<VARIABLE_NAME>> ListVariables(const EFI_GUID* vendor)
+{
+    constexpr size_t kUsualNameChars = 64;
+    Array<char16_t> name;
+    TRY(Allocated(name.Resize(kUsualNameChars)));
+
+    Array<VARIABLE_NAME> variables;
+    for (EFI_GUID owner = {};;) {
+        size_t size = name.Span().size_bytes();
+        const EFI_STATUS status = gRuntimeServices->GetNextVariableName(&size, name.Data(), &owner);
+        if (status == EFI_NOT_FOUND)
+            return variables;
+        if (status == EFI_BUFFER_TOO_SMALL) {
+            // Growing keeps the name, from which the walk goes on.
+            TRY(Allocated(name.Resize(std::max(2 * name.Size(), size / sizeof(char16_t)))));
+            continue;
+        }
+        TRY(status);
+        if (!vendor || owner == *vendor) {
+            WideString copy = TRY(Allocated(WideString(ViewOf(name.Data(), name.Size()))));
+            TRY(Allocated(variables.Append({std::move(copy), owner})));
+        }
+    }
+}
+
 NarrowString PlatformLanguage()
 {
     auto data = ReadGlobalVariableAlloc(u"PlatformLang");

@@ -44,6 +44,19 @@ inline EFI_STATUS DeleteVariable(const char16_t* name, const EFI_GUID& vendor)
     return WriteVariable(name, vendor, 0, {});
 }
 
+// WriteVariable, also over a variable with other attributes. A failure leaves the old one as it
+// was.
+EFI_STATUS ReplaceVariable(const char16_t* name, const EFI_GUID& vendor, uint32_t attributes,
+                           Bytes data);
+
+struct VARIABLE_NAME {
+    WideString Name;
+    EFI_GUID Vendor;
+};
+
+// The variables of one vendor, or of all for null, in the firmware's order.
+Result<Array<VARIABLE_NAME>> ListVariables(const EFI_GUID* vendor = nullptr);
+
 // Missing when "PlatformLang" cannot be read.
 NarrowString PlatformLanguage();
 

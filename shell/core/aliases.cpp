@@ -20,7 +20,8 @@ Result<WideString> ReadAlias(WideView alias, bool* isVolatile)
 {
     const WideString name = TRY(LowerCaseAliasName(alias));
     uint32_t attributes = 0;
-    const PoolArray<uint8_t> data = TRY(ReadVariableAlloc(name.CStr(), gShellAliasGuid, &attributes));
+    const PoolArray<uint8_t> data =
+        TRY(ReadVariableAlloc(name.CStr(), gShellAliasGuid, &attributes));
     if (isVolatile)
         *isVolatile = (attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
     return Allocated(WideString(TextIn<char16_t>(data.Span())));
@@ -30,7 +31,8 @@ Result<WideString> ReadAlias(WideView alias, bool* isVolatile)
 
 const char16_t* GetAlias(const char16_t* alias, bool* isVolatile)
 {
-    return AddBufferToFreeList(alias ? ReadAlias(alias, isVolatile).ValueOr(WideString::Missing()) : AliasNameList());
+    return AddBufferToFreeList(alias ? ReadAlias(alias, isVolatile).ValueOr(WideString::Missing())
+                                     : AliasNameList());
 }
 
 EFI_STATUS SetAlias(const char16_t* command, const char16_t* alias, bool replace, bool isVolatile)
@@ -59,7 +61,9 @@ EFI_STATUS WriteAliasVariable(const char16_t* command, const char16_t* alias, bo
     const WideString name = TRY(LowerCaseAliasName(alias ? alias : command));
     if (!alias)
         return DeleteVariable(name.CStr(), gShellAliasGuid);
-    return ReplaceVariable(name.CStr(), gShellAliasGuid, isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly, BytesAt(command, WideSize(command)));
+    return ReplaceVariable(name.CStr(), gShellAliasGuid,
+                           isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly,
+                           BytesAt(command, WideSize(command)));
 }
 
 } // namespace shell

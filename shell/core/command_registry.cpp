@@ -15,7 +15,9 @@ constinit WideString gProfiles;
 // Where the name stands, or would stand.
 const COMMAND_REGISTRY_ENTRY* PlaceOf(const char16_t* name)
 {
-    return std::partition_point(gCommands.begin(), gCommands.end(), [name](const COMMAND_REGISTRY_ENTRY& entry) { return CompareNames(entry.Name, name) < 0; });
+    return std::partition_point(
+        gCommands.begin(), gCommands.end(),
+        [name](const COMMAND_REGISTRY_ENTRY& entry) { return CompareNames(entry.Name, name) < 0; });
 }
 
 const COMMAND_REGISTRY_ENTRY* FindRegisteredCommand(const char16_t* name)
@@ -28,7 +30,8 @@ EFI_STATUS NoteProfile(WideView profile)
 {
     if (gProfiles.View().find(profile) != WideView::npos)
         return EFI_SUCCESS;
-    const WideString entry = TRY(Allocated(Concat(gProfiles.IsEmpty() ? u";" : u"", profile, u";")));
+    const WideString entry =
+        TRY(Allocated(Concat(gProfiles.IsEmpty() ? u";" : u"", profile, u";")));
     TRY(Allocated(gProfiles.Reserve(gProfiles.Length() + entry.Length())));
     gProfiles.Append(entry);
     return EFI_SUCCESS;
@@ -51,7 +54,8 @@ void CommandLibraryDestructor()
     gCollation = nullptr;
 }
 
-EFI_STATUS RegisterShellCommand(const COMMAND_REGISTRY_ENTRY& command, uint32_t requiredLevel, WideView profile)
+EFI_STATUS RegisterShellCommand(const COMMAND_REGISTRY_ENTRY& command, uint32_t requiredLevel,
+                                WideView profile)
 {
     TRY(Require(requiredLevel <= kShellSupportLevel, EFI_UNSUPPORTED));
     TRY(Require(!IsKnownCommand(command.Name), EFI_ALREADY_STARTED));
@@ -80,7 +84,8 @@ Result<COMMAND_RESULT> RunRegisteredCommand(const char16_t* name)
     if (const COMMAND_REGISTRY_ENTRY* command = FindRegisteredCommand(name))
         return COMMAND_RESULT{command->Handler(nullptr, gSystemTable), command->CanAffectLastError};
     auto* command = TRY(Require(FindDynamicCommand(name), EFI_NOT_FOUND));
-    return COMMAND_RESULT{command->Handler(command, gSystemTable, gShellParameters, gShellProtocol), true};
+    return COMMAND_RESULT{command->Handler(command, gSystemTable, gShellParameters, gShellProtocol),
+                          true};
 }
 
 const char16_t* ManFileNameOfCommand(const char16_t* name)

@@ -3,6 +3,8 @@
 #include "base/byte_reader.h"
 #include "base/dxe/device_path.h"
 #include "base/format.h"
+#include "base/parse.h"
+#include "base/record.h"
 #include "base/sort.h"
 #include "shell/support/collation.h"
 #include "shell/support/handle_database.h"
@@ -44,7 +46,8 @@ struct USB_MEDIA {
     MEDIA_TYPE Type;
 };
 
-constexpr USB_MEDIA kUsbMedia[] = {{2, MediaCd}, {4, MediaFloppy}, {5, MediaFloppy}, {6, MediaHardDisk}};
+constexpr USB_MEDIA kUsbMedia[] = {
+    {2, MediaCd}, {4, MediaFloppy}, {5, MediaFloppy}, {6, MediaHardDisk}};
 
 // The fields of a name are written in letters and in digits by turns, so they need no separator.
 struct CONSISTENT_NAME_STATE {
@@ -84,7 +87,7 @@ struct CONSISTENT_NAME_STATE {
 
     void AppendHexText(const char* format, const auto& value)
     {
-        char text[kGuidTextSize];
+        char text[kGuidTextLength + 1];
         for (char c : NarrowView(text, NarrowFormat(text, format, value))) {
             if (CharIsHexDigit(c))
                 AppendHexDigit(HexCharToValue(c));
@@ -100,8 +103,6 @@ struct CONSISTENT_NAME_STATE {
         }
         DigitMode = !DigitMode;
     }
-
-    static constexpr size_t kGuidTextSize = 37;
 };
 
 using NAME = CONSISTENT_NAME_STATE;
@@ -119,7 +120,8 @@ MEDIA_TYPE UsbMediaType(DpView path)
     const Result<EFI_HANDLE> device = LocateDevice(gUsbIoProtocolGuid, path);
     auto* usb = device ? ProtocolOn<EFI_USB_IO_PROTOCOL>(*device) : nullptr;
     EFI_USB_INTERFACE_DESCRIPTOR interface = {};
-    if (!usb || IsError(usb->UsbGetInterfaceDescriptor(usb, &interface)) || interface.InterfaceClass != kUsbMassStorageClass)
+    if (!usb || IsError(usb->UsbGetInterfaceDescriptor(usb, &interface)) ||
+        interface.InterfaceClass != kUsbMassStorageClass)
         return MediaNone;
     for (const USB_MEDIA& media : kUsbMedia) {
         if (media.SubClass == interface.InterfaceSubClass)
@@ -166,7 +168,8 @@ void SerializeVendor(NAME& name, const NODE& node)
     const auto sas = ReadAt<SAS_VENDOR_DATA>(name.NodeData);
     const Bytes data = name.NodeData.first(std::min(name.NodeData.size(), kVendorDataLimit));
     if (vendor == kSasVendorGuid && sas)
-        name.AppendValues({sas->SasAddress, sas->Lun, sas->DeviceTopology, sas->RelativeTargetPort});
+        name.AppendValues(
+            {sas->SasAddress, sas->Lun, sas->DeviceTopology, sas->RelativeTargetPort});
     else if (!data.empty())
         name.AppendHexBytes(data);
 }
@@ -175,7 +178,8 @@ void SerializeIscsi(NAME& name, const ISCSI_DEVICE_PATH& node)
 {
     if (!kSerializeIscsi)
         return;
-    name.AppendValues({node.NetworkProtocol, node.LoginOption, LoadUnaligned<uint64_t>(node.Lun), node.TargetPortalGroupTag});
+    name.AppendValues({node.NetworkProtocol, node.LoginOption, LoadUnaligned<uint64_t>(node.Lun),
+                       node.TargetPortalGroupTag});
     name.AppendHexBytes(BytesOf(TextIn<char>(name.NodeData)));
 }
 
@@ -239,11 +243,13 @@ constexpr void (*kSerializers[])(NAME&, DpView) = {
     IfNode<SerializeIp<IPv4_DEVICE_PATH>>,
     IfNode<SerializeIp<IPv6_DEVICE_PATH>>,
     IfNode<SerializeInfiniBand>,
-    Fields<&UART_DEVICE_PATH::BaudRate, &UART_DEVICE_PATH::DataBits, &UART_DEVICE_PATH::Parity, &UART_DEVICE_PATH::StopBits>,
+    Fields<&UART_DEVICE_PATH::BaudRate, &UART_DEVICE_PATH::DataBits, &UART_DEVICE_PATH::Parity,
+           &UART_DEVICE_PATH::StopBits>,
     IfNode<SerializeVendor<MESSAGING_VENDOR_DEVICE_PATH>>,
     IfNode<SerializeVendor<MEDIA_VENDOR_DEVICE_PATH>>,
     Fields<&LOGICAL_UNIT_DEVICE_PATH::Lun>,
-    Fields<&SATA_DEVICE_PATH::HBAPortNumber, &SATA_DEVICE_PATH::PortMultiplierPortNumber, &SATA_DEVICE_PATH::Lun>,
+    Fields<&SATA_DEVICE_PATH::HBAPortNumber, &SATA_DEVICE_PATH::PortMultiplierPortNumber,
+           &SATA_DEVICE_PATH::Lun>,
     IfNode<SerializeIscsi>,
     IfNode<SerializeHardDrive>,
     IfNode<SerializeCdRom>,
@@ -254,7 +260,8 @@ bool IsHardwareNode(DpView node)
     if (node->Type != ACPI_DEVICE_PATH)
         return node->Type == HARDWARE_DEVICE_PATH;
     const uint32_t id = ReadAt<uint32_t>(BytesAt(node, node->Length), sizeof(*node)).value_or(0);
-    return std::find(std::begin(kPeripheralProducts), std::end(kPeripheralProducts), id >> 16) == std::end(kPeripheralProducts);
+    return std::find(std::begin(kPeripheralProducts), std::end(kPeripheralProducts), id >> 16) ==
+           std::end(kPeripheralProducts);
 }
 
 // The hardware nodes as text. Any other node between them leaves an end of instance in its place.
@@ -277,7 +284,9 @@ Result<WideString> HardwarePathOf(DpView path)
 
 const WideString* FindHardware(const HardwareTable& table, const WideString& hardware)
 {
-    return std::find_if(table.begin(), table.end(), [&](const WideString& entry) { return NamesEqual(entry.CStr(), hardware.CStr()); });
+    return std::find_if(table.begin(), table.end(), [&](const WideString& entry) {
+        return NamesEqual(entry.CStr(), hardware.CStr());
+    });
 }
 
 } // namespace
@@ -285,7 +294,8 @@ const WideString* FindHardware(const HardwareTable& table, const WideString& har
 Result<HardwareTable> BuildHardwareTable()
 {
     HardwareTable table;
-    for (EFI_HANDLE handle : HandlesForAnyProtocol({&gBlockIoProtocolGuid, &gSimpleFileSystemProtocolGuid})) {
+    for (EFI_HANDLE handle :
+         HandlesForAnyProtocol({&gBlockIoProtocolGuid, &gSimpleFileSystemProtocolGuid})) {
         const DpView path = DpOfHandle(handle);
         if (!DpIsValid(path))
             continue;
@@ -293,7 +303,9 @@ Result<HardwareTable> BuildHardwareTable()
         if (FindHardware(table, hardware) == table.end())
             TRY(Allocated(table.Append(std::move(hardware))));
     }
-    SortElements(table, [](const WideString& a, const WideString& b) { return CompareNames(a.CStr(), b.CStr()); });
+    SortElements(table, [](const WideString& a, const WideString& b) {
+        return CompareNames(a.CStr(), b.CStr());
+    });
     return table;
 }
 
@@ -309,7 +321,8 @@ WideString ConsistentMappingName(DpView path, const HardwareTable& table)
         for (const auto serialize : kSerializers)
             serialize(name, node);
     }
-    return Concat(Format("%a%d", kMediaPrefixes[name.MediaType], entry - table.begin()), name.Text, u":");
+    return Concat(Format("%a%d", kMediaPrefixes[name.MediaType], entry - table.begin()), name.Text,
+                  u":");
 }
 
 } // namespace shell

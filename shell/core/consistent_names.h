@@ -12,7 +12,7 @@ using HardwareTable = Array<WideString>;
 
 Result<HardwareTable> BuildHardwareTable();
 
-// Missing when the device's hardware is not in the table, or one of its nodes is cut short.
+// Missing when the device's hardware is not in the table.
 WideString ConsistentMappingName(DpView path, const HardwareTable& table);
 
 } // namespace shell

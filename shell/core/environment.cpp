@@ -10,7 +10,8 @@ constinit bool gNoNestingIsReadOnly = true;
 
 namespace {
 
-constexpr WideView kReadOnlyNames[] = {u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
+constexpr WideView kReadOnlyNames[] = {
+    u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
 constinit Environment gCache;
 
@@ -35,7 +36,8 @@ bool IsVolatile(uint32_t attributes)
     return (attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
 }
 
-Result<ENVIRONMENT_NODE> MakeNode(WideView name, WideView value, uint32_t attributes, bool hidden = false)
+Result<ENVIRONMENT_NODE> MakeNode(WideView name, WideView value, uint32_t attributes,
+                                  bool hidden = false)
 {
     ENVIRONMENT_NODE node = {WideString(name), WideString(value), attributes, hidden};
     TRY(Allocated(node.Name && node.Value));
@@ -61,8 +63,10 @@ Result<ENVIRONMENT_NODE> ReadNode(const char16_t* name)
 
 EFI_STATUS WriteNode(const ENVIRONMENT_NODE& node)
 {
-    const uint32_t attributes = IsVolatile(node.Attributes) ? kVolatileBootOnly : kNonVolatileBootOnly;
-    return ReplaceVariable(node.Name.CStr(), gShellVariableGuid, attributes, BytesOf(node.Value.View()));
+    const uint32_t attributes =
+        IsVolatile(node.Attributes) ? kVolatileBootOnly : kNonVolatileBootOnly;
+    return ReplaceVariable(node.Name.CStr(), gShellVariableGuid, attributes,
+                           BytesOf(node.Value.View()));
 }
 
 EFI_STATUS DeleteShellVariable(const char16_t* name)
@@ -118,7 +122,8 @@ bool IsReadOnlyShellVariable(WideView name)
 {
     if (name == u"nonesting")
         return gNoNestingIsReadOnly;
-    return std::find(std::begin(kReadOnlyNames), std::end(kReadOnlyNames), name) != std::end(kReadOnlyNames);
+    return std::find(std::begin(kReadOnlyNames), std::end(kReadOnlyNames), name) !=
+           std::end(kReadOnlyNames);
 }
 
 EFI_STATUS StoreShellVariable(const char16_t* name, WideView value, bool isVolatile)
@@ -127,7 +132,8 @@ EFI_STATUS StoreShellVariable(const char16_t* name, WideView value, bool isVolat
         return DeleteShellVariable(name);
 
     // All that can fail in the cache comes before the store changes.
-    ENVIRONMENT_NODE node = TRY(MakeNode(name, value, isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly));
+    ENVIRONMENT_NODE node =
+        TRY(MakeNode(name, value, isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly));
     TRY(Allocated(gCache.Reserve(gCache.Size() + 1)));
     TRY(WriteNode(node));
     return PutNode(gCache, std::move(node));

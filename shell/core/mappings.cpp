@@ -37,19 +37,24 @@ Result<Array<DEVICE>> SortedDevicesWith(const EFI_GUID& protocol)
         WideString text = TRY(Allocated(DpToText(path)));
         TRY(Allocated(devices.Append({path, std::move(text)})));
     }
-    SortElements(devices, [](const DEVICE& a, const DEVICE& b) { return CompareNames(a.Text.CStr(), b.Text.CStr()); });
+    SortElements(devices, [](const DEVICE& a, const DEVICE& b) {
+        return CompareNames(a.Text.CStr(), b.Text.CStr());
+    });
     return devices;
 }
 
 Result<WideString> NextMappingName(bool blockDevice)
 {
-    return Allocated(blockDevice ? Format("BLK%d:", gNextBlockDevice++) : Format("FS%d:", gNextFileSystem++));
+    return Allocated(blockDevice ? Format("BLK%d:", gNextBlockDevice++)
+                                 : Format("FS%d:", gNextFileSystem++));
 }
 
 EFI_STATUS ExtendPathVariable(WideView name)
 {
     const WideView old = ViewOf(GetEnv(u"path"));
-    const WideString path = TRY(Allocated(Concat(old, old.empty() ? u"" : u";", name, u"\\efi\\tools\\;", name, u"\\efi\\boot\\;", name, u"\\")));
+    const WideString path =
+        TRY(Allocated(Concat(old, old.empty() ? u"" : u";", name, u"\\efi\\tools\\;", name,
+                             u"\\efi\\boot\\;", name, u"\\")));
     return SetEnv(u"path", path.CStr(), true);
 }
 
@@ -77,7 +82,8 @@ EFI_STATUS FindCurrentMappingAgain()
     TRY(Require(!name.empty(), EFI_UNSUPPORTED));
     gCurrentMapping = FindMappingByName(name);
     if (gCurrentMapping)
-        gCurrentMapping->CurrentDirectory = TRY(Allocated(WideString(directory.substr(name.size()))));
+        gCurrentMapping->CurrentDirectory =
+            TRY(Allocated(WideString(directory.substr(name.size()))));
     return EFI_SUCCESS;
 }
 
@@ -93,7 +99,8 @@ MAPPING_ENTRY* FindMappingByName(WideView name)
     const WideString terminated(name);
     return gMappings.Find([&](const MAPPING_ENTRY& mapping) {
         // Without memory for the copy, the answer must still not be "none".
-        return terminated ? NamesEqual(mapping.MapName.CStr(), terminated.CStr()) : WideCompareUpper(mapping.MapName, name) == 0;
+        return terminated ? NamesEqual(mapping.MapName.CStr(), terminated.CStr())
+                          : WideCompareUpper(mapping.MapName, name) == 0;
     });
 }
 
@@ -157,7 +164,9 @@ EFI_STATUS MapNewFileSystems()
     const Array<DEVICE> fileSystems = TRY(SortedDevicesWith(gSimpleFileSystemProtocolGuid));
     const HardwareTable hardware = TRY(BuildHardwareTable());
     for (const DEVICE& device : fileSystems) {
-        if (gMappings.Find([&](const MAPPING_ENTRY& mapping) { return DpEqual(mapping.DevicePath.get(), device.Path); }))
+        if (gMappings.Find([&](const MAPPING_ENTRY& mapping) {
+                return DpEqual(mapping.DevicePath.get(), device.Path);
+            }))
             continue;
         const WideString name = TRY(NextMappingName(false));
         TRY(ReplaceMapping(name, device.Path));

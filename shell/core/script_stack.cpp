@@ -15,7 +15,9 @@ constinit bool gScriptEcho = true;
 
 } // namespace
 
-ScriptScope::ScriptScope(SCRIPT_FILE_RECORD& script) : caller_(std::exchange(gActiveScript, &script)) {}
+ScriptScope::ScriptScope(SCRIPT_FILE_RECORD& script)
+    : caller_(std::exchange(gActiveScript, &script))
+{}
 
 ScriptScope::~ScriptScope()
 {

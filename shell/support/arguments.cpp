@@ -40,7 +40,8 @@ bool LooksLikeFlag(const char16_t* word, bool numbersAreValues, bool timeValue)
 {
     if (!IsFlagCharacter(word[0]))
         return false;
-    return !numbersAreValues || word[0] == u'/' || !TextLooksNumeric(word + 1, {.TimeValue = timeValue});
+    return !numbersAreValues || word[0] == u'/' ||
+           !TextLooksNumeric(word + 1, {.TimeValue = timeValue});
 }
 
 size_t ValueWordsOf(OPTION_KIND kind)
@@ -60,7 +61,8 @@ size_t ValueWordsOf(OPTION_KIND kind)
 
 } // namespace
 
-EFI_STATUS ParsedArguments::TakeWord(OptionTable options, const char16_t* word, bool numbersAreValues)
+EFI_STATUS ParsedArguments::TakeWord(OptionTable options, const char16_t* word,
+                                     bool numbersAreValues)
 {
     if (const OPTION_TABLE_ROW* row = RowOfFlag(options, word))
         return Allocated(flags_.Append({.Row = *row, .Word = word}));
@@ -68,7 +70,8 @@ EFI_STATUS ParsedArguments::TakeWord(OptionTable options, const char16_t* word, 
     if (!flags_.IsEmpty()) {
         PARSED_FLAG& flag = flags_.Back();
         const bool waiting = flag.ValueWords < ValueWordsOf(flag.Row.Kind);
-        if (waiting && !LooksLikeFlag(word, numbersAreValues, flag.Row.Kind == OptionKindTimeValue)) {
+        if (waiting &&
+            !LooksLikeFlag(word, numbersAreValues, flag.Row.Kind == OptionKindTimeValue)) {
             flag.Value.Append(flag.ValueWords++ > 0 ? u" " : u"").Append(word);
             return Allocated(static_cast<bool>(flag.Value));
         }
@@ -108,11 +111,13 @@ const char16_t* ParsedArguments::FindRepeatedFlag() const
     return nullptr;
 }
 
-Result<ParsedArguments> ParseArgumentVector(OptionTable options, Words words, PARSE_RULES rules, const char16_t** problem)
+Result<ParsedArguments> ParseArgumentVector(OptionTable options, Words words, PARSE_RULES rules,
+                                            const char16_t** problem)
 {
     ParsedArguments arguments;
     for (const char16_t* word : words) {
-        const EFI_STATUS status = word ? arguments.TakeWord(options, word, rules.NumbersAreValues) : EFI_SUCCESS;
+        const EFI_STATUS status =
+            word ? arguments.TakeWord(options, word, rules.NumbersAreValues) : EFI_SUCCESS;
         if (status == EFI_VOLUME_CORRUPTED && problem)
             *problem = word;
         TRY(status);
@@ -122,7 +127,8 @@ Result<ParsedArguments> ParseArgumentVector(OptionTable options, Words words, PA
     return arguments;
 }
 
-Result<ParsedArguments> ParseCommandArguments(OptionTable options, PARSE_RULES rules, const char16_t** problem)
+Result<ParsedArguments> ParseCommandArguments(OptionTable options, PARSE_RULES rules,
+                                              const char16_t** problem)
 {
     return ParseArgumentVector(options, CommandWords(), rules, problem);
 }

@@ -52,15 +52,17 @@ public:
     Words Operands() const { return positionals_.Span().subspan(positionals_.IsEmpty() ? 0 : 1); }
 
 private:
-    friend class ArgumentParser;
+    friend Result<ParsedArguments> ParseArgumentVector(OptionTable, Words, PARSE_RULES,
+                                                       const char16_t**);
 
     struct PARSED_FLAG {
+        OPTION_TABLE_ROW Row;
         const char16_t* Word;
-        OPTION_KIND Kind;
         size_t ValueWords;
         WideString Value;
     };
 
+    EFI_STATUS TakeWord(OptionTable options, const char16_t* word, bool numbersAreValues);
     const PARSED_FLAG* FindFlag(const char16_t* flag) const;
 
     Array<PARSED_FLAG> flags_;

@@ -19,7 +19,8 @@ EFI_STATUS ChooseUnicodeCollation()
         auto* collation = ProtocolOn<EFI_UNICODE_COLLATION_PROTOCOL>(handle);
         if (!collation)
             continue;
-        if (PickBestLanguage(ViewOf(collation->SupportedLanguages), LANGUAGE_CODES::Rfc4646, {language})) {
+        if (PickBestLanguage(ViewOf(collation->SupportedLanguages), LANGUAGE_CODES::Rfc4646,
+                             {language})) {
             gCollation = collation;
             break;
         }

@@ -6,7 +6,8 @@ namespace shell {
 namespace {
 
 constexpr size_t kLongestEntryName = 261;
-constexpr size_t kDirectoryEntrySize = EFI_FILE_INFO::kFixedSize + kLongestEntryName * sizeof(char16_t);
+constexpr size_t kDirectoryEntrySize =
+    EFI_FILE_INFO::kFixedSize + kLongestEntryName * sizeof(char16_t);
 
 // Deeper than any real volume: the ".." entries of a damaged one can form a ring.
 constexpr size_t kMaxDirectoryDepth = 4096;
@@ -83,7 +84,8 @@ EFI_STATUS DeleteFile(SHELL_FILE_HANDLE file)
 
 EFI_STATUS GetFilePosition(SHELL_FILE_HANDLE file, uint64_t* position)
 {
-    return position ? CallFile<&EFI_FILE_PROTOCOL::GetPosition>(file, position) : EFI_INVALID_PARAMETER;
+    return position ? CallFile<&EFI_FILE_PROTOCOL::GetPosition>(file, position)
+                    : EFI_INVALID_PARAMETER;
 }
 
 EFI_STATUS SetFilePosition(SHELL_FILE_HANDLE file, uint64_t position)
@@ -140,7 +142,8 @@ EFI_STATUS NextDirectoryEntry(SHELL_FILE_HANDLE directory, PoolPtr<EFI_FILE_INFO
 Result<WideString> FileHandleFullPath(SHELL_FILE_HANDLE file)
 {
     EFI_FILE_PROTOCOL* itself = nullptr;
-    const EFI_STATUS status = CallFile<&EFI_FILE_PROTOCOL::Open>(file, &itself, u".", EFI_FILE_MODE_READ, uint64_t{0});
+    const EFI_STATUS status =
+        CallFile<&EFI_FILE_PROTOCOL::Open>(file, &itself, u".", EFI_FILE_MODE_READ, uint64_t{0});
     if (status == EFI_NOT_FOUND)
         return Allocated(WideString(u"\\")); // a root has no "." entry
     TRY(status);

@@ -10,7 +10,8 @@ bool IsMappingRoot(WideView name)
 {
     const WideString mapping(MappingOf(name));
     const WideView rest = name.substr(mapping.Length());
-    return gShellProtocol && !mapping.IsEmpty() && (rest.empty() || rest == u"\\") && gShellProtocol->GetDevicePathFromMap(mapping.CStr());
+    return gShellProtocol && !mapping.IsEmpty() && (rest.empty() || rest == u"\\") &&
+           gShellProtocol->GetDevicePathFromMap(mapping.CStr());
 }
 
 // The text itself when it names a file, else a missing one.
@@ -53,7 +54,8 @@ WideString SearchFileAlongPath(WideView name)
         name.remove_prefix(1);
     for (WideView path = ViewOf(ReadShellVariable(u"path")); !path.empty();) {
         const WideView directory = TakeField(path, u';');
-        if (WideString found = IfFile(Concat(directory, directory.ends_with(u'\\') ? u"" : u"\\", name)))
+        if (WideString found =
+                IfFile(Concat(directory, directory.ends_with(u'\\') ? u"" : u"\\", name)))
             return found;
     }
     return WideString::Missing();

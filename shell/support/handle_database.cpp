@@ -36,16 +36,19 @@ constexpr uint16_t kBusDriver = HANDLE_ROLE_DEVICE_DRIVER | HANDLE_ROLE_BUS_DRIV
 constexpr uint16_t kParent = HANDLE_ROLE_DEVICE | HANDLE_ROLE_PARENT;
 constexpr uint16_t kController = HANDLE_ROLE_DEVICE | HANDLE_ROLE_CONTROLLER;
 constexpr uint16_t kChild = HANDLE_ROLE_DEVICE | HANDLE_ROLE_CHILD;
-constexpr uint16_t kRelationRoles = kBusDriver | HANDLE_ROLE_PARENT | HANDLE_ROLE_CONTROLLER | HANDLE_ROLE_CHILD;
+constexpr uint16_t kRelationRoles =
+    kBusDriver | HANDLE_ROLE_PARENT | HANDLE_ROLE_CONTROLLER | HANDLE_ROLE_CHILD;
 
 template <typename T>
 EFI_STATUS AppendIfNew(Array<T>& list, T element)
 {
-    return Allocated(std::find(list.begin(), list.end(), element) != list.end() || list.Append(element));
+    return Allocated(std::find(list.begin(), list.end(), element) != list.end() ||
+                     list.Append(element));
 }
 
 // What a driver calls one of its controllers, or a child of that. Null when it has no name for it.
-const char16_t* ControllerNameByDriver(EFI_HANDLE driver, EFI_HANDLE controller, EFI_HANDLE child, const char* language)
+const char16_t* ControllerNameByDriver(EFI_HANDLE driver, EFI_HANDLE controller, EFI_HANDLE child,
+                                       const char* language)
 {
     auto* names = ProtocolOn<EFI_COMPONENT_NAME_PROTOCOL>(driver, gComponentName2ProtocolGuid);
     if (!names)
@@ -55,14 +58,18 @@ const char16_t* ControllerNameByDriver(EFI_HANDLE driver, EFI_HANDLE controller,
 
     const NarrowString chosen = ChooseDriverLanguage(names->SupportedLanguages, language);
     const char16_t* name = nullptr;
-    return chosen && !IsError(names->GetControllerName(names, controller, child, chosen.CStr(), &name)) ? name : nullptr;
+    return chosen && !IsError(
+                         names->GetControllerName(names, controller, child, chosen.CStr(), &name))
+               ? name
+               : nullptr;
 }
 
 } // namespace
 
 HandleList HandleArrayFor(const EFI_GUID* protocol)
 {
-    PoolArray<EFI_HANDLE> handles = (protocol ? LocateHandles(*protocol) : LocateAllHandles()).ValueOr({});
+    PoolArray<EFI_HANDLE> handles =
+        (protocol ? LocateHandles(*protocol) : LocateAllHandles()).ValueOr({});
     const size_t count = handles.Size();
     return HandleList::Adopt(handles.Release(), count);
 }
@@ -127,7 +134,8 @@ EFI_STATUS HandleDatabase::ReadOpens(size_t position, const EFI_GUID& protocol)
         const bool forChild = (entry.Attributes & EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER) != 0;
         if (!forChild && (entry.Attributes & EFI_OPEN_PROTOCOL_BY_DRIVER) == 0)
             continue;
-        const OPEN open = {position, PositionOf(entry.AgentHandle), forChild ? PositionOf(entry.ControllerHandle) : kNowhere, forChild};
+        const OPEN open = {position, PositionOf(entry.AgentHandle),
+                           forChild ? PositionOf(entry.ControllerHandle) : kNowhere, forChild};
         for (size_t party : {open.Controller, open.Agent, open.Child})
             TRY(Allocated(party == kNowhere || nodes_[party].Opens.Append(open)));
         if (open.Agent != kNowhere)
@@ -138,7 +146,10 @@ EFI_STATUS HandleDatabase::ReadOpens(size_t position, const EFI_GUID& protocol)
 
 size_t HandleDatabase::PositionOf(EFI_HANDLE handle) const
 {
-    const size_t* found = std::partition_point(byAddress_.begin(), byAddress_.end(), [&](size_t position) { return AddressOf(handles_[position]) < AddressOf(handle); });
+    const size_t* found =
+        std::partition_point(byAddress_.begin(), byAddress_.end(), [&](size_t position) {
+            return AddressOf(handles_[position]) < AddressOf(handle);
+        });
     return found != byAddress_.end() && handles_[*found] == handle ? *found : kNowhere;
 }
 
@@ -149,7 +160,8 @@ bool HandleDatabase::HasRole(EFI_HANDLE handle, uint16_t roles) const
 }
 
 // The roles towards the driver and the controller. A handle may come several times, or not at all.
-Result<Array<HandleDatabase::ROLES_AT>> HandleDatabase::ClassifyHandles(EFI_HANDLE driver, EFI_HANDLE controller) const
+Result<Array<HandleDatabase::ROLES_AT>> HandleDatabase::ClassifyHandles(EFI_HANDLE driver,
+                                                                        EFI_HANDLE controller) const
 {
     Array<ROLES_AT> found;
     bool fits = true;
@@ -177,9 +189,11 @@ Result<Array<HandleDatabase::ROLES_AT>> HandleDatabase::ClassifyHandles(EFI_HAND
     return found;
 }
 
-Result<HandleList> HandleDatabase::SelectHandlesByRole(EFI_HANDLE driver, EFI_HANDLE controller, uint16_t roles) const
+Result<HandleList> HandleDatabase::SelectHandlesByRole(EFI_HANDLE driver, EFI_HANDLE controller,
+                                                       uint16_t roles) const
 {
-    TRY(Require((roles & ~kAllRoles) == 0 && (driver || (roles & HANDLE_ROLE_CHILD) == 0), EFI_INVALID_PARAMETER));
+    TRY(Require((roles & ~kAllRoles) == 0 && (driver || (roles & HANDLE_ROLE_CHILD) == 0),
+                EFI_INVALID_PARAMETER));
     Array<ROLES_AT> found = TRY(ClassifyHandles(driver, controller));
     if ((roles & kRelationRoles) == 0) {
         for (size_t position = 0; position < handles_.Size(); position++)
@@ -210,7 +224,9 @@ Result<HandleList> HandleDatabase::DriversOf(EFI_HANDLE controller) const
         if ((nodes_[agent].Roles & HANDLE_ROLE_DRIVER_BINDING) != 0)
             TRY(Allocated(drivers.Append(handles_[agent])));
     }
-    SortElements(drivers, [&](EFI_HANDLE a, EFI_HANDLE b) { return PositionOf(a) < PositionOf(b) ? -1 : 1; });
+    SortElements(drivers, [&](EFI_HANDLE a, EFI_HANDLE b) {
+        return PositionOf(a) < PositionOf(b) ? -1 : 1;
+    });
     return drivers;
 }
 
@@ -246,14 +262,17 @@ Result<HandleList> HandleDatabase::ChildHandlesOfController(EFI_HANDLE controlle
     const HandleList drivers = TRY(DriversOf(controller));
     for (EFI_HANDLE driver : drivers) {
         HandleList children = TRY(ChildrenOf(driver, controller));
-        children.RemoveIf([&](EFI_HANDLE child) { return std::find(all.begin(), all.end(), child) != all.end(); });
+        children.RemoveIf([&](EFI_HANDLE child) {
+            return std::find(all.begin(), all.end(), child) != all.end();
+        });
         TRY(Allocated(all.AppendAll(children.Span())));
     }
     return all;
 }
 
 // Null when no driver has a name for the device.
-Result<const char16_t*> HandleDatabase::ComponentNameOf(EFI_HANDLE device, const char* language) const
+Result<const char16_t*> HandleDatabase::ComponentNameOf(EFI_HANDLE device,
+                                                        const char* language) const
 {
     HandleList controllers = TRY(ParentsOf(device));
     TRY(Allocated(controllers.Insert(0, device)));
@@ -268,14 +287,16 @@ Result<const char16_t*> HandleDatabase::ComponentNameOf(EFI_HANDLE device, const
     return nullptr;
 }
 
-Result<WideString> HandleDatabase::DeviceName(EFI_HANDLE device, uint32_t flags, const char* language) const
+Result<WideString> HandleDatabase::DeviceName(EFI_HANDLE device, uint32_t flags,
+                                              const char* language) const
 {
     if ((flags & EFI_DEVICE_NAME_USE_COMPONENT_NAME) != 0) {
         const char16_t* name = TRY(ComponentNameOf(device, language));
         if (name)
             return Allocated(WideString(name));
     }
-    const DpView path = (flags & EFI_DEVICE_NAME_USE_DEVICE_PATH) != 0 ? DpOfHandle(device) : nullptr;
+    const DpView path =
+        (flags & EFI_DEVICE_NAME_USE_DEVICE_PATH) != 0 ? DpOfHandle(device) : nullptr;
     if (!path)
         return EFI_NOT_FOUND;
     return Allocated(DpToText(path, true, true));
@@ -283,8 +304,11 @@ Result<WideString> HandleDatabase::DeviceName(EFI_HANDLE device, uint32_t flags,
 
 NarrowString ChooseDriverLanguage(const char* supported, const char* language, LANGUAGE_CODES codes)
 {
-    const auto platform = ReadGlobalVariableAlloc(codes == LANGUAGE_CODES::Iso639 ? u"Lang" : u"PlatformLang").ValueOr({});
-    return PickBestLanguage(ViewOf(supported), codes, {ViewOf(language), TextIn<char>(platform.Span()), ViewOf(supported)});
+    const auto platform =
+        ReadGlobalVariableAlloc(codes == LANGUAGE_CODES::Iso639 ? u"Lang" : u"PlatformLang")
+            .ValueOr({});
+    return PickBestLanguage(ViewOf(supported), codes,
+                            {ViewOf(language), TextIn<char>(platform.Span()), ViewOf(supported)});
 }
 
 const char16_t* DriverNameOfHandle(EFI_HANDLE driver, const char* language)

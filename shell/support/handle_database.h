@@ -14,6 +14,9 @@ HandleList HandleArrayFor(const EFI_GUID* protocol);
 // Protocol by protocol, each handle once.
 HandleList HandlesForAnyProtocol(std::initializer_list<const EFI_GUID*> protocols);
 
+// Fails for a handle that is gone.
+Result<PoolArray<const EFI_GUID*>> ProtocolsOn(EFI_HANDLE handle);
+
 enum HANDLE_ROLE : uint16_t {
     // By the protocols that a handle carries, in either version.
     HANDLE_ROLE_IMAGE = 0x002,
@@ -75,7 +78,8 @@ private:
 
     struct NODE {
         uint16_t Roles;
-        Array<OPEN> Opens; // all in which the handle has a part
+        Array<OPEN> Opens;    // all in which the handle has a part
+        Array<size_t> Agents; // of the opens on the handle itself, each once
     };
 
     struct ROLES_AT {
@@ -85,10 +89,11 @@ private:
 
     EFI_STATUS ReadHandle(size_t position);
     EFI_STATUS ReadOpens(size_t position, const EFI_GUID& protocol);
+    Result<const char16_t*> ComponentNameOf(EFI_HANDLE device, const char* language) const;
     size_t PositionOf(EFI_HANDLE handle) const;
     Result<Array<ROLES_AT>> ClassifyHandles(EFI_HANDLE driver, EFI_HANDLE controller) const;
 
-    HandleList handles_;
+    PoolArray<EFI_HANDLE> handles_;
     Array<NODE> nodes_;
     Array<size_t> byAddress_;
 };

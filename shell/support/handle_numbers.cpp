@@ -26,7 +26,8 @@ constinit BALANCED_TREE<HANDLE_NUMBER_ENTRY, BY_HANDLE> gNumberOfHandle;
 size_t GiveNextNumber(EFI_HANDLE handle)
 {
     const size_t number = gHandleOfNumber.Size() + 1;
-    if (!gHandleOfNumber.Reserve(number) || IsError(gNumberOfHandle.InsertItem({handle, number}).Status))
+    if (!gHandleOfNumber.Reserve(number) ||
+        IsError(gNumberOfHandle.InsertItem({handle, number}).Status))
         return 0;
     (void)gHandleOfNumber.Append(handle);
     return number;

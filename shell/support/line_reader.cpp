@@ -13,7 +13,8 @@ LineReader::~LineReader()
 {
     // Reading again is the only way to a position within the chunk: a file that converts ASCII to
     // UCS-2 counts other bytes than it delivers.
-    if (chunkPosition_ && used_ < chunk_.size() && !IsError(LibSetFilePosition(file_, *chunkPosition_)))
+    if (chunkPosition_ && used_ < chunk_.size() &&
+        !IsError(LibSetFilePosition(file_, *chunkPosition_)))
         (void)LibReadFile(file_, chunk_.first(used_));
 }
 

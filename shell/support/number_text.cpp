@@ -68,7 +68,8 @@ Result<uint64_t> ConvertNumberText(WideView text, NUMBER_SYNTAX syntax)
     TRY(Require(TextLooksNumeric(text, syntax), EFI_INVALID_PARAMETER));
 
     WideView digits = text;
-    return SkipZerosAndHexMark(digits) || syntax.Hex ? HexTextToUint64(text) : DecimalTextToUint64(text);
+    return SkipZerosAndHexMark(digits) || syntax.Hex ? HexTextToUint64(text)
+                                                     : DecimalTextToUint64(text);
 }
 
 bool TextIsNumber(WideView text, NUMBER_SYNTAX syntax)

@@ -52,10 +52,12 @@ WideString ProtectEscapes(AnyText format, char16_t introducer)
     return result;
 }
 
-EFI_STATUS WriteWithEscapes(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, WideView text, char16_t introducer, size_t normal)
+EFI_STATUS WriteWithEscapes(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, WideView text,
+                            char16_t introducer, size_t normal)
 {
     size_t written = 0;
-    for (size_t at = text.find(introducer); at != WideView::npos; at = text.find(introducer, at + 1)) {
+    for (size_t at = text.find(introducer); at != WideView::npos;
+         at = text.find(introducer, at + 1)) {
         const bool quoted = introducer == u'%' && at > 0 && text[at - 1] == u'^';
         const auto attribute = AttributeOfEscape(at + 1 < text.size() ? text[at + 1] : 0, normal);
         if (!quoted && !attribute)
@@ -64,7 +66,8 @@ EFI_STATUS WriteWithEscapes(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, WideView t
         TRY(WriteToStandardOutput(text.substr(written, at - written)));
         if (quoted) {
             // The '%' takes the place of its caret.
-            console.SetCursorPosition(&console, std::max(console.Mode->CursorColumn - 1, 0), console.Mode->CursorRow);
+            console.SetCursorPosition(&console, std::max(console.Mode->CursorColumn - 1, 0),
+                                      console.Mode->CursorRow);
             written = at;
         } else {
             console.SetAttribute(&console, *attribute);
@@ -82,7 +85,8 @@ EFI_STATUS WriteToStandardOutput(WideView text)
     return text.empty() ? EFI_SUCCESS : LibWriteFile(gShellParameters->StdOut, BytesOf(text));
 }
 
-EFI_STATUS PrintWithColourEscapes(const PRINT_STYLE& style, AnyText format, FormatArguments arguments)
+EFI_STATUS PrintWithColourEscapes(const PRINT_STYLE& style, AnyText format,
+                                  FormatArguments arguments)
 {
     TRY(Require(!format.IsNull(), EFI_INVALID_PARAMETER));
     const char16_t introducer = style.LiteralArguments ? kPrivateIntroducer : u'%';
@@ -100,9 +104,11 @@ EFI_STATUS PrintWithColourEscapes(const PRINT_STYLE& style, AnyText format, Form
     return status;
 }
 
-EFI_STATUS PrintWithColourEscapes(const PRINT_STYLE& style, STRING_REF format, FormatArguments arguments)
+EFI_STATUS PrintWithColourEscapes(const PRINT_STYLE& style, STRING_REF format,
+                                  FormatArguments arguments)
 {
-    const WideString text = TRY(Require(FetchHiiString(format, ViewOf(style.Language)), EFI_DEVICE_ERROR));
+    const WideString text =
+        TRY(Require(FetchHiiString(format, ViewOf(style.Language)), EFI_DEVICE_ERROR));
     return PrintWithColourEscapes(style, text, arguments);
 }
 

@@ -23,9 +23,12 @@ struct FILE_OPERATION_TABLE {
 FILE_OPERATION_TABLE FileOperations()
 {
     if (const EFI_SHELL_PROTOCOL* s = gShellProtocol) {
-        return {s->GetFileInfo, s->SetFileInfo, s->ReadFile, s->WriteFile, s->CloseFile, s->DeleteFile, s->GetFilePosition, s->SetFilePosition, s->FlushFile, s->GetFileSize};
+        return {s->GetFileInfo, s->SetFileInfo, s->ReadFile,        s->WriteFile,
+                s->CloseFile,   s->DeleteFile,  s->GetFilePosition, s->SetFilePosition,
+                s->FlushFile,   s->GetFileSize};
     }
-    return {GetFileInfo, SetFileInfo, ReadFile, WriteFile, CloseFileHandle, DeleteFile, GetFilePosition, SetFilePosition, FlushFile, FileSizeByInfo};
+    return {GetFileInfo, SetFileInfo,     ReadFile,        WriteFile, CloseFileHandle,
+            DeleteFile,  GetFilePosition, SetFilePosition, FlushFile, FileSizeByInfo};
 }
 
 Result<ShellFile> OpenByShell(const WideString& name, uint64_t openMode)

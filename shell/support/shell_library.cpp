@@ -18,7 +18,9 @@ template <typename PROTOCOL>
 void OpenOnImage(PROTOCOL*& protocol, EFI_HANDLE image)
 {
     void* interface = nullptr;
-    if (!protocol && !IsError(gBootServices->OpenProtocol(image, &PROTOCOL::kGuid, &interface, image, nullptr, EFI_OPEN_PROTOCOL_GET_PROTOCOL)))
+    if (!protocol &&
+        !IsError(gBootServices->OpenProtocol(image, &PROTOCOL::kGuid, &interface, image, nullptr,
+                                             EFI_OPEN_PROTOCOL_GET_PROTOCOL)))
         protocol = static_cast<PROTOCOL*>(interface);
 }
 
@@ -119,7 +121,8 @@ WideString FullPathFromCurrentDir(WideView name)
     if (!mapping)
         return WideString::Missing();
     const WideView rest = name.substr(mapping.Length());
-    const char16_t* directory = mapping.IsEmpty() ? ReadShellVariable(u"cwd") : CurrentDirectoryOf(mapping.CStr());
+    const char16_t* directory =
+        mapping.IsEmpty() ? ReadShellVariable(u"cwd") : CurrentDirectoryOf(mapping.CStr());
 
     WideString path;
     if (!directory)

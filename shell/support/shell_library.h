@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// Null until the library is bound, and under a shell that lacks them.
+// Null until the library is bound, and under an older shell, which gives a command only its words.
 extern EFI_SHELL_PROTOCOL* gShellProtocol;
 extern EFI_SHELL_PARAMETERS_PROTOCOL* gShellParameters;
 
@@ -33,6 +33,9 @@ const char16_t* CurrentDirectoryOf(const char16_t* mapping = nullptr);
 
 // An empty value deletes the variable.
 EFI_STATUS WriteShellVariable(const char16_t* name, const char16_t* value, bool isVolatile);
+
+// The part up to and with the first ':'; empty when there is none.
+WideView MappingOf(WideView path);
 
 // "x" is taken below the current directory, "\x" below its root, "fs1:x" below that of fs1:.
 WideString FullPathFromCurrentDir(WideView name);

@@ -2,9 +2,11 @@
 
 namespace shell {
 
-WideString CopyWithReplacement(WideView source, WideView search, WideView replacement, REPLACEMENT_RULES rules)
+WideString CopyWithReplacement(WideView source, WideView search, WideView replacement,
+                               REPLACEMENT_RULES rules)
 {
-    const WideView quote = rules.QuoteIfBlank && replacement.find(u' ') != WideView::npos ? u"\"" : u"";
+    const WideView quote =
+        rules.QuoteIfBlank && replacement.find(u' ') != WideView::npos ? u"\"" : u"";
     WideString result;
     size_t copied = 0;
     size_t match = search.empty() ? WideView::npos : source.find(search);
