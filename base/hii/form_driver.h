@@ -40,6 +40,8 @@ struct CONFIG_ROUTE {
 
 class FormDriver {
 public:
+    Signed<::Signature("form")> Signature;
+
     constexpr explicit FormDriver(const FORM_SET_DECLARATION& formSet) : formSet_(formSet) {}
     FormDriver(const FormDriver&) = delete;
 
@@ -84,10 +86,6 @@ private:
     EFI_STATUS Callback(EFI_BROWSER_ACTION action, EFI_QUESTION_ID question, EFI_IFR_TYPE type,
                         EFI_IFR_TYPE_VALUE* value, EFI_BROWSER_ACTION_REQUEST* request);
 
-public:
-    Signed<::Signature("form")> Signature;
-
-private:
     EFI_HII_CONFIG_ACCESS_PROTOCOL access_ = {
         Forward<&FormDriver::access_, &FormDriver::ExtractConfig>,
         Forward<&FormDriver::access_, &FormDriver::RouteConfig>,

@@ -177,6 +177,11 @@ void Page::Draw() const
     DrawList();
 }
 
+void Page::DrawNotice(WideView text) const
+{
+    screen_.PutCentered(list_.Line(list_.Height), STYLE::Heading, text);
+}
+
 void Page::DrawFrame() const
 {
     const AREA title = {0, 0, screen_.Columns()};

@@ -25,6 +25,7 @@ public:
     const STATEMENT* Current() const;
 
     void Draw() const;
+    void DrawNotice(WideView text) const;
     void Move(EFI_INPUT_KEY key);
 
 private:

@@ -28,6 +28,12 @@ EFI_HII_HANDLE FindTarget(const EFI_GUID& formSet, WideView driverPath)
     return target ? target->Handle : nullptr;
 }
 
+bool Activates(EFI_INPUT_KEY key, const STATEMENT& question)
+{
+    const bool toggles = key.UnicodeChar == u' ' && question.Kind == EFI_IFR_CHECKBOX_OP;
+    return (key.UnicodeChar == u'\r' || toggles) && !question.Has(EFI_IFR_FLAG_READ_ONLY);
+}
+
 Result<bool> AskWhetherToSave(Screen& screen)
 {
     CHOICE choices[] = {{WideString(OwnText(Msg::Save)), 1},
@@ -128,7 +134,7 @@ EFI_STATUS Visit::NotifyForm(EFI_BROWSER_ACTION action)
     const FORM* form = TRY(CurrentForm());
     for (const STATEMENT& statement : form->Statements) {
         if (action != EFI_BROWSER_ACTION_RETRIEVE || statement.OwnAnswer)
-            static_cast<void>(Notify(action, statement, FormSet().AnswerOf(statement)));
+            (void)Notify(action, statement, FormSet().AnswerOf(statement));
     }
     return EFI_SUCCESS;
 }
@@ -140,6 +146,8 @@ Result<STEP> Visit::ServeKey()
     const Translator texts(*FindPackageList(link_.Handle()));
     Page page(screen_, texts, FormSet(), *form, trail_.Back());
     page.Draw();
+    if (const EFI_STATUS refusal = std::exchange(refusal_, EFI_SUCCESS); IsError(refusal))
+        page.DrawNotice(Format(OwnText(Msg::Refused), refusal));
     if (const std::optional<COMPLAINT> complaint = std::exchange(complaint_, std::nullopt)) {
         ShowMessage(screen_, OwnText(Msg::Error),
                     Format(OwnText(complaint->Text), complaint->Status));
@@ -155,18 +163,19 @@ Result<STEP> Visit::ServeKey()
         return STEP::Stay;
 
     const STATEMENT* question = page.Current();
-    if (question && (key.UnicodeChar == u'\r' ||
-                     (key.UnicodeChar == u' ' && question->Kind == EFI_IFR_CHECKBOX_OP)))
-        return Activate(*form, *question, texts).ValueOr(STEP::Stay);
-    page.Move(key);
-    return STEP::Stay;
+    if (!question || !Activates(key, *question)) {
+        page.Move(key);
+        return STEP::Stay;
+    }
+    const Result<STEP> step = Activate(*form, *question, texts);
+    if (step.Status() != EFI_ABORTED)
+        refusal_ = step.Status();
+    return step ? *step : STEP::Stay;
 }
 
-// An error means that nothing came of it. A driver that refuses says so itself.
+// An error means that nothing came of it.
 Result<STEP> Visit::Activate(FORM& form, const STATEMENT& question, const Translator& texts)
 {
-    if (question.Has(EFI_IFR_FLAG_READ_ONLY))
-        return STEP::Stay;
     const auto answer = TRY(Allocated(PoolArray<uint8_t>::Allocate(question.Width)));
     const Deferred wipe([&answer] { WipeBytes(answer.Span()); });
     if (!answer.IsEmpty()) {

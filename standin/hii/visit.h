@@ -51,7 +51,10 @@ private:
     DriverLink link_;
     Array<PLACE> trail_;      // the forms that Esc leads back through, and last the current one
     EFI_HII_REF target_ = {}; // of STEP::Jump
-    std::optional<COMPLAINT> complaint_; // waits until the form has been drawn again
+
+    // Both wait for the next picture. A refusal gets no box: its driver may have shown one.
+    std::optional<COMPLAINT> complaint_;
+    EFI_STATUS refusal_ = EFI_SUCCESS;
 };
 
 } // namespace standin::hii
