@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 
 // `compare(a, b)` is negative when a belongs before b. Equal elements end up in no particular
 // order.

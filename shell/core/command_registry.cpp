@@ -82,7 +82,7 @@ EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* FindDynamicCommand(const char16_t* name)
 Result<COMMAND_RESULT> RunRegisteredCommand(const char16_t* name)
 {
     if (const COMMAND_REGISTRY_ENTRY* command = FindRegisteredCommand(name))
-        return COMMAND_RESULT{command->Handler(nullptr, gSystemTable), command->CanAffectLastError};
+        return COMMAND_RESULT{command->Handler(*command), command->CanAffectLastError};
     auto* command = TRY(Require(FindDynamicCommand(name), EFI_NOT_FOUND));
     return COMMAND_RESULT{command->Handler(command, gSystemTable, gShellParameters, gShellProtocol),
                           true};
@@ -91,7 +91,7 @@ Result<COMMAND_RESULT> RunRegisteredCommand(const char16_t* name)
 const char16_t* ManFileNameOfCommand(const char16_t* name)
 {
     const COMMAND_REGISTRY_ENTRY* command = FindRegisteredCommand(name);
-    return command ? command->GetManFileName() : nullptr;
+    return command ? command->ManFileName : nullptr;
 }
 
 WideString CommandHelpText(const char16_t* name)

@@ -10,17 +10,23 @@ namespace shell {
 
 constexpr uint32_t kShellSupportLevel = 3;
 
-// The image handle is always null; the arguments are in the shell's Shell Parameters record.
-using SHELL_COMMAND_HANDLER = SHELL_COMMAND_STATUS (*)(EFI_HANDLE image,
-                                                       EFI_SYSTEM_TABLE* systemTable);
-using MAN_FILE_NAME_GETTER = const char16_t* (*)();
+struct COMMAND;
+struct COMMAND_SET;
+struct COMMAND_REGISTRY_ENTRY;
+
+// The arguments are in the shell's Shell Parameters record.
+using SHELL_COMMAND_HANDLER = SHELL_COMMAND_STATUS (*)(const COMMAND_REGISTRY_ENTRY& entry);
 
 struct COMMAND_REGISTRY_ENTRY {
     const char16_t* Name; // static
     SHELL_COMMAND_HANDLER Handler;
-    MAN_FILE_NAME_GETTER GetManFileName;
+    const char16_t* ManFileName;
     bool CanAffectLastError;
     STRING_REF Help;
+
+    // For the handler.
+    const COMMAND_SET* Set;
+    const COMMAND* Command;
 };
 
 struct COMMAND_RESULT {

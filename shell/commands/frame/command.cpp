@@ -10,7 +10,8 @@ constexpr uint8_t kShellProfileMask = 0xFF;
 
 bool IsBuiltIn(const COMMAND_SET& set)
 {
-    return set.SupportLevel <= kShellSupportLevel && (kShellProfileMask & set.ProfileBit) == set.ProfileBit;
+    return set.SupportLevel <= kShellSupportLevel &&
+           (kShellProfileMask & set.ProfileBit) == set.ProfileBit;
 }
 
 EFI_STATUS ParseAndRun(const COMMAND_SET& set, const COMMAND& command)
@@ -23,7 +24,8 @@ EFI_STATUS ParseAndRun(const COMMAND_SET& set, const COMMAND& command)
         return command.Run(bare);
 
     const char16_t* problem = nullptr;
-    Result<ParsedArguments> parsed = ParseCommandArguments(command.Options, command.Rules, &problem);
+    Result<ParsedArguments> parsed =
+        ParseCommandArguments(command.Options, command.Rules, &problem);
     if (!parsed)
         return problem ? bare.UnknownFlag(problem) : bare.OutOfMemory();
 
@@ -80,7 +82,8 @@ EFI_STATUS InitCommandSet(const COMMAND_SET& set)
         return EFI_SUCCESS;
     // Two sets may share one table, as they share a command.
     if (!set.Strings.Handle)
-        set.Strings.Handle = RegisterHiiPackageList(set.PackageListGuid, gImageHandle, {set.Strings.Packages});
+        set.Strings.Handle =
+            RegisterHiiPackageList(set.PackageListGuid, gImageHandle, {set.Strings.Packages});
     TRY(Require(set.Strings.Handle, EFI_DEVICE_ERROR));
 
     for (const COMMAND* command : set.Commands) {

@@ -37,7 +37,8 @@ struct COMMAND_SET {
     COMMON_MESSAGES Messages;
     const char16_t* ManFileName = u"ShellCommands";
 
-    // A set is there from a support level on or, if it has a profile, when that profile's bit is set.
+    // A set is there from a support level on or, if it has a profile, when that profile's bit is
+    // set.
     uint32_t SupportLevel = 0;
     const char16_t* Profile = u"";
     uint8_t ProfileBit = 0;
@@ -49,7 +50,9 @@ struct COMMAND_SET {
 // One run of a command: its arguments, and its way to complain.
 class Call : public ParsedArguments {
 public:
-    Call(const COMMAND_SET& set, const char16_t* name, ParsedArguments arguments = {}) : ParsedArguments(std::move(arguments)), set_(set), name_(name) {}
+    Call(const COMMAND_SET& set, const char16_t* name, ParsedArguments arguments = {})
+        : ParsedArguments(std::move(arguments)), set_(set), name_(name)
+    {}
 
     const char16_t* Name() const { return name_; }
 
@@ -57,7 +60,10 @@ public:
     const char16_t* Operand(size_t index) const { return Positional(index + 1); }
 
     // These three print a message whose first argument is the command's name.
-    void Report(STRING_REF message, const auto&... arguments) const { Print(message, name_, arguments...); }
+    void Report(STRING_REF message, const auto&... arguments) const
+    {
+        Print(message, name_, arguments...);
+    }
 
     EFI_STATUS Fail(EFI_STATUS status, STRING_REF message, const auto&... arguments) const
     {

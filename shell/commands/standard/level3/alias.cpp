@@ -7,7 +7,8 @@ namespace {
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-v"}, {u"-d", OptionKindValue}};
 
 // Without an alias it deletes the one that `command` names.
-EFI_STATUS SetAliasChecked(const Call& call, const char16_t* command, const char16_t* alias, bool isVolatile)
+EFI_STATUS SetAliasChecked(const Call& call, const char16_t* command, const char16_t* alias,
+                           bool isVolatile)
 {
     const EFI_STATUS status = gShellProtocol->SetAlias(command, alias, true, isVolatile);
     if (status == EFI_ACCESS_DENIED)

@@ -9,7 +9,8 @@ constexpr OPTION_TABLE_ROW kOptions[] = {{u"-sfo"}};
 
 Result<size_t> ReadColour(const Call& call, WideView text, size_t maxDigits, size_t highest)
 {
-    if (text.empty() || text.size() > maxDigits || !CharIsDecimalDigit(text[0]) || NumberFromText(text) > highest)
+    if (text.empty() || text.size() > maxDigits || !CharIsDecimalDigit(text[0]) ||
+        NumberFromText(text) > highest)
         return call.InvalidArgument(text);
     return NumberFromText(text);
 }

@@ -7,7 +7,8 @@
 namespace shell::level3 {
 namespace {
 
-constexpr OPTION_TABLE_ROW kOptions[] = {{u"-usage"}, {u"-section", OptionKindRestOfLine}, {u"-verbose"}, {u"-v"}};
+constexpr OPTION_TABLE_ROW kOptions[] = {
+    {u"-usage"}, {u"-section", OptionKindRestOfLine}, {u"-verbose"}, {u"-v"}};
 
 struct HELP_REQUEST {
     const char16_t* Topic;
@@ -24,7 +25,9 @@ bool WantsEverything(const Call& call)
 
 HELP_REQUEST RequestOf(const Call& call)
 {
-    const char16_t* topic = call.Operand(0) ? call.Operand(0) : call.FlagPresent(u"-?") ? call.Name() : nullptr;
+    const char16_t* topic = call.Operand(0)           ? call.Operand(0)
+                            : call.FlagPresent(u"-?") ? call.Name()
+                                                      : nullptr;
     if (!topic)
         return kListOfCommands;
     if (call.FlagPresent(u"-section"))

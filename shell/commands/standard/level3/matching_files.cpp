@@ -18,7 +18,9 @@ EFI_STATUS ForEachMatchingFile(const Call& call, uint64_t openMode, Msg noMatch,
         for (const EFI_SHELL_FILE_INFO& file : *files) {
             if (CommandWasBroken())
                 return EFI_ABORTED;
-            const EFI_STATUS status = IsError(file.Status) ? call.Fail(EFI_NOT_FOUND, Msg::CannotOpenFile, file.FileName) : act(call, file);
+            const EFI_STATUS status =
+                IsError(file.Status) ? call.Fail(EFI_NOT_FOUND, Msg::CannotOpenFile, file.FileName)
+                                     : act(call, file);
             result = IsError(status) ? status : result;
         }
     }

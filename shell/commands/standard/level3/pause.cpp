@@ -10,12 +10,15 @@ constexpr OPTION_TABLE_ROW kOptions[] = {{u"-q"}};
 
 EFI_STATUS RequireScript(const Call& call)
 {
-    return gShellProtocol->BatchIsActive() ? EFI_SUCCESS : call.Fail(EFI_UNSUPPORTED, Msg::OnlyInScript);
+    return gShellProtocol->BatchIsActive() ? EFI_SUCCESS
+                                           : call.Fail(EFI_UNSUPPORTED, Msg::OnlyInScript);
 }
 
 EFI_STATUS Pause(const Call& call)
 {
-    const Result<PROMPT_ANSWER> answer = call.FlagPresent(u"-q") ? PromptForAnswer(PromptQuitContinue) : PromptForAnswerById(PromptQuitContinue, Msg::PausePrompt);
+    const Result<PROMPT_ANSWER> answer =
+        call.FlagPresent(u"-q") ? PromptForAnswer(PromptQuitContinue)
+                                : PromptForAnswerById(PromptQuitContinue, Msg::PausePrompt);
     if (answer && *answer != AnswerQuit)
         return EFI_SUCCESS;
     ToggleExitRequest(true, 0);

@@ -11,7 +11,8 @@ EFI_STATUS TouchHandle(SHELL_FILE_HANDLE file)
 {
     const PoolPtr<EFI_FILE_INFO> info = TRY(Require(LibGetFileInfo(file), EFI_DEVICE_ERROR));
     TRY(Require(!(info->Attribute & EFI_FILE_READ_ONLY), EFI_ACCESS_DENIED));
-    if (const EFI_STATUS status = gRuntimeServices->GetTime(&info->ModificationTime, nullptr); IsError(status)) {
+    if (const EFI_STATUS status = gRuntimeServices->GetTime(&info->ModificationTime, nullptr);
+        IsError(status)) {
         Print(Msg::Status, u"gRT->GetTime", status);
         return EFI_DEVICE_ERROR;
     }
@@ -28,7 +29,8 @@ EFI_STATUS TouchEntry(const Call& call, const char16_t* name, SHELL_FILE_HANDLE 
         return EFI_SUCCESS;
 
     FileList entries;
-    TRY(Require(!IsError(gShellProtocol->FindFilesInDir(file, entries.HeadPointer())), EFI_INVALID_PARAMETER));
+    TRY(Require(!IsError(gShellProtocol->FindFilesInDir(file, entries.HeadPointer())),
+                EFI_INVALID_PARAMETER));
     for (const EFI_SHELL_FILE_INFO& entry : entries) {
         if (IsDotEntry(entry) || CommandWasBroken())
             continue;

@@ -19,7 +19,8 @@ public:
 
     WideString Decode(Bytes chunk)
     {
-        const bool marked = std::exchange(atStart_, false) && ReadAt<char16_t>(chunk) == kByteOrderMark;
+        const bool marked =
+            std::exchange(atStart_, false) && ReadAt<char16_t>(chunk) == kByteOrderMark;
         if (encoding_ == ENCODING::Unknown)
             encoding_ = marked ? ENCODING::Ucs2 : ENCODING::Ascii;
 
@@ -40,7 +41,8 @@ private:
         const bool afterReturn = std::exchange(afterReturn_, character == u'\r');
         if (character == u'\n' && !afterReturn)
             text.Append(u'\r');
-        text.Append(character >= u' ' || character == u'\r' || character == u'\n' ? character : u'.');
+        text.Append(character >= u' ' || character == u'\r' || character == u'\n' ? character
+                                                                                  : u'.');
     }
 
     ENCODING encoding_;
@@ -67,7 +69,9 @@ EFI_STATUS TypeFile(const Call& call, const EFI_SHELL_FILE_INFO& file)
 {
     if (IsDirectoryByInfo(file.Handle) == EFI_SUCCESS)
         return call.Fail(EFI_NOT_FOUND, Msg::IsDirectory, file.FileName);
-    const ENCODING forced = call.FlagPresent(u"-a") ? ENCODING::Ascii : call.FlagPresent(u"-u") ? ENCODING::Ucs2 : ENCODING::Unknown;
+    const ENCODING forced = call.FlagPresent(u"-a")   ? ENCODING::Ascii
+                            : call.FlagPresent(u"-u") ? ENCODING::Ucs2
+                                                      : ENCODING::Unknown;
     if (IsError(PrintFileContents(file.Handle, forced)))
         return call.Refuse(Msg::OperationFailed, file.FileName);
     return EFI_SUCCESS;

@@ -6,7 +6,8 @@ namespace shell::level3 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-s"}, {u"-terse"}, {u"-t"}, {u"-_pa"}};
-constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic", u"Interactive"};
+constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
+                                                  u"Interactive"};
 constexpr char16_t kFirmwareFamily[] = u"Brov";
 constexpr unsigned kAddressBits = 64;
 
@@ -23,12 +24,14 @@ EFI_STATUS Ver(const Call& call)
     if (numberOnly)
         PrintAtPosition(0, row, Msg::ShortVersion, major, minor);
     else
-        PrintAtPosition(0, row, Msg::ShellVersion, kSupportLevelNames[kShellSupportLevel], major, minor);
+        PrintAtPosition(0, row, Msg::ShellVersion, kSupportLevelNames[kShellSupportLevel], major,
+                        minor);
 
     if (!numberOnly && !terse) {
         const uint32_t revision = gSystemTable->Hdr.Revision;
         Print(Msg::Line, kFirmwareFamily);
-        Print(Msg::UefiVersion, revision >> 16, revision & 0xFFFF, gSystemTable->FirmwareVendor, gSystemTable->FirmwareRevision);
+        Print(Msg::UefiVersion, revision >> 16, revision & 0xFFFF, gSystemTable->FirmwareVendor,
+              gSystemTable->FirmwareRevision);
     }
     if (call.FlagPresent(u"-_pa"))
         Print(u"%d\r\n", kAddressBits);
