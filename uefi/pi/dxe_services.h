@@ -19,13 +19,13 @@ enum EFI_GCD_MEMORY_TYPE : uint32_t {
 struct EFI_DXE_SERVICES {
     EFI_TABLE_HEADER Hdr;
 
-    EFI_STATUS (*AddMemorySpace)
+    EFI_STATUS(*AddMemorySpace)
     (EFI_GCD_MEMORY_TYPE type, EFI_PHYSICAL_ADDRESS base, uint64_t length, uint64_t capabilities);
     EFI_STATUS (*AllocateMemorySpace)();
     EFI_STATUS (*FreeMemorySpace)();
     EFI_STATUS (*RemoveMemorySpace)();
     EFI_STATUS (*GetMemorySpaceDescriptor)();
-    EFI_STATUS (*SetMemorySpaceAttributes)
+    EFI_STATUS(*SetMemorySpaceAttributes)
     (EFI_PHYSICAL_ADDRESS base, uint64_t length, uint64_t attributes);
     EFI_STATUS (*GetMemorySpaceMap)();
 

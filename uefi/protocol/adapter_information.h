@@ -23,7 +23,7 @@ struct EFI_ADAPTER_INFORMATION_PROTOCOL {
     using SELF = EFI_ADAPTER_INFORMATION_PROTOCOL;
 
     EFI_STATUS (*GetInformation)(SELF* self, const EFI_GUID* type, void** block, size_t* blockSize);
-    EFI_STATUS (*SetInformation)
+    EFI_STATUS(*SetInformation)
     (SELF* self, const EFI_GUID* type, const void* block, size_t blockSize);
     EFI_STATUS (*GetSupportedTypes)(SELF* self, EFI_GUID** types, size_t* count);
 };

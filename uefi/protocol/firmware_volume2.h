@@ -16,14 +16,14 @@ struct EFI_FIRMWARE_VOLUME2_PROTOCOL {
 
     EFI_STATUS (*GetVolumeAttributes)(SELF* self, uint64_t* attributes);
     EFI_STATUS (*SetVolumeAttributes)(SELF* self, uint64_t* attributes);
-    EFI_STATUS (*ReadFile)
+    EFI_STATUS(*ReadFile)
     (SELF* self, const EFI_GUID* name, void** buffer, size_t* bufferSize, EFI_FV_FILETYPE* type,
      EFI_FV_FILE_ATTRIBUTES* attributes, uint32_t* authenticationStatus);
-    EFI_STATUS (*ReadSection)
+    EFI_STATUS(*ReadSection)
     (SELF* self, const EFI_GUID* name, EFI_SECTION_TYPE type, size_t instance, void** buffer,
      size_t* bufferSize, uint32_t* authenticationStatus);
     EFI_STATUS (*WriteFile)(SELF* self, uint32_t fileCount, uint32_t policy, const void* files);
-    EFI_STATUS (*GetNextFile)
+    EFI_STATUS(*GetNextFile)
     (SELF* self, void* key, EFI_FV_FILETYPE* type, EFI_GUID* name,
      EFI_FV_FILE_ATTRIBUTES* attributes, size_t* size);
     uint32_t KeySize;

@@ -57,10 +57,10 @@ struct EFI_GRAPHICS_OUTPUT_PROTOCOL {
     using SELF = EFI_GRAPHICS_OUTPUT_PROTOCOL;
 
     // The caller frees the information.
-    EFI_STATUS (*QueryMode)
+    EFI_STATUS(*QueryMode)
     (SELF* self, uint32_t mode, size_t* size, EFI_GRAPHICS_OUTPUT_MODE_INFORMATION** information);
     EFI_STATUS (*SetMode)(SELF* self, uint32_t mode);
-    EFI_STATUS (*Blt)
+    EFI_STATUS(*Blt)
     (SELF* self, EFI_GRAPHICS_OUTPUT_BLT_PIXEL* buffer, EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation,
      size_t sourceX, size_t sourceY, size_t destinationX, size_t destinationY, size_t width,
      size_t height, size_t delta);

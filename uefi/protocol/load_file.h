@@ -10,7 +10,7 @@ inline constexpr EFI_GUID gLoadFile2ProtocolGuid = "4006c0c1-fcb3-403e-996d-4a6c
 struct EFI_LOAD_FILE_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gLoadFileProtocolGuid;
 
-    EFI_STATUS (*LoadFile)
+    EFI_STATUS(*LoadFile)
     (EFI_LOAD_FILE_PROTOCOL* self, const EFI_DEVICE_PATH_PROTOCOL* path, bool bootPolicy,
      size_t* bufferSize, void* buffer);
 };
