@@ -37,7 +37,7 @@ bool IsUsbHostController(EFI_HANDLE handle)
     constexpr uint16_t kSerialBusUsb = 0x0C03; // the class and the subclass
     auto* pci = ProtocolOn<EFI_PCI_IO_PROTOCOL>(handle);
     uint16_t kind = 0;
-    return pci && !IsError(pci->Pci.Read(pci, EfiPciIoWidthUint16, kSubclassOffset, 1, &kind)) && kind == kSerialBusUsb;
+    return pci && !IsError(pci->Pci.Read(pci, EfiIoWidthUint16, kSubclassOffset, 1, &kind)) && kind == kSerialBusUsb;
 }
 
 // A path that names a USB device by its class or its serial number may lead to any host controller.
