@@ -10,7 +10,11 @@ namespace {
 using handle_parsing::Msg;
 
 constexpr const char* kPixelFormatNames[] = {
-    "PixelRedGreenBlueReserved8BitPerColor", "PixelBlueGreenRedReserved8BitPerColor", "PixelBitMask", "PixelBltOnly", "PixelFormatMax",
+    "PixelRedGreenBlueReserved8BitPerColor",
+    "PixelBlueGreenRedReserved8BitPerColor",
+    "PixelBitMask",
+    "PixelBltOnly",
+    "PixelFormatMax",
 };
 
 void AppendResolutions(WideString& text, EFI_GRAPHICS_OUTPUT_PROTOCOL& graphics)
@@ -21,7 +25,8 @@ void AppendResolutions(WideString& text, EFI_GRAPHICS_OUTPUT_PROTOCOL& graphics)
         EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = nullptr;
         if (IsError(graphics.QueryMode(&graphics, number, &size, &info)))
             continue;
-        AppendMessage(text, Msg::Resolution, number, info->HorizontalResolution, info->VerticalResolution);
+        AppendMessage(text, Msg::Resolution, number, info->HorizontalResolution,
+                      info->VerticalResolution);
         PoolRelease(info);
     }
 }
@@ -52,7 +57,8 @@ WideString DumpTextOutput(EFI_HANDLE handle, bool verbose)
         size_t rows = 0;
         if (IsError(output->QueryMode(output, mode, &columns, &rows)))
             columns = rows = SIZE_MAX; // shown as -1
-        AppendMessage(text, Msg::TextMode, mode == output->Mode->Mode ? '*' : ' ', mode, columns, rows);
+        AppendMessage(text, Msg::TextMode, mode == output->Mode->Mode ? '*' : ' ', mode, columns,
+                      rows);
     }
     return text;
 }
@@ -67,8 +73,13 @@ WideString DumpGraphicsOutput(EFI_HANDLE handle, bool verbose)
 
     const auto& mode = *graphics->Mode;
     const auto& info = *mode.Info;
-    const auto masks = info.PixelFormat == PixelBitMask ? info.PixelInformation : EFI_PIXEL_BITMASK();
-    WideString text = FormatMessage(Msg::GraphicsMode, mode.MaxMode, mode.Mode, mode.FrameBufferBase, mode.FrameBufferSize, mode.SizeOfInfo, info.Version, info.HorizontalResolution, info.VerticalResolution, kPixelFormatNames[info.PixelFormat], info.PixelsPerScanLine, masks.RedMask, masks.GreenMask, masks.BlueMask);
+    const auto masks =
+        info.PixelFormat == PixelBitMask ? info.PixelInformation : EFI_PIXEL_BITMASK();
+    WideString text = FormatMessage(
+        Msg::GraphicsMode, mode.MaxMode, mode.Mode, mode.FrameBufferBase, mode.FrameBufferSize,
+        mode.SizeOfInfo, info.Version, info.HorizontalResolution, info.VerticalResolution,
+        kPixelFormatNames[info.PixelFormat], info.PixelsPerScanLine, masks.RedMask, masks.GreenMask,
+        masks.BlueMask);
     AppendResolutions(text, *graphics);
     return text;
 }
@@ -77,14 +88,16 @@ WideString DumpDiscoveredEdid(EFI_HANDLE handle, bool verbose)
 {
     if (!verbose)
         return WideString(u"EDIDDiscovered");
-    return DescribeEdid(ProtocolOn<EFI_EDID_PROTOCOL>(handle, gEdidDiscoveredProtocolGuid), Msg::DiscoveredEdidSize, Msg::DiscoveredEdidData);
+    return DescribeEdid(ProtocolOn<EFI_EDID_PROTOCOL>(handle, gEdidDiscoveredProtocolGuid),
+                        Msg::DiscoveredEdidSize, Msg::DiscoveredEdidData);
 }
 
 WideString DumpActiveEdid(EFI_HANDLE handle, bool verbose)
 {
     if (!verbose)
         return WideString(u"EDIDActive");
-    return DescribeEdid(ProtocolOn<EFI_EDID_PROTOCOL>(handle, gEdidActiveProtocolGuid), Msg::ActiveEdidSize, Msg::ActiveEdidData);
+    return DescribeEdid(ProtocolOn<EFI_EDID_PROTOCOL>(handle, gEdidActiveProtocolGuid),
+                        Msg::ActiveEdidSize, Msg::ActiveEdidData);
 }
 
 } // namespace shell

@@ -29,7 +29,8 @@ void AppendRanges(WideString& text, const EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR* ran
     for (; range->Desc == ACPI_ADDRESS_SPACE_DESCRIPTOR; range++) {
         if (range->ResType < std::size(kRangeLabels))
             AppendMessage(text.Append(u"\r\n"), kRangeLabels[range->ResType]);
-        AppendMessage(text, Msg::BridgeRange, range->SpecificFlag, uint64_t{range->AddrRangeMin}, uint64_t{range->AddrRangeMax}, uint64_t{range->AddrSpaceGranularity});
+        AppendMessage(text, Msg::BridgeRange, range->SpecificFlag, uint64_t{range->AddrRangeMin},
+                      uint64_t{range->AddrRangeMax}, uint64_t{range->AddrSpaceGranularity});
     }
 }
 
@@ -63,10 +64,13 @@ WideString DumpPciIo(EFI_HANDLE handle, bool verbose)
     auto* pci = verbose ? ProtocolOn<EFI_PCI_IO_PROTOCOL>(handle) : nullptr;
     CONFIGURATION_HEADER header = {};
     size_t segment = 0, bus = 0, device = 0, function = 0;
-    if (!pci || IsError(pci->Pci.Read(pci, EfiIoWidthUint8, 0, sizeof(header), &header)) || IsError(pci->GetLocation(pci, &segment, &bus, &device, &function)))
+    if (!pci || IsError(pci->Pci.Read(pci, EfiIoWidthUint8, 0, sizeof(header), &header)) ||
+        IsError(pci->GetLocation(pci, &segment, &bus, &device, &function)))
         return {};
 
-    WideString text = FormatMessage(Msg::PciFunction, segment, bus, device, function, pci->RomSize, pci->RomImage, header.VendorId, header.DeviceId, header.ClassCode[0], header.ClassCode[1], header.ClassCode[2]);
+    WideString text = FormatMessage(Msg::PciFunction, segment, bus, device, function, pci->RomSize,
+                                    pci->RomImage, header.VendorId, header.DeviceId,
+                                    header.ClassCode[0], header.ClassCode[1], header.ClassCode[2]);
     for (size_t offset = 0; uint8_t byte : BytesOf(header))
         AppendFormat(text, offset++ % kBytesPerLine == 0 ? "\r\n       %02x" : "%02x", byte);
     return text;
@@ -78,7 +82,8 @@ WideString DumpUsbIo(EFI_HANDLE handle, bool verbose)
     EFI_USB_INTERFACE_DESCRIPTOR interface = {};
     if (!usb || IsError(usb->UsbGetInterfaceDescriptor(usb, &interface)))
         return {};
-    return FormatMessage(Msg::UsbInterface, interface.InterfaceNumber, interface.InterfaceClass, interface.InterfaceSubClass, interface.InterfaceProtocol);
+    return FormatMessage(Msg::UsbInterface, interface.InterfaceNumber, interface.InterfaceClass,
+                         interface.InterfaceSubClass, interface.InterfaceProtocol);
 }
 
 WideString DumpBlockIo(EFI_HANDLE handle, bool verbose)
@@ -90,7 +95,11 @@ WideString DumpBlockIo(EFI_HANDLE handle, bool verbose)
     // Reading nothing makes the driver notice a change of media.
     disk->ReadBlocks(disk, disk->Media->MediaId, 0, 0, nullptr);
     const EFI_BLOCK_IO_MEDIA& media = *disk->Media;
-    return FormatMessage(Msg::BlockMedia, media.RemovableMedia ? "Removable " : "Fixed ", media.MediaPresent ? "" : "not-present ", media.MediaId, media.BlockSize, media.LastBlock, (media.LastBlock + 1) * media.BlockSize, media.LogicalPartition ? "partition" : "raw", media.ReadOnly ? "ro" : "rw", media.WriteCaching ? "cached" : "!cached");
+    return FormatMessage(Msg::BlockMedia, media.RemovableMedia ? "Removable " : "Fixed ",
+                         media.MediaPresent ? "" : "not-present ", media.MediaId, media.BlockSize,
+                         media.LastBlock, (media.LastBlock + 1) * media.BlockSize,
+                         media.LogicalPartition ? "partition" : "raw", media.ReadOnly ? "ro" : "rw",
+                         media.WriteCaching ? "cached" : "!cached");
 }
 
 WideString DumpPartitionInfo(EFI_HANDLE handle, bool verbose)
@@ -98,7 +107,9 @@ WideString DumpPartitionInfo(EFI_HANDLE handle, bool verbose)
     const auto* partition = verbose ? ProtocolOn<EFI_PARTITION_INFO_PROTOCOL>(handle) : nullptr;
     if (!partition || partition->Type >= std::size(kPartitionTypes))
         return {};
-    return Concat(FormatMessage(kPartitionTypes[partition->Type]), u"\r\n", FormatMessage(partition->System == 1 ? Msg::SystemPartitionYes : Msg::SystemPartitionNo));
+    return Concat(
+        FormatMessage(kPartitionTypes[partition->Type]), u"\r\n",
+        FormatMessage(partition->System == 1 ? Msg::SystemPartitionYes : Msg::SystemPartitionNo));
 }
 
 } // namespace shell

@@ -16,7 +16,8 @@ constexpr EFI_GUID gSampleBusGuid = "0b5a2e61-7c43-4d9f-a1e8-36f2c47d90b5"_guid;
 constexpr EFI_GUID gSampleChildGuid = "0b5a2e62-7c43-4d9f-a1e8-36f2c47d90b5"_guid;
 
 struct [[gnu::packed]] BUS_PATH {
-    HARDWARE_VENDOR_DEVICE_PATH Vendor = {DpHeaderOf<HARDWARE_VENDOR_DEVICE_PATH>(), gSampleBusGuid};
+    HARDWARE_VENDOR_DEVICE_PATH Vendor = {DpHeaderOf<HARDWARE_VENDOR_DEVICE_PATH>(),
+                                          gSampleBusGuid};
     EFI_DEVICE_PATH_PROTOCOL End = kEndOfPath;
 };
 
@@ -39,14 +40,17 @@ EFI_STATUS Start(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, DpView)
 {
     gBusOpen = TRY(OpenedProtocol<void>::ByDriver(controller, gImageHandle, gSampleBusGuid));
     TRY(InstallProtocols(gChild, {{gSampleChildGuid, nullptr}}));
-    gChildOpen = TRY(OpenedProtocol<void>::ByChild(controller, gImageHandle, gChild, gDevicePathProtocolGuid));
+    gChildOpen = TRY(
+        OpenedProtocol<void>::ByChild(controller, gImageHandle, gChild, gDevicePathProtocolGuid));
     return EFI_SUCCESS;
 }
 
 EFI_STATUS Stop(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE, size_t childCount, const EFI_HANDLE*)
 {
     (childCount == 0 ? gBusOpen : gChildOpen).Close();
-    return childCount == 0 ? EFI_SUCCESS : UninstallProtocols(std::exchange(gChild, nullptr), {{gSampleChildGuid, nullptr}});
+    return childCount == 0
+               ? EFI_SUCCESS
+               : UninstallProtocols(std::exchange(gChild, nullptr), {{gSampleChildGuid, nullptr}});
 }
 
 Result<LanguageStrings> NameOfController(EFI_HANDLE controller, EFI_HANDLE child)
@@ -56,7 +60,9 @@ Result<LanguageStrings> NameOfController(EFI_HANDLE controller, EFI_HANDLE child
 }
 
 // Only the manufacturing test fails.
-EFI_STATUS RunDiagnostics(EFI_DRIVER_DIAGNOSTICS_PROTOCOL*, EFI_HANDLE controller, EFI_HANDLE, EFI_DRIVER_DIAGNOSTIC_TYPE type, const char*, EFI_GUID**, size_t* size, char16_t** report)
+EFI_STATUS RunDiagnostics(EFI_DRIVER_DIAGNOSTICS_PROTOCOL*, EFI_HANDLE controller, EFI_HANDLE,
+                          EFI_DRIVER_DIAGNOSTIC_TYPE type, const char*, EFI_GUID**, size_t* size,
+                          char16_t** report)
 {
     TRY(Require(controller == gBus, EFI_UNSUPPORTED));
     *report = TRY(Allocated(WideString(u"Tested").Release()));
@@ -65,7 +71,8 @@ EFI_STATUS RunDiagnostics(EFI_DRIVER_DIAGNOSTICS_PROTOCOL*, EFI_HANDLE controlle
 }
 
 // It cannot set all controllers at once, and wants a restart of the one it has set.
-EFI_STATUS SetOptions(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE controller, EFI_HANDLE, const char*, ACTION* action)
+EFI_STATUS SetOptions(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE controller, EFI_HANDLE,
+                      const char*, ACTION* action)
 {
     *action = EfiDriverConfigurationActionRestartController;
     return Require(controller == gBus, EFI_UNSUPPORTED);
@@ -76,7 +83,8 @@ EFI_STATUS OptionsValid(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE, EFI_HAND
     return Require(gOptionsAreValid, EFI_DEVICE_ERROR);
 }
 
-EFI_STATUS ForceDefaults(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE, EFI_HANDLE, uint32_t type, ACTION* action)
+EFI_STATUS ForceDefaults(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE, EFI_HANDLE, uint32_t type,
+                         ACTION* action)
 {
     TRY(Require(type == 0, EFI_UNSUPPORTED));
     gOptionsAreValid = true;
@@ -84,7 +92,8 @@ EFI_STATUS ForceDefaults(EFI_DRIVER_CONFIGURATION_PROTOCOL*, EFI_HANDLE, EFI_HAN
     return EFI_SUCCESS;
 }
 
-SHELL_COMMAND_STATUS Greet(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL*, EFI_SYSTEM_TABLE*, EFI_SHELL_PARAMETERS_PROTOCOL* parameters, EFI_SHELL_PROTOCOL*)
+SHELL_COMMAND_STATUS Greet(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL*, EFI_SYSTEM_TABLE*,
+                           EFI_SHELL_PARAMETERS_PROTOCOL* parameters, EFI_SHELL_PROTOCOL*)
 {
     if (parameters->Argc != 2)
         return SHELL_INVALID_PARAMETER;
@@ -94,16 +103,20 @@ SHELL_COMMAND_STATUS Greet(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL*, EFI_SYSTEM_TABLE
 
 char16_t* GreetHelp(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL*, const char*)
 {
-    return WideString(u".TH greet 0 \"Greets someone.\"\r\n.SH NAME\r\nGreets someone.\r\n").Release();
+    return WideString(u".TH greet 0 \"Greets someone.\"\r\n.SH NAME\r\nGreets someone.\r\n")
+        .Release();
 }
 
 constinit EFI_DRIVER_BINDING_PROTOCOL gBinding = {Supported, Start, Stop, 0x10};
-constinit ComponentNames gNames(u"Sample driver with a name too long for the table", NameOfController);
+constinit ComponentNames gNames(u"Sample driver with a name too long for the table",
+                                NameOfController);
 constexpr EFI_DRIVER_DIAGNOSTICS_PROTOCOL kDiagnostics = {RunDiagnostics, "en-US"};
-constexpr EFI_DRIVER_CONFIGURATION_PROTOCOL kConfiguration = {SetOptions, OptionsValid, ForceDefaults, "en-US"};
+constexpr EFI_DRIVER_CONFIGURATION_PROTOCOL kConfiguration = {SetOptions, OptionsValid,
+                                                              ForceDefaults, "en-US"};
 constexpr EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL kGreet = {u"greet", Greet, GreetHelp};
 
-constexpr std::initializer_list<PROTOCOL_INTERFACE> kBusProtocols = {&kBusPath.Vendor.Header, {gSampleBusGuid, nullptr}};
+constexpr std::initializer_list<PROTOCOL_INTERFACE> kBusProtocols = {&kBusPath.Vendor.Header,
+                                                                     {gSampleBusGuid, nullptr}};
 constexpr std::initializer_list<PROTOCOL_INTERFACE> kDriverProtocols = {
     {gDriverDiagnostics2ProtocolGuid, &kDiagnostics},
     {gDriverConfiguration2ProtocolGuid, &kConfiguration},

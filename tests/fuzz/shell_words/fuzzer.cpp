@@ -10,7 +10,12 @@
 using namespace shell;
 
 constexpr OPTION_TABLE_ROW kOptions[] = {
-    {u"-r"}, {u"-a", OptionKindPrefix}, {u"-l", OptionKindValue}, {u"-2", OptionKindTwoValues}, {u"-m", OptionKindRestOfLine}, {u"-s", OptionKindTimeValue},
+    {u"-r"},
+    {u"-a", OptionKindPrefix},
+    {u"-l", OptionKindValue},
+    {u"-2", OptionKindTwoValues},
+    {u"-m", OptionKindRestOfLine},
+    {u"-s", OptionKindTimeValue},
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CopyWithReplacement(word, owners[0], u"a b", {true, true});
     }
 
-    const auto arguments = ParseArgumentVector(kOptions, words, {.NumbersAreValues = size % 2 == 0});
+    const auto arguments =
+        ParseArgumentVector(kOptions, words, {.NumbersAreValues = size % 2 == 0});
     for (const OPTION_TABLE_ROW& row : arguments ? kOptions : OptionTable())
         TextIsNumber(ViewOf(arguments->FlagValue(row.Name)), {.Hex = true});
     return 0;

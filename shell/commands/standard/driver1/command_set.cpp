@@ -2,12 +2,15 @@
 
 namespace shell::driver1 {
 
-constexpr const COMMAND* kCommands[] = {&kConnect, &kDevices, &kOpeninfo, &kDisconnect, &kReconnect, &kUnload, &kDrvdiag, &kDh, &kDrivers, &kDevtree, &kDrvcfg};
+constexpr const COMMAND* kCommands[] = {&kConnect,   &kDevices, &kOpeninfo, &kDisconnect,
+                                        &kReconnect, &kUnload,  &kDrvdiag,  &kDh,
+                                        &kDrivers,   &kDevtree, &kDrvcfg};
 
 const COMMAND_SET kSet = {
     .PackageListGuid = "0af0b742-63ec-45bd-8db6-71ad7f2fe8e8"_guid,
     .Strings = gStrings,
-    .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument, Msg::UnknownFlag, Msg::OutOfMemory},
+    .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument,
+                 Msg::UnknownFlag, Msg::OutOfMemory},
     .ManFileName = u"Driver1Commands",
     .Profile = u"Driver1",
     .ProfileBit = 0x01,

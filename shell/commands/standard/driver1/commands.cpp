@@ -60,7 +60,8 @@ Result<HandleDatabase> CaptureHandles(const Call& call)
 
 WideString DeviceNameOf(const HandleDatabase& handles, EFI_HANDLE device, const char* language)
 {
-    constexpr uint32_t kAnyName = EFI_DEVICE_NAME_USE_COMPONENT_NAME | EFI_DEVICE_NAME_USE_DEVICE_PATH;
+    constexpr uint32_t kAnyName =
+        EFI_DEVICE_NAME_USE_COMPONENT_NAME | EFI_DEVICE_NAME_USE_DEVICE_PATH;
     return handles.DeviceName(device, kAnyName, language).ValueOr(WideString::Missing());
 }
 
@@ -78,7 +79,8 @@ char16_t MarkOf(bool offered, bool sfo)
 
 EFI_STATUS CommandStatusOf(EFI_STATUS status)
 {
-    const bool passedOn = !IsError(status) || status == EFI_SECURITY_VIOLATION || status == EFI_INVALID_PARAMETER;
+    const bool passedOn =
+        !IsError(status) || status == EFI_SECURITY_VIOLATION || status == EFI_INVALID_PARAMETER;
     return passedOn ? status : EFI_NOT_FOUND;
 }
 

@@ -8,7 +8,8 @@
 
 namespace shell::driver1 {
 
-extern const COMMAND kConnect, kDevices, kDevtree, kDh, kDisconnect, kDrivers, kDrvcfg, kDrvdiag, kOpeninfo, kReconnect, kUnload;
+extern const COMMAND kConnect, kDevices, kDevtree, kDh, kDisconnect, kDrivers, kDrvcfg, kDrvdiag,
+    kOpeninfo, kReconnect, kUnload;
 
 // Null when there is no such operand; one that names no handle is refused.
 Result<EFI_HANDLE> HandleOperand(const Call& call, size_t index);

@@ -19,10 +19,12 @@ bool IsDriver(EFI_HANDLE handle)
 Result<bool> ConnectControllers(EFI_HANDLE controller, EFI_HANDLE driver, bool recursive)
 {
     const EFI_HANDLE preferred[] = {driver, nullptr};
-    const HandleList controllers = TRY(controller ? ListOfOne(controller) : HandleArrayFor(&gDevicePathProtocolGuid));
+    const HandleList controllers =
+        TRY(controller ? ListOfOne(controller) : HandleArrayFor(&gDevicePathProtocolGuid));
     bool connected = false;
     for (EFI_HANDLE handle : controllers) {
-        const EFI_STATUS status = gBootServices->ConnectController(handle, driver ? preferred : nullptr, nullptr, recursive);
+        const EFI_STATUS status = gBootServices->ConnectController(
+            handle, driver ? preferred : nullptr, nullptr, recursive);
         if (!IsError(status) || (controller && driver))
             Print(Msg::HandleResult, u"Connect", HandleToNumber(handle), status);
         connected |= !IsError(status);
@@ -76,7 +78,8 @@ EFI_STATUS Disconnect(const Call& call)
         return call.Refuse(Msg::WrongKindOfHandle, HandleToNumber(driver), u"driver handle");
 
     // Afterwards the child has no number any more.
-    const size_t numbers[] = {HandleToNumber(controller), HandleToNumber(driver), HandleToNumber(child)};
+    const size_t numbers[] = {HandleToNumber(controller), HandleToNumber(driver),
+                              HandleToNumber(child)};
     const EFI_STATUS status = gBootServices->DisconnectController(controller, driver, child);
     Print(Msg::ThreeHandleResult, u"Disconnect", numbers[0], numbers[1], numbers[2], status);
     return CommandStatusOf(status);

@@ -8,7 +8,8 @@
 namespace shell::driver1 {
 namespace {
 
-constexpr const char16_t* kConsoleVariables[] = {u"ConInDev", u"ConOutDev", u"ErrOutDev", u"ErrOut", u"ConIn", u"ConOut"};
+constexpr const char16_t* kConsoleVariables[] = {u"ConInDev", u"ConOutDev", u"ErrOutDev",
+                                                 u"ErrOut",   u"ConIn",     u"ConOut"};
 
 // Each connection makes the next stretch of the path appear.
 EFI_STATUS ConnectDevicePath(DpView path)
@@ -37,7 +38,8 @@ bool IsUsbHostController(EFI_HANDLE handle)
     constexpr uint16_t kSerialBusUsb = 0x0C03; // the class and the subclass
     auto* pci = ProtocolOn<EFI_PCI_IO_PROTOCOL>(handle);
     uint16_t kind = 0;
-    return pci && !IsError(pci->Pci.Read(pci, EfiIoWidthUint16, kSubclassOffset, 1, &kind)) && kind == kSerialBusUsb;
+    return pci && !IsError(pci->Pci.Read(pci, EfiIoWidthUint16, kSubclassOffset, 1, &kind)) &&
+           kind == kSerialBusUsb;
 }
 
 // A path that names a USB device by its class or its serial number may lead to any host controller.

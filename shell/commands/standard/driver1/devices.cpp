@@ -6,7 +6,8 @@ namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-sfo"}, {u"-l", OptionKindValue}};
 
-EFI_STATUS PrintDevice(const HandleDatabase& handles, EFI_HANDLE device, const char* language, bool sfo)
+EFI_STATUS PrintDevice(const HandleDatabase& handles, EFI_HANDLE device, const char* language,
+                       bool sfo)
 {
     const HandleList parents = TRY(handles.ParentsOf(device));
     const HandleList drivers = TRY(handles.DriversOf(device));
@@ -24,7 +25,9 @@ EFI_STATUS PrintDevice(const HandleDatabase& handles, EFI_HANDLE device, const c
         diagnosable |= handles.HasRole(driver, HANDLE_ROLE_DIAGNOSTICS);
     }
     const char16_t type = parents.IsEmpty() ? u'R' : children.IsEmpty() ? u'D' : u'B';
-    Print(sfo ? Msg::DevicesSfo : Msg::DevicesRow, HandleToNumber(device), type, MarkOf(configurable, sfo), MarkOf(diagnosable, sfo), parents.Size(), drivers.Size(), children.Size(), name);
+    Print(sfo ? Msg::DevicesSfo : Msg::DevicesRow, HandleToNumber(device), type,
+          MarkOf(configurable, sfo), MarkOf(diagnosable, sfo), parents.Size(), drivers.Size(),
+          children.Size(), name);
     return EFI_SUCCESS;
 }
 

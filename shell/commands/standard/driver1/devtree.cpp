@@ -18,7 +18,8 @@ EFI_STATUS ShowDeviceTree(TREE_WALK& walk, EFI_HANDLE device)
 {
     TRY(UnlessBroken(EFI_SUCCESS));
     // Drivers can make two handles each other's children.
-    const bool ownAncestor = std::find(walk.Ancestors.begin(), walk.Ancestors.end(), device) != walk.Ancestors.end();
+    const bool ownAncestor =
+        std::find(walk.Ancestors.begin(), walk.Ancestors.end(), device) != walk.Ancestors.end();
     if (ownAncestor || walk.Handles.HasRole(device, HANDLE_ROLE_DRIVER_BINDING | HANDLE_ROLE_IMAGE))
         return EFI_SUCCESS;
 

@@ -25,7 +25,8 @@ Result<EFI_GUID> GuidFromText(WideView text)
     return WideTextToGuid(text);
 }
 
-void AppendDetails(WideString& text, EFI_HANDLE handle, const EFI_GUID& guid, bool verbose, WideView separator)
+void AppendDetails(WideString& text, EFI_HANDLE handle, const EFI_GUID& guid, bool verbose,
+                   WideView separator)
 {
     if (verbose)
         AppendFormat(text, "(%%H%p%%N)", ProtocolOn<void>(handle, guid));
@@ -54,14 +55,19 @@ EFI_STATUS DisplayHandle(EFI_HANDLE handle, const STYLE& style, bool multiple)
 {
     const size_t number = HandleToNumber(handle);
     const bool lineByLine = style.Verbose && !multiple;
-    const WideString protocols = TRY(ProtocolListText(handle, style, style.Sfo ? u";" : lineByLine ? u"\r\n" : u" "));
+    const WideString protocols = TRY(ProtocolListText(handle, style,
+                                                      style.Sfo    ? u";"
+                                                      : lineByLine ? u"\r\n"
+                                                                   : u" "));
     if (style.Sfo)
-        Print(Msg::HandleSfo, multiple ? u"HandlesInfo" : u"HandleInfo", u"DriverName", u"ControllerName", number, u"DevPath", protocols);
+        Print(Msg::HandleSfo, multiple ? u"HandlesInfo" : u"HandleInfo", u"DriverName",
+              u"ControllerName", number, u"DevPath", protocols);
     else if (lineByLine)
         Print(Msg::OneHandleVerbose, number, handle, protocols);
     else
         Print(multiple ? Msg::HandleRow : Msg::OneHandle, number, protocols);
-    return style.DriverModel ? DisplayDriverModelHandle(*style.DriverModel, handle, style.Language) : EFI_SUCCESS;
+    return style.DriverModel ? DisplayDriverModelHandle(*style.DriverModel, handle, style.Language)
+                             : EFI_SUCCESS;
 }
 
 void PrintHeading(const EFI_GUID* protocol, const char* language)
@@ -140,7 +146,8 @@ EFI_STATUS Dh(const Call& call)
     const char16_t* protocol = TRY(OptionValue(call, u"-p"));
     if (call.Operand(0))
         return DecodeProtocolNames(protocol, style.Language);
-    return protocol ? DisplayHandlesByProtocolName(protocol, style) : DisplayHandlesByProtocol(nullptr, style);
+    return protocol ? DisplayHandlesByProtocolName(protocol, style)
+                    : DisplayHandlesByProtocol(nullptr, style);
 }
 
 } // namespace

@@ -48,7 +48,10 @@ EFI_STATUS ShowActionRequired(ACTION action, const TARGET& target)
 // Carries a request out on one driver's controllers and children.
 class DriverOptions {
 public:
-    DriverOptions(const CONFIGURATION_REQUEST& request, EFI_HANDLE driver, EFI_DRIVER_CONFIGURATION_PROTOCOL& protocol, const char* language) : request_(request), driver_(driver), protocol_(protocol), language_(language) {}
+    DriverOptions(const CONFIGURATION_REQUEST& request, EFI_HANDLE driver,
+                  EFI_DRIVER_CONFIGURATION_PROTOCOL& protocol, const char* language)
+        : request_(request), driver_(driver), protocol_(protocol), language_(language)
+    {}
 
     EFI_STATUS Run(const HandleDatabase& handles)
     {
@@ -79,7 +82,8 @@ private:
             return EFI_DEVICE_ERROR;
         for (EFI_HANDLE controller : controllers)
             TRY(ShowActionRequired(action, {driver_, controller}));
-        return controllers.IsEmpty() ? ShowActionRequired(EfiDriverConfigurationActionNone, {}) : EFI_SUCCESS;
+        return controllers.IsEmpty() ? ShowActionRequired(EfiDriverConfigurationActionNone, {})
+                                     : EFI_SUCCESS;
     }
 
     // Fails only when the user calls it off.
@@ -92,7 +96,8 @@ private:
             Print(u"\r\n");
             break;
         case TASK::Validate:
-            Report(protocol_.OptionsValid(&protocol_, target.Controller, target.Child), Msg::OptionsValid, Msg::OptionsNotValid);
+            Report(protocol_.OptionsValid(&protocol_, target.Controller, target.Child),
+                   Msg::OptionsValid, Msg::OptionsNotValid);
             break;
         case TASK::Set:
             return SetOptions(target, action) ? ShowActionRequired(action, target) : EFI_SUCCESS;
@@ -106,7 +111,8 @@ private:
     bool SetOptions(const TARGET& target, ACTION& action)
     {
         gSystemTable->ConOut->ClearScreen(gSystemTable->ConOut);
-        const EFI_STATUS status = protocol_.SetOptions(&protocol_, target.Controller, target.Child, language_, &action);
+        const EFI_STATUS status =
+            protocol_.SetOptions(&protocol_, target.Controller, target.Child, language_, &action);
         gSystemTable->ConOut->ClearScreen(gSystemTable->ConOut);
         PrintTarget(target);
         return Report(status, Msg::OptionsSet, Msg::OptionsNotSet);
@@ -114,7 +120,8 @@ private:
 
     bool ForceDefaults(const TARGET& target, ACTION& action)
     {
-        const EFI_STATUS status = protocol_.ForceDefaults(&protocol_, target.Controller, target.Child, request_.DefaultType, &action);
+        const EFI_STATUS status = protocol_.ForceDefaults(
+            &protocol_, target.Controller, target.Child, request_.DefaultType, &action);
         return Report(status, Msg::DefaultsForced, Msg::DefaultsNotForced);
     }
 
@@ -144,14 +151,19 @@ private:
     bool failed_ = false;
 };
 
-EFI_STATUS ConfigureDriver(const Call& call, const CONFIGURATION_REQUEST& request, EFI_HANDLE driver)
+EFI_STATUS ConfigureDriver(const Call& call, const CONFIGURATION_REQUEST& request,
+                           EFI_HANDLE driver)
 {
     const bool second = HasProtocol(driver, gDriverConfiguration2ProtocolGuid);
-    const EFI_GUID& version = second ? gDriverConfiguration2ProtocolGuid : gDriverConfigurationProtocolGuid;
-    auto* protocol = TRY(Require(ProtocolOn<EFI_DRIVER_CONFIGURATION_PROTOCOL>(driver, version), EFI_UNSUPPORTED));
+    const EFI_GUID& version =
+        second ? gDriverConfiguration2ProtocolGuid : gDriverConfigurationProtocolGuid;
+    auto* protocol = TRY(
+        Require(ProtocolOn<EFI_DRIVER_CONFIGURATION_PROTOCOL>(driver, version), EFI_UNSUPPORTED));
 
     const NarrowView supported = ViewOf(protocol->SupportedLanguages);
-    const NarrowString language = PickBestLanguage(supported, second ? LANGUAGE_CODES::Rfc4646 : LANGUAGE_CODES::Iso639, {request.Language.IsEmpty() ? supported : request.Language.View()});
+    const NarrowString language =
+        PickBestLanguage(supported, second ? LANGUAGE_CODES::Rfc4646 : LANGUAGE_CODES::Iso639,
+                         {request.Language.IsEmpty() ? supported : request.Language.View()});
     if (!language)
         return call.Refuse(Msg::MissingValue, u"-l");
 
@@ -169,7 +181,9 @@ EFI_STATUS ConfigureDrivers(const Call& call, const CONFIGURATION_REQUEST& reque
     else if (request.Task != TASK::List)
         Print(request.Task == TASK::Validate ? Msg::ValidateHeading : Msg::SetHeading);
 
-    const HandleList drivers = TRY(DriversToAsk(request.Named.Driver, {&gDriverConfigurationProtocolGuid, &gDriverConfiguration2ProtocolGuid}));
+    const HandleList drivers =
+        TRY(DriversToAsk(request.Named.Driver,
+                         {&gDriverConfigurationProtocolGuid, &gDriverConfiguration2ProtocolGuid}));
     EFI_STATUS result = drivers.IsEmpty() ? EFI_NOT_FOUND : EFI_SUCCESS;
     for (EFI_HANDLE driver : drivers) {
         const EFI_STATUS status = ConfigureDriver(call, request, driver);

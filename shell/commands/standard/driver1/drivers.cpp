@@ -14,7 +14,8 @@ constexpr size_t kNameColumnWidth = 35;
 WideString DriverImageFilePath(EFI_HANDLE driver)
 {
     const auto* image = ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(driver);
-    const DpOwner path = image ? DpConcat(DpOfHandle(image->DeviceHandle), image->FilePath) : nullptr;
+    const DpOwner path =
+        image ? DpConcat(DpOfHandle(image->DeviceHandle), image->FilePath) : nullptr;
     if (!path)
         return {};
     WideString mapped = WideString::Adopt(gShellProtocol->GetFilePathFromDevicePath(path.get()));
@@ -26,7 +27,8 @@ WideString CountOrDash(size_t count)
     return count == 0 ? WideString(u"-") : Format("%d", count);
 }
 
-EFI_STATUS PrintDriver(const HandleDatabase& handles, EFI_HANDLE driver, const char* language, bool sfo)
+EFI_STATUS PrintDriver(const HandleDatabase& handles, EFI_HANDLE driver, const char* language,
+                       bool sfo)
 {
     const HandleList devices = TRY(handles.ControllersOf(driver));
     const HandleList children = TRY(handles.ChildHandlesOfDriver(driver));
@@ -39,9 +41,13 @@ EFI_STATUS PrintDriver(const HandleDatabase& handles, EFI_HANDLE driver, const c
     const char16_t diagnosable = MarkOf(handles.HasRole(driver, HANDLE_ROLE_DIAGNOSTICS), sfo);
     const WideView name = ViewOf(DriverNameOfHandle(driver, language));
     if (sfo) {
-        Print(Msg::DriversSfo, number, version, type, configurable, diagnosable, devices.Size(), children.Size(), name, DriverImageFilePath(driver));
+        Print(Msg::DriversSfo, number, version, type, configurable, diagnosable, devices.Size(),
+              children.Size(), name, DriverImageFilePath(driver));
     } else {
-        Print(Msg::DriversRow, number, version, type, configurable, diagnosable, CountOrDash(devices.Size()), CountOrDash(children.Size()), name.substr(0, kNameColumnWidth), ImageDisplayName(binding ? binding->ImageHandle : nullptr));
+        Print(Msg::DriversRow, number, version, type, configurable, diagnosable,
+              CountOrDash(devices.Size()), CountOrDash(children.Size()),
+              name.substr(0, kNameColumnWidth),
+              ImageDisplayName(binding ? binding->ImageHandle : nullptr));
     }
     return EFI_SUCCESS;
 }

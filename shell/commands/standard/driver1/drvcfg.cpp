@@ -12,14 +12,19 @@ using TASK = CONFIGURATION_TASK;
 
 // A line that fits the first table, with at most one handle, may be about a form driver.
 constexpr OPTION_TABLE_ROW kFormOptions[] = {
-    {u"-s"}, {u"-l", OptionKindValue}, {u"-f", OptionKindValue}, {u"-o", OptionKindValue}, {u"-i", OptionKindValue},
+    {u"-s"},
+    {u"-l", OptionKindValue},
+    {u"-f", OptionKindValue},
+    {u"-o", OptionKindValue},
+    {u"-i", OptionKindValue},
 };
 constexpr OPTION_TABLE_ROW kDriverOptions[] = {
     {u"-c"}, {u"-s"}, {u"-v"}, {u"-l", OptionKindValue}, {u"-f", OptionKindValue},
 };
 
 constexpr std::pair<const char16_t*, const char16_t*> kConflicts[] = {
-    {u"-v", u"-f"}, {u"-v", u"-s"}, {u"-s", u"-f"}, {u"-i", u"-s"}, {u"-i", u"-f"}, {u"-o", u"-s"}, {u"-o", u"-f"},
+    {u"-v", u"-f"}, {u"-v", u"-s"}, {u"-s", u"-f"}, {u"-i", u"-s"},
+    {u"-i", u"-f"}, {u"-o", u"-s"}, {u"-o", u"-f"},
 };
 
 // Null without "-o" and "-i". With both, no name can pass.
@@ -29,7 +34,8 @@ Result<const char16_t*> FileOption(const Call& call)
     const bool importing = call.FlagPresent(u"-i");
     if (!exporting && !importing)
         return nullptr;
-    const char16_t* name = TRY(Require(call.FlagValue(exporting ? u"-o" : u"-i"), EFI_INVALID_PARAMETER));
+    const char16_t* name =
+        TRY(Require(call.FlagValue(exporting ? u"-o" : u"-i"), EFI_INVALID_PARAMETER));
     const bool exists = OpenFileByPathName(name).Status() == EFI_SUCCESS;
     if (exporting && exists)
         return call.Refuse(Msg::FileExists, name);
@@ -88,9 +94,11 @@ EFI_STATUS Configure(const Call& call, bool mayBeAboutForms)
     request.Task = TRY(TaskOption(call));
 
     EFI_HANDLE driver = request.Named.Driver;
-    if (mayBeAboutForms && request.Task == TASK::List && (!driver || HasProtocol(driver, gHiiConfigAccessProtocolGuid))) {
+    if (mayBeAboutForms && request.Task == TASK::List &&
+        (!driver || HasProtocol(driver, gHiiConfigAccessProtocolGuid))) {
         if (file)
-            return (call.FlagPresent(u"-i") ? ImportConfigFromFile : ExportConfigToFile)(call, driver, file);
+            return (call.FlagPresent(u"-i") ? ImportConfigFromFile
+                                            : ExportConfigToFile)(call, driver, file);
         if (!driver)
             return ListConfigurable(call, request);
         Print(Msg::FormDriver, HandleToNumber(driver));

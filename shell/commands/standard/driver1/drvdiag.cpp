@@ -5,7 +5,8 @@
 namespace shell::driver1 {
 namespace {
 
-constexpr OPTION_TABLE_ROW kOptions[] = {{u"-c"}, {u"-s"}, {u"-e"}, {u"-m"}, {u"-l", OptionKindValue}};
+constexpr OPTION_TABLE_ROW kOptions[] = {
+    {u"-c"}, {u"-s"}, {u"-e"}, {u"-m"}, {u"-l", OptionKindValue}};
 
 // In the order of EFI_DRIVER_DIAGNOSTIC_TYPE.
 constexpr const char16_t* kModeFlags[] = {u"-s", u"-e", u"-m"};
@@ -39,7 +40,8 @@ Result<MODE> ModeOption(const Call& call)
 EFI_DRIVER_DIAGNOSTICS_PROTOCOL* DiagnosticsOf(EFI_HANDLE driver, NarrowView language)
 {
     const bool tagged = language.size() > 2 && language[2] == '-';
-    auto* second = ProtocolOn<EFI_DRIVER_DIAGNOSTICS_PROTOCOL>(driver, gDriverDiagnostics2ProtocolGuid);
+    auto* second =
+        ProtocolOn<EFI_DRIVER_DIAGNOSTICS_PROTOCOL>(driver, gDriverDiagnostics2ProtocolGuid);
     if (tagged || (language.empty() && second))
         return second;
     return ProtocolOn<EFI_DRIVER_DIAGNOSTICS_PROTOCOL>(driver, gDriverDiagnosticsProtocolGuid);
@@ -50,14 +52,17 @@ EFI_STATUS Diagnose(DIAGNOSIS& run, const TARGET& target)
 {
     EFI_STATUS status = EFI_UNSUPPORTED;
     if (auto* tests = DiagnosticsOf(target.Driver, run.Language)) {
-        const NarrowString language = TRY(Require(ChooseDriverLanguage(tests->SupportedLanguages, run.Language.CStr()), EFI_NOT_FOUND));
+        const NarrowString language = TRY(Require(
+            ChooseDriverLanguage(tests->SupportedLanguages, run.Language.CStr()), EFI_NOT_FOUND));
         EFI_GUID* errorType = nullptr;
         size_t size = 0;
         char16_t* report = nullptr;
-        status = tests->RunDiagnostics(tests, target.Controller, target.Child, *run.Mode, language.CStr(), &errorType, &size, &report);
+        status = tests->RunDiagnostics(tests, target.Controller, target.Child, *run.Mode,
+                                       language.CStr(), &errorType, &size, &report);
         PoolRelease(report);
     }
-    Print(Msg::ThreeHandleResult, u"DrvDiag", HandleToNumber(target.Driver), HandleToNumber(target.Controller), HandleToNumber(target.Child), status);
+    Print(Msg::ThreeHandleResult, u"DrvDiag", HandleToNumber(target.Driver),
+          HandleToNumber(target.Controller), HandleToNumber(target.Child), status);
     if (IsError(status))
         run.LastFailure = status;
     return EFI_SUCCESS;
@@ -75,14 +80,16 @@ EFI_STATUS VisitController(DIAGNOSIS& run, EFI_HANDLE driver, EFI_HANDLE control
         if (run.Mode)
             TRY(Diagnose(run, {driver, controller, child}));
         else
-            Print(Msg::DiagnosticsRow, HandleToNumber(driver), HandleToNumber(controller), HandleToNumber(child));
+            Print(Msg::DiagnosticsRow, HandleToNumber(driver), HandleToNumber(controller),
+                  HandleToNumber(child));
     }
     return EFI_SUCCESS;
 }
 
 EFI_STATUS VisitDriver(DIAGNOSIS& run, EFI_HANDLE driver)
 {
-    const HandleList controllers = TRY(run.Named.Controller ? ListOfOne(run.Named.Controller) : run.Handles.ControllersOf(driver));
+    const HandleList controllers = TRY(run.Named.Controller ? ListOfOne(run.Named.Controller)
+                                                            : run.Handles.ControllersOf(driver));
     if (!run.Mode) {
         Print(Msg::DiagnosticsDriver, HandleToNumber(driver));
         controllers.IsEmpty() ? Print(Msg::NoControllers) : Print(u"\r\n");
@@ -101,10 +108,13 @@ EFI_STATUS Drvdiag(const Call& call)
     TRY(Require(!(run.AllChildren && run.Named.Child), EFI_INVALID_PARAMETER));
     run.Handles = TRY(CaptureHandles(call));
 
-    const HandleList drivers = TRY(DriversToAsk(run.Named.Driver, {&gDriverDiagnosticsProtocolGuid, &gDriverDiagnostics2ProtocolGuid}));
+    const HandleList drivers = TRY(DriversToAsk(
+        run.Named.Driver, {&gDriverDiagnosticsProtocolGuid, &gDriverDiagnostics2ProtocolGuid}));
     if (drivers.IsEmpty()) {
-        call.Report(Msg::ProtocolNotFound, u"gEfiDriverDiagnosticsProtocolGuid", gDriverDiagnosticsProtocolGuid);
-        call.Report(Msg::ProtocolNotFound, u"gEfiDriverDiagnostics2ProtocolGuid", gDriverDiagnostics2ProtocolGuid);
+        call.Report(Msg::ProtocolNotFound, u"gEfiDriverDiagnosticsProtocolGuid",
+                    gDriverDiagnosticsProtocolGuid);
+        call.Report(Msg::ProtocolNotFound, u"gEfiDriverDiagnostics2ProtocolGuid",
+                    gDriverDiagnostics2ProtocolGuid);
         return EFI_NOT_FOUND;
     }
 

@@ -13,14 +13,17 @@ EFI_STATUS RequireHiiDatabase(const Call& call)
 {
     if (HiiDatabase())
         return EFI_SUCCESS;
-    return call.Fail(EFI_NOT_FOUND, Msg::ProtocolNotFound, u"EfiHiiDatabaseProtocol", gHiiDatabaseProtocolGuid);
+    return call.Fail(EFI_NOT_FOUND, Msg::ProtocolNotFound, u"EfiHiiDatabaseProtocol",
+                     gHiiDatabaseProtocolGuid);
 }
 
 Result<EFI_HII_HANDLE> FindHiiHandleForDevicePath(DpView wanted)
 {
-    const auto candidates = TRY(FetchIntoPool<EFI_HII_HANDLE>([](size_t* size, EFI_HII_HANDLE* handles) {
-        return HiiDatabase()->ListPackageLists(HiiDatabase(), EFI_HII_PACKAGE_DEVICE_PATH, nullptr, size, handles);
-    }));
+    const auto candidates =
+        TRY(FetchIntoPool<EFI_HII_HANDLE>([](size_t* size, EFI_HII_HANDLE* handles) {
+            return HiiDatabase()->ListPackageLists(HiiDatabase(), EFI_HII_PACKAGE_DEVICE_PATH,
+                                                   nullptr, size, handles);
+        }));
     for (EFI_HII_HANDLE candidate : candidates) {
         const PoolArray<uint8_t> list = TRY(ExportPackageList(candidate));
         for (DpView path : DevicePathsOfPackageList(list.Span()).ValueOr({})) {
@@ -36,7 +39,8 @@ Result<EFI_HII_HANDLE> FindHiiHandleForController(const Call& call, EFI_HANDLE h
     const DpView path = DpOfHandle(handle);
     const Result<EFI_HII_HANDLE> found = path ? FindHiiHandleForDevicePath(path) : EFI_NOT_FOUND;
     if (!found)
-        return call.Fail(EFI_DEVICE_ERROR, Msg::WrongKindOfHandle, HandleToNumber(handle), u"Device");
+        return call.Fail(EFI_DEVICE_ERROR, Msg::WrongKindOfHandle, HandleToNumber(handle),
+                         u"Device");
     return found;
 }
 
@@ -45,7 +49,8 @@ EFI_STATUS UpdatePackageList(const Call& call, EFI_HII_HANDLE handle, Bytes list
     const auto* header = reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER*>(list.data());
     const EFI_STATUS status = HiiDatabase()->UpdatePackageList(HiiDatabase(), handle, header);
     if (IsError(status))
-        return call.Fail(EFI_DEVICE_ERROR, Msg::FunctionFailed, u"HiiDatabase->UpdatePackageList", status);
+        return call.Fail(EFI_DEVICE_ERROR, Msg::FunctionFailed, u"HiiDatabase->UpdatePackageList",
+                         status);
     return EFI_SUCCESS;
 }
 
@@ -54,7 +59,8 @@ EFI_STATUS UpdateOwnerOfPath(const Call& call, DpView path, Bytes list)
     const Result<EFI_HII_HANDLE> owner = FindHiiHandleForDevicePath(path);
     if (owner) {
         TRY(UpdatePackageList(call, *owner, list));
-        Print(Msg::UpdatedFromFile, HandleToNumber(LocateDevice(gHiiConfigAccessProtocolGuid, path).ValueOr(nullptr)));
+        Print(Msg::UpdatedFromFile,
+              HandleToNumber(LocateDevice(gHiiConfigAccessProtocolGuid, path).ValueOr(nullptr)));
         return EFI_SUCCESS;
     }
     const WideString text = DpToText(path, true, true);
@@ -82,7 +88,8 @@ EFI_STATUS ExportConfigToFile(const Call& call, EFI_HANDLE driver, const char16_
     EFI_HII_HANDLE owner = TRY(FindHiiHandleForController(call, driver));
     const Result<PoolArray<uint8_t>> list = ExportPackageList(owner);
     if (!list)
-        return call.Fail(list.Status() == EFI_OUT_OF_RESOURCES ? list.Status() : EFI_DEVICE_ERROR, Msg::OutOfMemory);
+        return call.Fail(list.Status() == EFI_OUT_OF_RESOURCES ? list.Status() : EFI_DEVICE_ERROR,
+                         Msg::OutOfMemory);
 
     Result<ShellFile> file = OpenFileByPathName(fileName, kFileCreate);
     if (!file)
@@ -102,7 +109,8 @@ EFI_STATUS ImportConfigFromFile(const Call& call, EFI_HANDLE driver, const char1
         return call.Fail(EFI_DEVICE_ERROR, Msg::CannotOpenFile, fileName);
     TRY(RequireHiiDatabase(call));
     const Result<PoolArray<uint8_t>> contents = ReadWholeFile(*file);
-    const Result<Array<Bytes>> lists = contents ? SplitPackageLists(contents->Span()) : contents.Status();
+    const Result<Array<Bytes>> lists =
+        contents ? SplitPackageLists(contents->Span()) : contents.Status();
     if (lists.Status() == EFI_OUT_OF_RESOURCES)
         return call.OutOfMemory();
     if (!lists)

@@ -18,7 +18,9 @@ const char16_t* OrUnknown(const WideString& name)
 
 class RelationsDisplay {
 public:
-    RelationsDisplay(const HandleDatabase& handles, EFI_HANDLE handle, const char* language) : handles_(handles), handle_(handle), language_(language) {}
+    RelationsDisplay(const HandleDatabase& handles, EFI_HANDLE handle, const char* language)
+        : handles_(handles), handle_(handle), language_(language)
+    {}
 
     EFI_STATUS ShowAsController() const
     {
@@ -29,14 +31,18 @@ public:
             return EFI_SUCCESS;
 
         const DpView path = DpOfHandle(handle_);
-        const char16_t* type = parents.IsEmpty() ? u"ROOT" : children.IsEmpty() ? u"DEVICE" : u"BUS";
+        const char16_t* type = parents.IsEmpty()    ? u"ROOT"
+                               : children.IsEmpty() ? u"DEVICE"
+                                                    : u"BUS";
         Print(Msg::ControllerName, OrUnknown(DeviceNameOf(handles_, handle_, language_)));
-        Print(Msg::ControllerDetails, path ? DpToText(path, true).CStr() : kNone, type, YesOrNo(HANDLE_ROLE_CONFIGURATION), YesOrNo(HANDLE_ROLE_DIAGNOSTICS));
+        Print(Msg::ControllerDetails, path ? DpToText(path, true).CStr() : kNone, type,
+              YesOrNo(HANDLE_ROLE_CONFIGURATION), YesOrNo(HANDLE_ROLE_DIAGNOSTICS));
 
         Print(Msg::ManagedBy, drivers.IsEmpty() ? kNone : u"");
         for (EFI_HANDLE driver : drivers) {
             const char16_t* name = DriverNameOfHandle(driver, language_);
-            Print(Msg::ManagingDriver, HandleToNumber(driver), name ? name : OrUnknown(ImageFilePathText(driver)));
+            Print(Msg::ManagingDriver, HandleToNumber(driver),
+                  name ? name : OrUnknown(ImageFilePathText(driver)));
         }
         Print(Msg::Parents, parents.IsEmpty() ? kNone : u"");
         ListDevices(Msg::Parent, parents.Span());
@@ -54,10 +60,13 @@ public:
         const HandleList allChildren = TRY(handles_.ChildHandlesOfDriver(handle_));
 
         const char16_t* name = DriverNameOfHandle(handle_, language_);
-        const char16_t* type = !allChildren.IsEmpty() ? u"Bus" : !controllers.IsEmpty() ? u"Device" : kUnknown;
+        const char16_t* type = !allChildren.IsEmpty()   ? u"Bus"
+                               : !controllers.IsEmpty() ? u"Device"
+                                                        : kUnknown;
         Print(Msg::DriverName, HandleToNumber(handle_), name ? name : kUnknown);
         Print(Msg::DriverImage, OrUnknown(ImageFilePathText(handle_)));
-        Print(Msg::DriverDetails, binding->Version, type, YesOrNo(HANDLE_ROLE_CONFIGURATION), YesOrNo(HANDLE_ROLE_DIAGNOSTICS));
+        Print(Msg::DriverDetails, binding->Version, type, YesOrNo(HANDLE_ROLE_CONFIGURATION),
+              YesOrNo(HANDLE_ROLE_DIAGNOSTICS));
 
         Print(Msg::Managing, controllers.IsEmpty() ? u"None" : u"");
         for (EFI_HANDLE controller : controllers) {
@@ -69,12 +78,16 @@ public:
     }
 
 private:
-    const char16_t* YesOrNo(HANDLE_ROLE role) const { return handles_.HasRole(handle_, role) ? u"YES" : u"NO"; }
+    const char16_t* YesOrNo(HANDLE_ROLE role) const
+    {
+        return handles_.HasRole(handle_, role) ? u"YES" : u"NO";
+    }
 
     void ListDevices(Msg line, std::span<const EFI_HANDLE> devices) const
     {
         for (EFI_HANDLE device : devices)
-            Print(line, HandleToNumber(device), OrUnknown(DeviceNameOf(handles_, device, language_)));
+            Print(line, HandleToNumber(device),
+                  OrUnknown(DeviceNameOf(handles_, device, language_)));
     }
 
     const HandleDatabase& handles_;
@@ -84,7 +97,8 @@ private:
 
 } // namespace
 
-EFI_STATUS DisplayDriverModelHandle(const HandleDatabase& handles, EFI_HANDLE handle, const char* language)
+EFI_STATUS DisplayDriverModelHandle(const HandleDatabase& handles, EFI_HANDLE handle,
+                                    const char* language)
 {
     const RelationsDisplay display(handles, handle, language);
     TRY(display.ShowAsController());

@@ -26,8 +26,10 @@ Result<Array<Bytes>> SplitPackageLists(Bytes file)
     Array<Bytes> lists;
     ByteReader reader(file);
     do {
-        const auto header = TRY(Require(reader.Peek<EFI_HII_PACKAGE_LIST_HEADER>(), EFI_VOLUME_CORRUPTED));
-        const Bytes list = TRY(Require(reader.ReadBytes(header.PackageLength), EFI_VOLUME_CORRUPTED));
+        const auto header =
+            TRY(Require(reader.Peek<EFI_HII_PACKAGE_LIST_HEADER>(), EFI_VOLUME_CORRUPTED));
+        const Bytes list =
+            TRY(Require(reader.ReadBytes(header.PackageLength), EFI_VOLUME_CORRUPTED));
         TRY(DevicePathsOfPackageList(list).Status());
         TRY(Allocated(lists.Append(list)));
     } while (!reader.AtEnd());

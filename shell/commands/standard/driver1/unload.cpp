@@ -14,7 +14,8 @@ EFI_STATUS Unload(const Call& call)
     EFI_HANDLE image = TRY(HandleOperand(call, 0));
     const size_t number = HandleToNumber(image);
     if (call.FlagPresent(u"-v") || call.FlagPresent(u"-verbose")) {
-        if (const WideString details = DescribeProtocolOnHandle(image, gLoadedImageProtocolGuid, true))
+        if (const WideString details =
+                DescribeProtocolOnHandle(image, gLoadedImageProtocolGuid, true))
             Print(u"%s%s", details, details.View().ends_with(u'\n') ? u"" : u"\r\n");
     }
 

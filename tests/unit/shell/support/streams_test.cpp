@@ -78,7 +78,12 @@ TEST(ShellLines, ComeAlikeFromBothEncodings)
     FakeFirmware firmware;
     const std::string wide(3000, 'w');
     const std::pair<std::string, Lines> cases[] = {
-        {"", {}}, {"a", {"a"}}, {"\n", {""}}, {"a\r\n\r\nb\n", {"a", "", "b"}}, {"a\n" + wide + "\r\nlast", {"a", wide, "last"}}, {"a\0b\nc"s, {"a", "c"}},
+        {"", {}},
+        {"a", {"a"}},
+        {"\n", {""}},
+        {"a\r\n\r\nb\n", {"a", "", "b"}},
+        {"a\n" + wide + "\r\nlast", {"a", wide, "last"}},
+        {"a\0b\nc"s, {"a", "c"}},
     };
     for (const auto& [text, lines] : cases) {
         for (const std::string& contents : {text, Ucs2(text)}) {
@@ -105,15 +110,17 @@ private:
     FakeFirmware firmware_;
     SIMPLE_TEXT_OUTPUT_MODE mode_ = {.Attribute = TextAttribute(EFI_LIGHTGRAY, EFI_BLUE)};
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL console_ = {
-        .SetAttribute = [](EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* self, size_t attribute) {
-            self->Mode->Attribute = attribute;
-            shown_ += Plain(Format("<%x>", attribute));
-            return EFI_SUCCESS;
-        },
-        .SetCursorPosition = [](EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL*, size_t, size_t) {
-            shown_ += "<back>";
-            return EFI_SUCCESS;
-        },
+        .SetAttribute =
+            [](EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* self, size_t attribute) {
+                self->Mode->Attribute = attribute;
+                shown_ += Plain(Format("<%x>", attribute));
+                return EFI_SUCCESS;
+            },
+        .SetCursorPosition =
+            [](EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL*, size_t, size_t) {
+                shown_ += "<back>";
+                return EFI_SUCCESS;
+            },
         .Mode = &mode_,
     };
     EFI_FILE_PROTOCOL output_ = {.Write = [](EFI_FILE_PROTOCOL*, size_t* size, const void* text) {
@@ -137,8 +144,9 @@ TEST_F(ShellPrint, HexDumpShowsEveryByte)
 {
     const Bytes data = BytesOf(NarrowView("%N^%{\x01ghijklmnopqr"));
     HexDumpToConsole(2, 0x10, data);
-    EXPECT_EQ(Shown(), "  00000010: 25 4E 5E 25 7B 01 67 68-69 6A 6B 6C 6D 6E 6F 70  *%N^%{.ghijklmnop*\r\n"
-                       "  00000020: 71 72                                            *qr*\r\n");
+    EXPECT_EQ(Shown(),
+              "  00000010: 25 4E 5E 25 7B 01 67 68-69 6A 6B 6C 6D 6E 6F 70  *%N^%{.ghijklmnop*\r\n"
+              "  00000020: 71 72                                            *qr*\r\n");
     WideString text;
     EXPECT_TRUE(HexDumpToString(text, 0, 0, data.subspan(4, 1)).View().ends_with(u" *.*\r\n"));
 }

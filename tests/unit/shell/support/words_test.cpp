@@ -11,7 +11,12 @@ namespace shell {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {
-    {u"-r"}, {u"-a", OptionKindPrefix}, {u"-l", OptionKindValue}, {u"-2", OptionKindTwoValues}, {u"-m", OptionKindRestOfLine}, {u"-s", OptionKindTimeValue},
+    {u"-r"},
+    {u"-a", OptionKindPrefix},
+    {u"-l", OptionKindValue},
+    {u"-2", OptionKindTwoValues},
+    {u"-m", OptionKindRestOfLine},
+    {u"-s", OptionKindTimeValue},
 };
 
 // "flag=value ... | operand ...", or "?word" for an unknown flag.
@@ -54,7 +59,8 @@ TEST(ShellArguments, SortsWordsIntoFlagsValuesAndOperands)
     for (const auto& [words, expected] : cases)
         EXPECT_EQ(Parsed(words), expected);
 
-    EXPECT_EQ(Parsed({u"x", u"-5", u"-s", u"-08:00"}, {.NumbersAreValues = true}), "-s=-08:00 | -5");
+    EXPECT_EQ(Parsed({u"x", u"-5", u"-s", u"-08:00"}, {.NumbersAreValues = true}),
+              "-s=-08:00 | -5");
     EXPECT_EQ(Parsed({u"x", u"-l", u"-08:00"}, {.NumbersAreValues = true}), "?-08:00");
 
     const char16_t* twice[] = {u"x", u"-R", u"-r", u"-l", u"-l"};
@@ -69,7 +75,9 @@ TEST(ShellArguments, SortsWordsIntoFlagsValuesAndOperands)
 TEST(ShellNumbers, ReadAsDecimalUnlessTheyLookHexadecimal)
 {
     const std::pair<WideView, uint64_t> numbers[] = {
-        {u"12", 12}, {u"0x12", 18}, {u"0X1f", 31}, {u"001f", 31}, {u"0x", 0}, {u"-5", 0}, {u"12 34", 12}, {u" 12", 12}, {u"18446744073709551614", UINT64_MAX - 1},
+        {u"12", 12},    {u"0x12", 18}, {u"0X1f", 31},
+        {u"001f", 31},  {u"0x", 0},    {u"-5", 0},
+        {u"12 34", 12}, {u" 12", 12},  {u"18446744073709551614", UINT64_MAX - 1},
     };
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(NumberFromText(text), value) << Plain(text);
@@ -84,8 +92,10 @@ TEST(ShellNumbers, ReadAsDecimalUnlessTheyLookHexadecimal)
 TEST(ShellTextEdit, ReplacesWhatIsNotEscaped)
 {
     FakeFirmware firmware;
-    EXPECT_EQ(Plain(CopyWithReplacement(u"%a ^%a %a%a^", u"%a", u"%a%a", {.SkipEscaped = true})), "%a%a ^%a %a%a%a%a^");
-    EXPECT_EQ(Plain(CopyWithReplacement(u"^%1", u"%1", u"a b", {.QuoteIfBlank = true})), "^\"a b\"");
+    EXPECT_EQ(Plain(CopyWithReplacement(u"%a ^%a %a%a^", u"%a", u"%a%a", {.SkipEscaped = true})),
+              "%a%a ^%a %a%a%a%a^");
+    EXPECT_EQ(Plain(CopyWithReplacement(u"^%1", u"%1", u"a b", {.QuoteIfBlank = true})),
+              "^\"a b\"");
     EXPECT_EQ(Plain(UnquotedCopy(u"\"\"a\" b\"")), "a b");
 }
 
