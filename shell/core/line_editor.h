@@ -1,0 +1,13 @@
+// Editing one line on the console, with history, completion and the page keys.
+#pragma once
+
+#include <span>
+
+#include "base/result.h"
+
+namespace shell {
+
+// Starts at the cursor and ends with Enter. Gives the length; a NUL follows the line.
+Result<size_t> ReadLineFromConsole(std::span<char16_t> buffer);
+
+} // namespace shell

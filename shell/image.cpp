@@ -1,0 +1,21 @@
+// The Shell image: its libraries and command sets, in the order in which they are constructed.
+#include "base/driver/image_entry.h"
+#include "shell/core/command_registry.h"
+#include "shell/core/shell_main.h"
+#include "shell/support/protocol_names.h"
+#include "shell/support/shell_library.h"
+
+namespace shell {
+
+constexpr IMAGE_LIBRARY kLibraries[] = {
+    {nullptr, [] { ShellLibraryDestructor(gImageHandle); }},
+    {nullptr, HandleParsingLibraryDestructor},
+    {CommandLibraryConstructor, CommandLibraryDestructor},
+};
+
+} // namespace shell
+
+const IMAGE_ENTRY_SETTINGS gImageEntrySettings = {
+    .Libraries = shell::kLibraries,
+    .Entry = shell::ShellMain,
+};
