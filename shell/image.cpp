@@ -1,5 +1,6 @@
 // The Shell image: its libraries and command sets, in the order in which they are constructed.
 #include "base/driver/image_entry.h"
+#include "shell/commands/frame/command_sets.h"
 #include "shell/core/command_registry.h"
 #include "shell/core/shell_main.h"
 #include "shell/support/protocol_names.h"
@@ -11,6 +12,8 @@ constexpr IMAGE_LIBRARY kLibraries[] = {
     {nullptr, [] { ShellLibraryDestructor(gImageHandle); }},
     {nullptr, HandleParsingLibraryDestructor},
     {CommandLibraryConstructor, CommandLibraryDestructor},
+    LibraryOf<level3::kSet>(),
+    LibraryOf<driver1::kSet>(),
 };
 
 } // namespace shell

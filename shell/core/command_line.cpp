@@ -23,7 +23,8 @@ WideString CleanArgument(WideView written, QUOTES quotes)
     WideString argument;
     bool escaped = false;
     for (const char16_t character : written) {
-        const bool isSyntax = character == kEscape || (character == kQuote && quotes == QUOTES::Strip);
+        const bool isSyntax =
+            character == kEscape || (character == kQuote && quotes == QUOTES::Strip);
         if (escaped || !isSyntax)
             argument.Append(character);
         escaped = !escaped && character == kEscape;

@@ -148,7 +148,8 @@ EFI_STATUS ConsoleLogger::WriteThroughLogger(const char16_t* text)
 // `text` is terminated.
 EFI_STATUS ConsoleLogger::WriteWithPageBreak(WideView text)
 {
-    while (const auto length = LengthToNextRow(text, console_->Mode->CursorColumn, history_.Columns())) {
+    while (const auto length =
+               LengthToNextRow(text, console_->Mode->CursorColumn, history_.Columns())) {
         const WideString row = TRY(Allocated(WideString(text.substr(0, *length))));
         TRY(WriteThroughLogger(row.CStr()));
         text.remove_prefix(*length);
@@ -161,7 +162,8 @@ EFI_STATUS ConsoleLogger::WriteWithPageBreak(WideView text)
 EFI_STATUS ConsoleLogger::PageBreakPrompt()
 {
     const ScopedValue noBreakInPrompt(gShell.PageBreak, false);
-    const PROMPT_ANSWER answer = TRY(PromptForAnswerById(PromptQuitContinue, core::Msg::PressEnterOrQuit));
+    const PROMPT_ANSWER answer =
+        TRY(PromptForAnswerById(PromptQuitContinue, core::Msg::PressEnterOrQuit));
     if (answer == AnswerQuit) {
         enabled_ = false;
         SignalExecutionBreak();

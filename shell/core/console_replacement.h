@@ -15,8 +15,10 @@ using INPUT_SLOT = CONSOLE_SLOT<EFI_SIMPLE_TEXT_INPUT_PROTOCOL>;
 using OUTPUT_SLOT = CONSOLE_SLOT<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>;
 
 constexpr INPUT_SLOT kConsoleIn = {&EFI_SYSTEM_TABLE::ConIn, &EFI_SYSTEM_TABLE::ConsoleInHandle};
-constexpr OUTPUT_SLOT kConsoleOut = {&EFI_SYSTEM_TABLE::ConOut, &EFI_SYSTEM_TABLE::ConsoleOutHandle};
-constexpr OUTPUT_SLOT kStandardError = {&EFI_SYSTEM_TABLE::StdErr, &EFI_SYSTEM_TABLE::StandardErrorHandle};
+constexpr OUTPUT_SLOT kConsoleOut = {&EFI_SYSTEM_TABLE::ConOut,
+                                     &EFI_SYSTEM_TABLE::ConsoleOutHandle};
+constexpr OUTPUT_SLOT kStandardError = {&EFI_SYSTEM_TABLE::StdErr,
+                                        &EFI_SYSTEM_TABLE::StandardErrorHandle};
 
 inline void UpdateSystemTableCrc()
 {

@@ -72,7 +72,8 @@ EFI_STATUS ControlKeys::Register(char16_t letter)
         for (const uint32_t shift : {kLeftControl, kRightControl}) {
             const EFI_KEY_DATA key = {{SCAN_NULL, character}, {shift, 0}};
             TRY(Allocated(notifications_.Append(nullptr)));
-            TRY(keyboard->RegisterKeyNotify(keyboard, &key, BreakKeyNotify, &notifications_.Back()));
+            TRY(keyboard->RegisterKeyNotify(keyboard, &key, BreakKeyNotify,
+                                            &notifications_.Back()));
         }
     }
     return EFI_SUCCESS;
@@ -84,7 +85,8 @@ void WaitWhileOutputIsPaused()
     if (!keyboard)
         return;
     EFI_KEY_DATA key = {};
-    while (WaitForAny({keyboard->WaitForKeyEx}) && !IsError(keyboard->ReadKeyStrokeEx(keyboard, &key))) {
+    while (WaitForAny({keyboard->WaitForKeyEx}) &&
+           !IsError(keyboard->ReadKeyStrokeEx(keyboard, &key))) {
         if (!IsControlKey(key, kPauseLetter))
             break;
     }

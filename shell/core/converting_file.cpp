@@ -13,7 +13,8 @@ struct CONVERTING_FILE {
     template <auto Member, typename... ARGUMENTS>
     static EFI_STATUS PassOn(EFI_FILE_PROTOCOL* self, ARGUMENTS... arguments)
     {
-        EFI_FILE_PROTOCOL* inner = ShellHandleAsFileProtocol(RecordOf<&CONVERTING_FILE::Protocol>(self).Inner);
+        EFI_FILE_PROTOCOL* inner =
+            ShellHandleAsFileProtocol(RecordOf<&CONVERTING_FILE::Protocol>(self).Inner);
         return (inner->*Member)(inner, arguments...);
     }
 
@@ -28,7 +29,8 @@ struct CONVERTING_FILE {
 
     EFI_STATUS Read(size_t* size, void* buffer)
     {
-        const std::span text(static_cast<char16_t*>(buffer), std::exchange(*size, 0) / sizeof(char16_t));
+        const std::span text(static_cast<char16_t*>(buffer),
+                             std::exchange(*size, 0) / sizeof(char16_t));
         if (text.empty())
             return EFI_SUCCESS;
         const uint64_t position = TRY(LibGetFilePosition(Inner));

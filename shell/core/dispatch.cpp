@@ -27,11 +27,13 @@ using core::Msg;
 
 constexpr WideView kCommandExtensions = u".NSH;.EFI";
 constexpr WideView kScriptExtension = u".NSH";
-constexpr const char16_t* kScriptOnlyKeywords[] = {u"for", u"endfor", u"if", u"else", u"endif", u"goto"};
+constexpr const char16_t* kScriptOnlyKeywords[] = {u"for",  u"endfor", u"if",
+                                                   u"else", u"endif",  u"goto"};
 
 bool IsScriptOnlyKeyword(const char16_t* name)
 {
-    return std::any_of(std::begin(kScriptOnlyKeywords), std::end(kScriptOnlyKeywords), [name](const char16_t* keyword) { return NamesEqual(name, keyword); });
+    return std::any_of(std::begin(kScriptOnlyKeywords), std::end(kScriptOnlyKeywords),
+                       [name](const char16_t* keyword) { return NamesEqual(name, keyword); });
 }
 
 Result<COMMAND_RESULT> CallHandler(WideView line, const WideString& name)
@@ -69,14 +71,16 @@ EFI_STATUS RunImage(WideView line, const WideString& path, EFI_STATUS& commandSt
 {
     const DpOwner location = TRY(Allocated(DpOwner(GetDevicePathFromFilePath(path.CStr()))));
     EFI_STATUS exitStatus = EFI_SUCCESS;
-    const EFI_STATUS status = RunImageWithParameters(gImageHandle, location.get(), line, nullptr, exitStatus);
+    const EFI_STATUS status =
+        RunImageWithParameters(gImageHandle, location.get(), line, nullptr, exitStatus);
     const auto code = static_cast<uint32_t>(IsError(status) ? status : exitStatus);
     commandStatus = static_cast<EFI_STATUS>(code);
     SetLastErrorVariable(code);
     return status;
 }
 
-EFI_STATUS RunByKind(WideView line, const WideString& name, const FOUND_COMMAND& command, EFI_STATUS& commandStatus)
+EFI_STATUS RunByKind(WideView line, const WideString& name, const FOUND_COMMAND& command,
+                     EFI_STATUS& commandStatus)
 {
     if (command.Kind == CommandKindInternal)
         return RunInternalCommand(line, name, commandStatus);
@@ -85,11 +89,13 @@ EFI_STATUS RunByKind(WideView line, const WideString& name, const FOUND_COMMAND&
     return RunImage(line, command.Path, commandStatus);
 }
 
-EFI_STATUS RunWithRedirection(WideView line, const WideString& name, const FOUND_COMMAND& command, EFI_STATUS& commandStatus)
+EFI_STATUS RunWithRedirection(WideView line, const WideString& name, const FOUND_COMMAND& command,
+                              EFI_STATUS& commandStatus)
 {
     Redirection redirection;
     const Result<WideView> rest = redirection.SetUp(line);
-    const EFI_STATUS status = rest ? RunByKind(TrimBlanks(*rest), name, command, commandStatus) : rest.Status();
+    const EFI_STATUS status =
+        rest ? RunByKind(TrimBlanks(*rest), name, command, commandStatus) : rest.Status();
     if (!IsError(status))
         return status;
 

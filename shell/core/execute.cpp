@@ -1,8 +1,8 @@
 #include "shell/core/execute.h"
 
+#include "base/byte_reader.h"
 #include "base/dxe/device_path.h"
 #include "base/dxe/variable.h"
-#include "base/byte_reader.h"
 #include "shell/core/command_line.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/environment.h"
@@ -30,7 +30,8 @@ Result<Array<WideString>> ImageArguments(DpView location, WideView line)
     return words;
 }
 
-EFI_STATUS StartWithArguments(UnstartedImage image, std::span<WideString> words, EFI_STATUS& exitStatus)
+EFI_STATUS StartWithArguments(UnstartedImage image, std::span<WideString> words,
+                              EFI_STATUS& exitStatus)
 {
     EFI_SHELL_PARAMETERS_PROTOCOL parameters = *gShell.ShellParameters;
     CommandArguments arguments(parameters);
@@ -52,16 +53,19 @@ bool NestingIsOff()
     return value && WideCompareUpper(TextIn<char16_t>(value->Span()), u"True") == 0;
 }
 
-EFI_STATUS RunCommandLineWithEnvironment(WideView line, const char16_t* const* environment, EFI_STATUS& commandStatus)
+EFI_STATUS RunCommandLineWithEnvironment(WideView line, const char16_t* const* environment,
+                                         EFI_STATUS& commandStatus)
 {
     TemporaryEnvironment variables;
     TRY(variables.Enter(environment));
     return RunCommandLine(line, commandStatus);
 }
 
-EFI_STATUS RunInNestedShell(EFI_HANDLE parent, WideView line, const char16_t* const* environment, EFI_STATUS& commandStatus)
+EFI_STATUS RunInNestedShell(EFI_HANDLE parent, WideView line, const char16_t* const* environment,
+                            EFI_STATUS& commandStatus)
 {
-    const DpOwner shell = TRY(Allocated(DpConcat(gShell.ImageDevicePath.get(), gShell.ImageFilePath.get())));
+    const DpOwner shell =
+        TRY(Allocated(DpConcat(gShell.ImageDevicePath.get(), gShell.ImageFilePath.get())));
     const WideString shellLine = TRY(Allocated(Concat(kNestedShellPrefix, line)));
     return RunImageWithParameters(parent, shell.get(), shellLine, environment, commandStatus);
 }
@@ -76,17 +80,20 @@ void IMAGE_UNLOADER::operator()(EFI_HANDLE image) const
 Result<UnstartedImage> LoadImageAt(EFI_HANDLE parent, DpView location)
 {
     EFI_HANDLE handle = nullptr;
-    const EFI_STATUS status = gBootServices->LoadImage(false, parent, location, nullptr, 0, &handle);
+    const EFI_STATUS status =
+        gBootServices->LoadImage(false, parent, location, nullptr, 0, &handle);
     UnstartedImage image(handle); // one that the security policy refuses is loaded all the same
     TRY(status);
     return image;
 }
 
-EFI_STATUS RunImageWithParameters(EFI_HANDLE parent, DpView location, WideView commandLine, const char16_t* const* environment, EFI_STATUS& exitStatus)
+EFI_STATUS RunImageWithParameters(EFI_HANDLE parent, DpView location, WideView commandLine,
+                                  const char16_t* const* environment, EFI_STATUS& exitStatus)
 {
     WideString line = TRY(Allocated(Unescaped(commandLine, kCommentStart)));
     UnstartedImage image = TRY(LoadImageAt(parent, location));
-    auto* loaded = TRY(Require(ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(image.get()), EFI_UNSUPPORTED));
+    auto* loaded =
+        TRY(Require(ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(image.get()), EFI_UNSUPPORTED));
     if (loaded->ImageCodeType != EfiLoaderCode) {
         Print(core::Msg::NotAnApplication);
         exitStatus = EFI_UNSUPPORTED;
@@ -101,7 +108,8 @@ EFI_STATUS RunImageWithParameters(EFI_HANDLE parent, DpView location, WideView c
     return StartWithArguments(std::move(image), words.Span(), exitStatus);
 }
 
-EFI_STATUS Execute(const EFI_HANDLE* parent, const char16_t* commandLine, const char16_t* const* environment, EFI_STATUS* commandStatus)
+EFI_STATUS Execute(const EFI_HANDLE* parent, const char16_t* commandLine,
+                   const char16_t* const* environment, EFI_STATUS* commandStatus)
 {
     TRY(Require(commandLine != nullptr, EFI_INVALID_PARAMETER));
     EFI_STATUS unwanted = EFI_SUCCESS;

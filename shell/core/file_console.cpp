@@ -9,7 +9,8 @@ EFI_STATUS FileTextInput::Install(SHELL_FILE_HANDLE file)
 {
     file_ = file;
     fileSize_ = LibGetFileSize(file).ValueOr(0);
-    const NOTIFICATION signalItself = {TPL_NOTIFY, [](EFI_EVENT event, void*) { gBootServices->SignalEvent(event); }};
+    const NOTIFICATION signalItself = {
+        TPL_NOTIFY, [](EFI_EVENT event, void*) { gBootServices->SignalEvent(event); }};
     waitForKey_ = TRY(Event::Create(EVT_NOTIFY_WAIT, signalItself));
     protocol_ = {
         .Reset = Succeed,

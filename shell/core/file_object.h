@@ -15,7 +15,8 @@ EFI_STATUS Succeed(ARGUMENTS...)
 }
 
 // A file that has only contents: no position, no information, and nothing to close.
-constexpr EFI_FILE_PROTOCOL StreamFile(decltype(EFI_FILE_PROTOCOL::Read) read, decltype(EFI_FILE_PROTOCOL::Write) write)
+constexpr EFI_FILE_PROTOCOL StreamFile(decltype(EFI_FILE_PROTOCOL::Read) read,
+                                       decltype(EFI_FILE_PROTOCOL::Write) write)
 {
     return {
         .Revision = EFI_FILE_PROTOCOL_REVISION,

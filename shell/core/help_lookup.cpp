@@ -18,7 +18,8 @@ constexpr EFI_STRING_ID kLastStringId = 0xFFFE;
 
 // Of the handle under which an image's strings are registered while they are searched.
 constexpr struct {
-    VENDOR_DEVICE_PATH Vendor = {{HARDWARE_DEVICE_PATH, HW_VENDOR_DP, sizeof(VENDOR_DEVICE_PATH)}, "f62ccd0c-2449-453c-8acb-8cc57cf02a97"_guid};
+    HARDWARE_VENDOR_DEVICE_PATH Vendor = {DpHeaderOf<HARDWARE_VENDOR_DEVICE_PATH>(),
+                                          "f62ccd0c-2449-453c-8acb-8cc57cf02a97"_guid};
     EFI_DEVICE_PATH_PROTOCOL End = kEndOfPath;
 } kLookupPath;
 
@@ -26,7 +27,10 @@ struct HELP_REQUEST {
     WideView Command;
     std::optional<WideView> Sections;
 
-    Result<WideString> CutFrom(WideView page) const { return ExtractManSections(page, Command, Sections); }
+    Result<WideString> CutFrom(WideView page) const
+    {
+        return ExtractManSections(page, Command, Sections);
+    }
 };
 
 Result<ShellFile> OpenManFile(const WideString& name)
@@ -54,7 +58,8 @@ Result<WideString> HelpFromManFile(const HELP_REQUEST& request, WideView stem)
     return request.CutFrom(page);
 }
 
-Result<WideString> HelpFromPackageList(const HELP_REQUEST& request, const EFI_HII_PACKAGE_LIST_HEADER& list)
+Result<WideString> HelpFromPackageList(const HELP_REQUEST& request,
+                                       const EFI_HII_PACKAGE_LIST_HEADER& list)
 {
     EFI_HANDLE owner = nullptr;
     TRY(InstallProtocols(owner, {&kLookupPath.Vendor.Header}));
@@ -77,7 +82,9 @@ Result<WideString> HelpFromImage(const HELP_REQUEST& request, WideView stem)
     const WideString path = TRY(Require(SearchFileAlongPath(name), EFI_NOT_FOUND));
     const DpOwner location = TRY(LocationOfFile(path));
     const UnstartedImage image = TRY(LoadImageAt(gImageHandle, location.get()));
-    const auto* list = TRY(Require(ProtocolOn<EFI_HII_PACKAGE_LIST_HEADER>(image.get(), gHiiPackageListProtocolGuid), EFI_UNSUPPORTED));
+    const auto* list = TRY(
+        Require(ProtocolOn<EFI_HII_PACKAGE_LIST_HEADER>(image.get(), gHiiPackageListProtocolGuid),
+                EFI_UNSUPPORTED));
     return HelpFromPackageList(request, *list);
 }
 
@@ -105,7 +112,8 @@ EFI_STATUS GetHelpText(const char16_t* command, const char16_t* sections, char16
     if (HasExtension(name, kImageExtension) && !IsRegisteredCommandName(command))
         name.Truncate(name.Length() - kImageExtension.size());
 
-    WideString text = TRY(HelpTextLookup(name, sections ? std::optional<WideView>(sections) : std::nullopt));
+    WideString text =
+        TRY(HelpTextLookup(name, sections ? std::optional<WideView>(sections) : std::nullopt));
     *helpText = TRY(Allocated(text.Release()));
     return EFI_SUCCESS;
 }

@@ -22,7 +22,8 @@ constexpr EFI_INPUT_KEY kListHistoryKey = {SCAN_F7, 0};
 void AddLineToHistory(WideView line)
 {
     WideString copy(line);
-    if (!copy.IsEmpty() && gShell.History.Append(std::move(copy)) && gShell.History.Size() > kHistoryLimit)
+    if (!copy.IsEmpty() && gShell.History.Append(std::move(copy)) &&
+        gShell.History.Size() > kHistoryLimit)
         gShell.History.Remove(0);
 }
 
@@ -46,7 +47,9 @@ void ShowHistoryList(size_t columns, size_t rows)
 class ShownLine {
 public:
     ShownLine(std::span<char16_t> buffer, size_t columns, size_t rows)
-        : columns_(columns), rows_(rows), start_(ScreenCursor()),
+        : columns_(columns),
+          rows_(rows),
+          start_(ScreenCursor()),
           buffer_(buffer.first(std::min(buffer.size(), (rows - 1) * columns - start_ % columns)))
     {
         std::fill(buffer_.begin(), buffer_.end(), 0);
@@ -86,7 +89,10 @@ public:
 
 private:
     // Cells are counted from the top left corner, row by row.
-    size_t ScreenCursor() const { return screen_.Mode->CursorRow * columns_ + screen_.Mode->CursorColumn; }
+    size_t ScreenCursor() const
+    {
+        return screen_.Mode->CursorRow * columns_ + screen_.Mode->CursorColumn;
+    }
 
     void Redraw(size_t from, size_t to)
     {
@@ -182,10 +188,14 @@ private:
             offered_ = 0;
         }
         if (!completion_.Names.IsEmpty())
-            ReplaceFrom(completion_.Start, completion_.Names[offered_++ % completion_.Names.Size()]);
+            ReplaceFrom(completion_.Start,
+                        completion_.Names[offered_++ % completion_.Names.Size()]);
     }
 
-    void ReplaceFrom(size_t index, WideView text) { line_.Replace(index, line_.Text().size(), text); }
+    void ReplaceFrom(size_t index, WideView text)
+    {
+        line_.Replace(index, line_.Text().size(), text);
+    }
 
     ShownLine& line_;
     size_t recalled_ = kNoEntry;

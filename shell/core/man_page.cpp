@@ -34,7 +34,8 @@ bool FindManPageHeader(WideView& page, WideView command)
         if (header.empty())
             continue;
         const size_t length = header.find_first_of(kBlanks);
-        return length != WideView::npos && WideCompareUpper(header.substr(0, length), command.substr(0, length)) == 0;
+        return length != WideView::npos &&
+               WideCompareUpper(header.substr(0, length), command.substr(0, length)) == 0;
     }
     return false;
 }
@@ -50,7 +51,8 @@ bool IsListed(WideView section, WideView list)
 
 } // namespace
 
-Result<WideString> ExtractManSections(WideView page, WideView command, std::optional<WideView> sections)
+Result<WideString> ExtractManSections(WideView page, WideView command,
+                                      std::optional<WideView> sections)
 {
     if (!FindManPageHeader(page, command))
         return EFI_NOT_FOUND;
@@ -60,7 +62,8 @@ Result<WideString> ExtractManSections(WideView page, WideView command, std::opti
     while (!page.empty() && !page.starts_with(kHeaderTag)) {
         const WideView line = TakeLine(page);
         if (line.starts_with(kSectionTag))
-            selected = !sections || IsListed(TrimBlanks(line.substr(kSectionTag.size())), *sections);
+            selected =
+                !sections || IsListed(TrimBlanks(line.substr(kSectionTag.size())), *sections);
         else if (selected && !line.starts_with(kCommentStart))
             text.Append(line).Append(u"\r\n");
     }

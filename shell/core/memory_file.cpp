@@ -58,7 +58,8 @@ struct MEMORY_FILE {
 
     EFI_STATUS GetInfo(const EFI_GUID* type, size_t* size, void* buffer) const
     {
-        constexpr size_t kInfoSize = sizeof(EFI_FILE_INFO) + sizeof(uint64_t); // an empty name, padded
+        constexpr size_t kInfoSize =
+            sizeof(EFI_FILE_INFO) + sizeof(uint64_t); // an empty name, padded
         TRY(Require(*type == gFileInfoGuid, EFI_UNSUPPORTED));
         if (*size < kInfoSize) {
             *size = kInfoSize;
@@ -78,7 +79,8 @@ Result<ShellFile> CreateMemoryFile(bool unicode)
 {
     constexpr auto kSelf = &MEMORY_FILE::Protocol;
     PoolPtr<MEMORY_FILE> file = TRY(Allocated(PoolNew<MEMORY_FILE>()));
-    file->Protocol = StreamFile(Forward<kSelf, &MEMORY_FILE::Read>, Forward<kSelf, &MEMORY_FILE::Write>);
+    file->Protocol =
+        StreamFile(Forward<kSelf, &MEMORY_FILE::Read>, Forward<kSelf, &MEMORY_FILE::Write>);
     file->Protocol.Close = Forward<kSelf, &MEMORY_FILE::Close>;
     file->Protocol.GetPosition = Forward<kSelf, &MEMORY_FILE::GetPosition>;
     file->Protocol.SetPosition = Forward<kSelf, &MEMORY_FILE::SetPosition>;

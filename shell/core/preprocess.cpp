@@ -36,9 +36,11 @@ void ReplaceUnescaped(WideString& line, WideView reference, WideView value)
 bool IsValidVariableName(WideView name)
 {
     const auto isAllowed = [](char16_t c) {
-        return CharIsDecimalDigit(c) || c == u'_' || (CharToUpper(c) >= u'A' && CharToUpper(c) <= u'Z');
+        return CharIsDecimalDigit(c) || c == u'_' ||
+               (CharToUpper(c) >= u'A' && CharToUpper(c) <= u'Z');
     };
-    return !name.empty() && !CharIsDecimalDigit(name[0]) && std::all_of(name.begin(), name.end(), isAllowed);
+    return !name.empty() && !CharIsDecimalDigit(name[0]) &&
+           std::all_of(name.begin(), name.end(), isAllowed);
 }
 
 void RemoveUnsetVariableReferences(WideString& line)

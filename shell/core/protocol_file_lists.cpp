@@ -61,10 +61,13 @@ Result<File> OpenEntry(SHELL_FILE_HANDLE directory, const char16_t* name)
 }
 
 // The entries that one element of a pattern stands for. A plain name spares reading them all.
-Result<FileList> MatchElement(SHELL_FILE_HANDLE directory, WideView basePath, const WideString& element, bool isLiteral)
+Result<FileList> MatchElement(SHELL_FILE_HANDLE directory, WideView basePath,
+                              const WideString& element, bool isLiteral)
 {
     if (!isLiteral && element.View().find_first_of(kWildcards) != WideView::npos) {
-        return ListDirectory(directory, basePath, [&](const char16_t* name) { return gCollation->MetaiMatch(gCollation, name, element.CStr()); });
+        return ListDirectory(directory, basePath, [&](const char16_t* name) {
+            return gCollation->MetaiMatch(gCollation, name, element.CStr());
+        });
     }
     const auto isNamed = [&](const char16_t* name) { return NamesEqual(name, element.CStr()); };
     const Result<File> entry = OpenEntry(directory, element.CStr());
@@ -77,7 +80,8 @@ Result<FileList> MatchElement(SHELL_FILE_HANDLE directory, WideView basePath, co
 }
 
 // `pattern` and `currentPath` are what is left of each below the directory.
-EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePath, WideView pattern, WideView currentPath, FileList& found)
+EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePath, WideView pattern,
+                                   WideView currentPath, FileList& found)
 {
     const bool isLast = pattern.find(kSeparator) == WideView::npos;
     const WideString element = TRY(Allocated(WideString(TakeField(pattern, kSeparator))));
@@ -92,7 +96,8 @@ EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePat
         } else if (IsDirectory(*match.Info)) {
             const File inner = TRY(OpenEntry(directory, match.FileName));
             const WideString innerPath = TRY(Allocated(Concat(match.FullName, kSeparator)));
-            TRY(MatchPatternInDirectory(inner.Get(), innerPath, pattern, isLiteral ? currentPath : WideView(), found));
+            TRY(MatchPatternInDirectory(inner.Get(), innerPath, pattern,
+                                        isLiteral ? currentPath : WideView(), found));
         }
     }
     return EFI_SUCCESS;
@@ -128,7 +133,8 @@ Result<FileList> FindMatches(WideView text)
     const WideView current = ViewOf(GetCurDir(nullptr));
     const bool onCurrentVolume = WideCompareUpper(MappingOf(current), mapping) == 0;
     const WideString basePath = TRY(BasePathOf(root));
-    TRY(MatchPatternInDirectory(root, basePath, BelowRoot(pattern), onCurrentVolume ? BelowRoot(current) : WideView(), found));
+    TRY(MatchPatternInDirectory(root, basePath, BelowRoot(pattern),
+                                onCurrentVolume ? BelowRoot(current) : WideView(), found));
     TRY(Require(!found.IsEmpty(), EFI_NOT_FOUND));
     return found;
 }
@@ -185,7 +191,8 @@ EFI_STATUS RemoveDupInFileList(EFI_SHELL_FILE_INFO** list)
 {
     TRY(Require(list && *list, EFI_INVALID_PARAMETER));
     FileList duplicates;
-    return WithList(*list, [&](FileList& files) { return OrderFileList(files, ByFullName, &duplicates); });
+    return WithList(*list,
+                    [&](FileList& files) { return OrderFileList(files, ByFullName, &duplicates); });
 }
 
 EFI_STATUS FreeFileList(EFI_SHELL_FILE_INFO** list)

@@ -95,7 +95,8 @@ EFI_STATUS OpenRoot(DpView path, SHELL_FILE_HANDLE* root)
 EFI_STATUS OpenRootByHandle(EFI_HANDLE device, SHELL_FILE_HANDLE* root)
 {
     TRY(Require(root != nullptr, EFI_INVALID_PARAMETER));
-    TRY(Require(HasProtocol(device, gSimpleFileSystemProtocolGuid) && DpOfHandle(device), EFI_NOT_FOUND));
+    TRY(Require(HasProtocol(device, gSimpleFileSystemProtocolGuid) && DpOfHandle(device),
+                EFI_NOT_FOUND));
     File directory = TRY(File::OpenVolume(device));
     return HandOut(Remembered(std::move(directory), device), *root);
 }

@@ -58,7 +58,7 @@ WideString FirstMappingName(DpView device)
 WideString FileNodeName(DpView node)
 {
     WideString name;
-    if (const auto* file = DpNodeAs<FILEPATH_DEVICE_PATH>(node)) {
+    if (const auto* file = DpNodeAs<FILE_PATH_DEVICE_PATH>(node)) {
         ByteReader reader(DpNodeData(*file));
         while (const char16_t character = reader.Read<char16_t>().value_or(0))
             name.Append(character);
@@ -80,7 +80,8 @@ Result<DpOwner> LocationOfFile(WideView path)
     const WideString full = TRY(PathWithMapping(path));
     const WideView name = MappingOf(full);
     const MAPPING_ENTRY* mapping = TRY(Require(FindMappingByName(name), EFI_NOT_FOUND));
-    EFI_HANDLE volume = TRY(Require(DeviceAlong(mapping->DevicePath.get(), gSimpleFileSystemProtocolGuid), EFI_NOT_FOUND));
+    EFI_HANDLE volume = TRY(Require(
+        DeviceAlong(mapping->DevicePath.get(), gSimpleFileSystemProtocolGuid), EFI_NOT_FOUND));
     const char16_t* rest = full.CStr() + name.size();
     return Allocated(DpForFileName(volume, *rest == 0 ? u"\\" : rest));
 }
@@ -109,16 +110,18 @@ EFI_DEVICE_PATH_PROTOCOL* GetDevicePathFromFilePath(const char16_t* path)
 
 char16_t* GetFilePathFromDevicePath(DpView path)
 {
-    EFI_HANDLE volume = path ? LocateDevice(gSimpleFileSystemProtocolGuid, path).ValueOr(nullptr) : nullptr;
+    EFI_HANDLE volume =
+        path ? LocateDevice(gSimpleFileSystemProtocolGuid, path).ValueOr(nullptr) : nullptr;
     const MAPPING_ENTRY* mapping = MappingList().Find([volume](const MAPPING_ENTRY& entry) {
-        return volume && DeviceAlong(entry.DevicePath.get(), gSimpleFileSystemProtocolGuid) == volume;
+        return volume &&
+               DeviceAlong(entry.DevicePath.get(), gSimpleFileSystemProtocolGuid) == volume;
     });
     if (!mapping)
         return nullptr;
 
     WideString text = mapping->MapName.Clone();
     for (DpView node : DpNodes(path)) {
-        if (!DpNodeIs<FILEPATH_DEVICE_PATH>(node))
+        if (!DpNodeIs<FILE_PATH_DEVICE_PATH>(node))
             return nullptr;
         const WideString name = FileNodeName(node);
         if (!text.View().ends_with(kSeparator) && !name.View().starts_with(kSeparator))
@@ -136,7 +139,8 @@ EFI_STATUS SetMap(DpView path, const char16_t* mapping)
         RemoveMapping(*entry);
         return EFI_SUCCESS;
     }
-    if (!DeviceAlong(path, gSimpleFileSystemProtocolGuid) && !DeviceAlong(path, gBlockIoProtocolGuid))
+    if (!DeviceAlong(path, gSimpleFileSystemProtocolGuid) &&
+        !DeviceAlong(path, gBlockIoProtocolGuid))
         return EFI_INVALID_PARAMETER;
     return ReplaceMapping(mapping, path);
 }
@@ -165,7 +169,8 @@ EFI_STATUS SetCurDir(const char16_t* mapping, const char16_t* directory)
     MAPPING_ENTRY* entry = named.empty() ? gCurrentMapping : FindMappingByName(named);
     TRY(Require(entry != nullptr, EFI_INVALID_PARAMETER));
     MAPPING_ENTRY* previous = std::exchange(gCurrentMapping, entry);
-    const EFI_STATUS status = ChangeDirectory(*entry, entry->CurrentDirectory, directory + named.size());
+    const EFI_STATUS status =
+        ChangeDirectory(*entry, entry->CurrentDirectory, directory + named.size());
     if (IsError(status))
         gCurrentMapping = previous;
     return status;

@@ -40,18 +40,21 @@ EFI_STATUS CheckOutputTarget(const STREAM_TARGET& target)
     const PoolPtr<EFI_FILE_INFO> info = existing ? LibGetFileInfo(*existing) : nullptr;
     if (!info)
         return EFI_SUCCESS;
-    const bool mixes = target.Append && info->FileSize > 0 && FileHasUnicodeMark(*existing) == target.Ascii;
+    const bool mixes =
+        target.Append && info->FileSize > 0 && FileHasUnicodeMark(*existing) == target.Ascii;
     return Require(!IsDirectory(*info) && !mixes, EFI_INVALID_PARAMETER);
 }
 
 EFI_STATUS CheckRequest(const REDIRECTION_REQUEST& request, const PIPE_STATE& pipe)
 {
     const auto& [command, input, output, error] = request;
-    const bool clashes = ShareTarget(input, output) || ShareTarget(input, error) || ShareTarget(output, error) ||
-        (pipe.PipeInput && input.IsRedirected()) || (pipe.PipeOutput && output.IsRedirected());
+    const bool clashes = ShareTarget(input, output) || ShareTarget(input, error) ||
+                         ShareTarget(output, error) || (pipe.PipeInput && input.IsRedirected()) ||
+                         (pipe.PipeOutput && output.IsRedirected());
 
     // Console drivers would take the redirected consoles for devices.
-    const bool connects = command.find(u"connect -r") != WideView::npos && (output.IsRedirected() || error.IsRedirected());
+    const bool connects = command.find(u"connect -r") != WideView::npos &&
+                          (output.IsRedirected() || error.IsRedirected());
 
     TRY(Require(!clashes && !connects, EFI_INVALID_PARAMETER));
     TRY(CheckOutputTarget(output));
@@ -128,7 +131,8 @@ Result<WideView> Redirection::SetUp(WideView line)
     const EFI_STATUS status = request ? Apply(*request) : request.Status();
     if (!IsError(status))
         return request->Command;
-    Print(request.Status() == EFI_NOT_FOUND ? core::Msg::RedundantRedirection : core::Msg::CannotRedirect);
+    Print(request.Status() == EFI_NOT_FOUND ? core::Msg::RedundantRedirection
+                                            : core::Msg::CannotRedirect);
     return status;
 }
 
@@ -139,7 +143,8 @@ EFI_STATUS Redirection::Apply(const REDIRECTION_REQUEST& request)
     TRY(CheckRequest(request, pipe));
     TRY(OpenTargets(request));
 
-    const auto lead = [](SHELL_FILE_HANDLE& stream, SHELL_FILE_HANDLE target, SHELL_FILE_HANDLE piped) {
+    const auto lead = [](SHELL_FILE_HANDLE& stream, SHELL_FILE_HANDLE target,
+                         SHELL_FILE_HANDLE piped) {
         if (target || piped)
             stream = target ? target : piped;
     };

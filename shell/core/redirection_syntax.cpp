@@ -21,11 +21,11 @@ struct OPERATOR {
 
 // In the order in which they are looked for.
 constexpr OPERATOR kOperators[] = {
-    {u" 2>>v ", kError}, {u" 1>>v ", kOutput}, {u" >>v ", kOutput, true}, {u" >v ", kOutput, true},
-    {u" 1>>a ", kOutput}, {u" 1>> ", kOutput}, {u" >> ", kOutput}, {u" >>a ", kOutput},
-    {u" 1>a ", kOutput}, {u" >a ", kOutput}, {u" 2>> ", kError}, {u" 2>v ", kError},
-    {u" 1>v ", kOutput}, {u" 2>a ", kError}, {u" 2> ", kError}, {u" 1> ", kOutput},
-    {u" > ", kOutput}, {u" < ", kInput}, {u" <a ", kInput}, {u" <v ", kInput},
+    {u" 2>>v ", kError},  {u" 1>>v ", kOutput}, {u" >>v ", kOutput, true}, {u" >v ", kOutput, true},
+    {u" 1>>a ", kOutput}, {u" 1>> ", kOutput},  {u" >> ", kOutput},        {u" >>a ", kOutput},
+    {u" 1>a ", kOutput},  {u" >a ", kOutput},   {u" 2>> ", kError},        {u" 2>v ", kError},
+    {u" 1>v ", kOutput},  {u" 2>a ", kError},   {u" 2> ", kError},         {u" 1> ", kOutput},
+    {u" > ", kOutput},    {u" < ", kInput},     {u" <a ", kInput},         {u" <v ", kInput},
 };
 
 void BlankQuotedText(WideString& text)

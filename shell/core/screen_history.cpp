@@ -10,7 +10,8 @@ EFI_STATUS ScreenHistory::Resize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, size_
     ScreenHistory fresh;
     TRY(console.QueryMode(&console, mode.Mode, &fresh.columns_, &fresh.rows_));
     TRY(Require(fresh.columns_ > 0 && fresh.rows_ > 0, EFI_DEVICE_ERROR));
-    fresh.cells_ = TRY(Allocated(PoolArray<CELL>::Allocate(fresh.columns_ * fresh.rows_ * screenCount)));
+    fresh.cells_ =
+        TRY(Allocated(PoolArray<CELL>::Allocate(fresh.columns_ * fresh.rows_ * screenCount)));
     fresh.SetAttribute(mode.Attribute);
     fresh.SetCursor(mode.CursorColumn, mode.CursorRow);
     fresh.ShowCursor(mode.CursorVisible);
@@ -100,7 +101,8 @@ EFI_STATUS ScreenHistory::RedrawFromHistory(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& con
     return status;
 }
 
-EFI_STATUS ScreenHistory::DrawRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, std::span<const CELL> cells, size_t screenRow)
+EFI_STATUS ScreenHistory::DrawRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console,
+                                  std::span<const CELL> cells, size_t screenRow)
 {
     WideString run;
     for (size_t start = 0; start < cells.size(); start += std::max<size_t>(run.Length(), 1)) {

@@ -38,7 +38,8 @@ private:
     void BlankRow(size_t row);
     void FeedLine();
     EFI_STATUS RedrawFromHistory(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console) const;
-    static EFI_STATUS DrawRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, std::span<const CELL> cells, size_t screenRow);
+    static EFI_STATUS DrawRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, std::span<const CELL> cells,
+                              size_t screenRow);
 
     PoolArray<CELL> cells_; // a ring of rows, so that dropping the oldest moves nothing
     size_t oldestRow_ = 0;  // its place in the ring; every other row is counted from it

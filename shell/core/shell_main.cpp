@@ -12,8 +12,8 @@
 #include "shell/core/file_console.h"
 #include "shell/core/global_record.h"
 #include "shell/core/mappings.h"
-#include "shell/core/protocol_paths.h"
 #include "shell/core/messages.h"
+#include "shell/core/protocol_paths.h"
 #include "shell/core/script_stack.h"
 #include "shell/core/shell_parameters.h"
 #include "shell/core/shell_protocol.h"
@@ -32,7 +32,8 @@ using core::Msg;
 
 constexpr EFI_GUID gShellHiiGuid = "7c04a583-9e3e-4f1c-ad65-e05268d0b4d1"_guid;
 constexpr size_t kLogScreenCount = 3;
-constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic", u"Interactive"};
+constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
+                                                  u"Interactive"};
 constexpr const char16_t* kFirmwareFamily = u"Brov";
 
 struct VERSION {
@@ -56,9 +57,11 @@ void NoteImageLocation()
 void PrintBanner()
 {
     const VERSION uefi = UefiVersion();
-    PrintAtPosition(0, gSystemTable->ConOut->Mode->CursorRow, Msg::ShellVersion, kSupportLevelNames[kShellSupportLevel], kShellMajorVersion, kShellMinorVersion);
+    PrintAtPosition(0, gSystemTable->ConOut->Mode->CursorRow, Msg::ShellVersion,
+                    kSupportLevelNames[kShellSupportLevel], kShellMajorVersion, kShellMinorVersion);
     Print(Msg::FirmwareFamily, kFirmwareFamily);
-    Print(Msg::FirmwareVersion, uefi.Major, uefi.Minor, gSystemTable->FirmwareVendor, gSystemTable->FirmwareRevision);
+    Print(Msg::FirmwareVersion, uefi.Major, uefi.Minor, gSystemTable->FirmwareVendor,
+          gSystemTable->FirmwareRevision);
 }
 
 void InstallBuiltInAliases()
@@ -138,7 +141,8 @@ EFI_STATUS StartAndRun()
     gShell.Logger = &logger;
     gSystemTable->ConOut->EnableCursor(gSystemTable->ConOut, true);
 
-    const RegisteredPackageList messages(RegisterHiiPackageList(gShellHiiGuid, gImageHandle, {core::gStrings.Packages}));
+    const RegisteredPackageList messages(
+        RegisterHiiPackageList(gShellHiiGuid, gImageHandle, {core::gStrings.Packages}));
     core::gStrings.Handle = TRY(Require(messages.get(), EFI_NOT_STARTED));
 
     OwnShellParameters parameters;
@@ -153,7 +157,8 @@ EFI_STATUS StartAndRun()
             StoreShellVariable(kCurrentDirectoryVariable, {}, true);
     });
 
-    gShell.Options = TRY(ParseStartupOptions({gShell.ShellParameters->Argv, gShell.ShellParameters->Argc}));
+    gShell.Options =
+        TRY(ParseStartupOptions({gShell.ShellParameters->Argv, gShell.ShellParameters->Argc}));
     TRY(PrepareEnvironment());
     return RunSession();
 }

@@ -29,7 +29,8 @@ Result<Array<WideString>> SplitOptions(Bytes options)
 
 Result<Array<WideString>> ReadOwnArguments()
 {
-    const auto* image = TRY(Require(ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(gImageHandle), EFI_NOT_FOUND));
+    const auto* image =
+        TRY(Require(ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(gImageHandle), EFI_NOT_FOUND));
     if (image->LoadOptions && image->LoadOptionsSize > 0)
         return SplitOptions(BytesAt(image->LoadOptions, image->LoadOptionsSize));
 
@@ -70,7 +71,8 @@ EFI_STATUS OwnShellParameters::Install()
     TRY(arguments_.Set(arguments.Span()));
 
     if (outer_)
-        TRY(gBootServices->ReinstallProtocolInterface(gImageHandle, &gShellParametersProtocolGuid, outer_, &record_));
+        TRY(gBootServices->ReinstallProtocolInterface(gImageHandle, &gShellParametersProtocolGuid,
+                                                      outer_, &record_));
     else
         TRY(InstallProtocols(gImageHandle, {&record_}));
     gShell.ShellParameters = &record_;
@@ -83,7 +85,8 @@ OwnShellParameters::~OwnShellParameters()
     if (!std::exchange(gShell.ShellParameters, nullptr))
         return;
     if (outer_)
-        gBootServices->ReinstallProtocolInterface(gImageHandle, &gShellParametersProtocolGuid, &record_, outer_);
+        gBootServices->ReinstallProtocolInterface(gImageHandle, &gShellParametersProtocolGuid,
+                                                  &record_, outer_);
     else
         UninstallProtocols(gImageHandle, {&record_});
 }

@@ -20,7 +20,8 @@ namespace {
 
 EFI_STATUS GetDeviceName(EFI_HANDLE device, uint32_t flags, const char* language, char16_t** name)
 {
-    constexpr uint32_t kSources = EFI_DEVICE_NAME_USE_COMPONENT_NAME | EFI_DEVICE_NAME_USE_DEVICE_PATH;
+    constexpr uint32_t kSources =
+        EFI_DEVICE_NAME_USE_COMPONENT_NAME | EFI_DEVICE_NAME_USE_DEVICE_PATH;
     TRY(Require(name && device && (flags & kSources) != 0, EFI_INVALID_PARAMETER));
     *name = nullptr;
     const HandleDatabase database = TRY(HandleDatabase::Capture());
@@ -115,7 +116,8 @@ EFI_STATUS InstalledShellProtocol::Install()
     EFI_STATUS status = EFI_SUCCESS;
     for (EFI_HANDLE handle : *others) {
         auto* other = ProtocolOn<EFI_SHELL_PROTOCOL>(handle);
-        status = gBootServices->ReinstallProtocolInterface(handle, &gShellProtocolGuid, other, &gInstance);
+        status = gBootServices->ReinstallProtocolInterface(handle, &gShellProtocolGuid, other,
+                                                           &gInstance);
         if (!IsError(status))
             TRY(Allocated(replaced_.Append({handle, other})));
     }
@@ -133,7 +135,8 @@ InstalledShellProtocol::~InstalledShellProtocol()
 
 EFI_STATUS SignalExecutionBreak()
 {
-    return gInstance.ExecutionBreak ? gBootServices->SignalEvent(gInstance.ExecutionBreak) : EFI_UNSUPPORTED;
+    return gInstance.ExecutionBreak ? gBootServices->SignalEvent(gInstance.ExecutionBreak)
+                                    : EFI_UNSUPPORTED;
 }
 
 } // namespace shell

@@ -24,7 +24,8 @@ EFI_STATUS ReadStandardInput(EFI_FILE_PROTOCOL* self, size_t* size, void* buffer
     if (gShell.Options.NoConsoleIn)
         return ReadNothing(self, size, buffer);
 
-    const std::span line(static_cast<char16_t*>(buffer), std::exchange(*size, 0) / sizeof(char16_t));
+    const std::span line(static_cast<char16_t*>(buffer),
+                         std::exchange(*size, 0) / sizeof(char16_t));
     const size_t length = TRY(ReadLineFromConsole(line));
     *size = length * sizeof(char16_t);
     return EFI_SUCCESS;

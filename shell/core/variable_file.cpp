@@ -39,7 +39,8 @@ struct VARIABLE_FILE {
         TRY(Allocated(Pending.Reserve(Pending.Length() + text.size())));
         Pending.Append(text);
         WasWritten = true;
-        const bool canWait = StoredLength >= kLongValueLength && Pending.Length() < StoredLength / kGrowthDivisor;
+        const bool canWait =
+            StoredLength >= kLongValueLength && Pending.Length() < StoredLength / kGrowthDivisor;
         return canWait ? EFI_SUCCESS : Flush();
     }
 
@@ -84,7 +85,8 @@ Result<ShellFile> CreateVariableFile(WideView name)
     file->Name = TRY(Allocated(WideString(name)));
     file->Volatile = TRY(ShellVariableIsVolatile(file->Name.CStr()));
     GetEnv(file->Name.CStr()); // caches a variable that another image has set
-    file->Protocol = StreamFile(Forward<kSelf, &VARIABLE_FILE::Read>, Forward<kSelf, &VARIABLE_FILE::Write>);
+    file->Protocol =
+        StreamFile(Forward<kSelf, &VARIABLE_FILE::Read>, Forward<kSelf, &VARIABLE_FILE::Write>);
     file->Protocol.Close = Forward<kSelf, &VARIABLE_FILE::Close>;
     file->Protocol.Delete = Forward<kSelf, &VARIABLE_FILE::Delete>;
     file->Protocol.Flush = Forward<kSelf, &VARIABLE_FILE::Flush>;

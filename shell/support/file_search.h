@@ -14,7 +14,8 @@ EFI_STATUS NameIsFileOnPath(WideView name);
 // Whether something stands in front of the extension, which compares without regard to case.
 inline bool HasExtension(WideView name, WideView extension)
 {
-    return name.size() > extension.size() && WideCompareUpper(name.substr(name.size() - extension.size()), extension) == 0;
+    return name.size() > extension.size() &&
+           WideCompareUpper(name.substr(name.size() - extension.size()), extension) == 0;
 }
 
 // Missing when there is no such file.
