@@ -25,7 +25,7 @@ enum EFI_IO_WIDTH : uint32_t {
 template <typename SELF, typename ADDRESS = uint64_t>
 struct EFI_IO_ACCESS {
     EFI_STATUS (*Read)(SELF* self, EFI_IO_WIDTH width, ADDRESS address, size_t count, void* buffer);
-    EFI_STATUS (*Write)
+    EFI_STATUS(*Write)
     (SELF* self, EFI_IO_WIDTH width, ADDRESS address, size_t count, const void* buffer);
 };
 

@@ -34,41 +34,41 @@ struct EFI_PCI_IO_PROTOCOL {
     using SELF = EFI_PCI_IO_PROTOCOL;
 
     struct BAR_ACCESS {
-        EFI_STATUS (*Read)
+        EFI_STATUS(*Read)
         (SELF* self, EFI_IO_WIDTH width, uint8_t bar, uint64_t offset, size_t count, void* buffer);
-        EFI_STATUS (*Write)
+        EFI_STATUS(*Write)
         (SELF* self, EFI_IO_WIDTH width, uint8_t bar, uint64_t offset, size_t count,
          const void* buffer);
     };
 
-    EFI_STATUS (*PollMem)
+    EFI_STATUS(*PollMem)
     (SELF* self, EFI_IO_WIDTH width, uint8_t bar, uint64_t offset, uint64_t mask, uint64_t value,
      uint64_t delay, uint64_t* result);
-    EFI_STATUS (*PollIo)
+    EFI_STATUS(*PollIo)
     (SELF* self, EFI_IO_WIDTH width, uint8_t bar, uint64_t offset, uint64_t mask, uint64_t value,
      uint64_t delay, uint64_t* result);
     BAR_ACCESS Mem;
     BAR_ACCESS Io;
     EFI_IO_ACCESS<SELF, uint32_t> Pci;
-    EFI_STATUS (*CopyMem)
+    EFI_STATUS(*CopyMem)
     (SELF* self, EFI_IO_WIDTH width, uint8_t destinationBar, uint64_t destinationOffset,
      uint8_t sourceBar, uint64_t sourceOffset, size_t count);
-    EFI_STATUS (*Map)
+    EFI_STATUS(*Map)
     (SELF* self, EFI_PCI_IO_PROTOCOL_OPERATION operation, void* hostAddress, size_t* size,
      EFI_PHYSICAL_ADDRESS* deviceAddress, void** mapping);
     EFI_STATUS (*Unmap)(SELF* self, void* mapping);
-    EFI_STATUS (*AllocateBuffer)
+    EFI_STATUS(*AllocateBuffer)
     (SELF* self, EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memoryType, size_t pages,
      void** hostAddress, uint64_t attributes);
     EFI_STATUS (*FreeBuffer)(SELF* self, size_t pages, void* hostAddress);
     EFI_STATUS (*Flush)(SELF* self);
-    EFI_STATUS (*GetLocation)
+    EFI_STATUS(*GetLocation)
     (SELF* self, size_t* segment, size_t* bus, size_t* device, size_t* function);
-    EFI_STATUS (*Attributes)
+    EFI_STATUS(*Attributes)
     (SELF* self, EFI_PCI_IO_PROTOCOL_ATTRIBUTE_OPERATION operation, uint64_t attributes,
      uint64_t* result);
     EFI_STATUS (*GetBarAttributes)(SELF* self, uint8_t bar, uint64_t* supports, void** resources);
-    EFI_STATUS (*SetBarAttributes)
+    EFI_STATUS(*SetBarAttributes)
     (SELF* self, uint64_t attributes, uint8_t bar, uint64_t* offset, uint64_t* length);
     uint64_t RomSize;
     void* RomImage;

@@ -55,28 +55,28 @@ struct EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL {
     using SELF = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL;
 
     EFI_HANDLE ParentHandle;
-    EFI_STATUS (*PollMem)
+    EFI_STATUS(*PollMem)
     (SELF* self, EFI_IO_WIDTH width, uint64_t address, uint64_t mask, uint64_t value,
      uint64_t delay, uint64_t* result);
-    EFI_STATUS (*PollIo)
+    EFI_STATUS(*PollIo)
     (SELF* self, EFI_IO_WIDTH width, uint64_t address, uint64_t mask, uint64_t value,
      uint64_t delay, uint64_t* result);
     EFI_IO_ACCESS<SELF> Mem;
     EFI_IO_ACCESS<SELF> Io;
     EFI_IO_ACCESS<SELF> Pci;
-    EFI_STATUS (*CopyMem)
+    EFI_STATUS(*CopyMem)
     (SELF* self, EFI_IO_WIDTH width, uint64_t destination, uint64_t source, size_t count);
-    EFI_STATUS (*Map)
+    EFI_STATUS(*Map)
     (SELF* self, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_OPERATION operation, void* hostAddress,
      size_t* size, EFI_PHYSICAL_ADDRESS* deviceAddress, void** mapping);
     EFI_STATUS (*Unmap)(SELF* self, void* mapping);
-    EFI_STATUS (*AllocateBuffer)
+    EFI_STATUS(*AllocateBuffer)
     (SELF* self, EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memoryType, size_t pages,
      void** hostAddress, uint64_t attributes);
     EFI_STATUS (*FreeBuffer)(SELF* self, size_t pages, void* hostAddress);
     EFI_STATUS (*Flush)(SELF* self);
     EFI_STATUS (*GetAttributes)(SELF* self, uint64_t* supports, uint64_t* attributes);
-    EFI_STATUS (*SetAttributes)
+    EFI_STATUS(*SetAttributes)
     (SELF* self, uint64_t attributes, uint64_t* resourceBase, uint64_t* resourceLength);
     EFI_STATUS (*Configuration)(SELF* self, const void** resources);
     uint32_t SegmentNumber;
