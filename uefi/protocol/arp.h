@@ -24,10 +24,10 @@ struct EFI_ARP_PROTOCOL {
     using SELF = EFI_ARP_PROTOCOL;
 
     EFI_STATUS (*Configure)(SELF* self, const EFI_ARP_CONFIG_DATA* config);
-    EFI_STATUS (*Add)
+    EFI_STATUS(*Add)
     (SELF* self, bool deny, const void* swAddress, const void* hwAddress, uint32_t timeout,
      bool overwrite);
-    EFI_STATUS (*Find)
+    EFI_STATUS(*Find)
     (SELF* self, bool bySwAddress, const void* address, uint32_t* entryLength, uint32_t* entryCount,
      EFI_ARP_FIND_DATA** entries, bool refresh);
     EFI_STATUS (*Delete)(SELF* self, bool bySwAddress, const void* address);

@@ -112,12 +112,12 @@ struct EFI_DHCP4_PROTOCOL {
     EFI_STATUS (*RenewRebind)(SELF* self, bool rebind, EFI_EVENT completion);
     EFI_STATUS (*Release)(SELF* self);
     EFI_STATUS (*Stop)(SELF* self);
-    EFI_STATUS (*Build)
+    EFI_STATUS(*Build)
     (SELF* self, const EFI_DHCP4_PACKET* seed, uint32_t deleteCount, const uint8_t* deleteList,
      uint32_t appendCount, const EFI_DHCP4_PACKET_OPTION* const* appendList,
      EFI_DHCP4_PACKET** packet);
     EFI_STATUS (*TransmitReceive)(SELF* self, EFI_DHCP4_TRANSMIT_RECEIVE_TOKEN* token);
-    EFI_STATUS (*Parse)
+    EFI_STATUS(*Parse)
     (SELF* self, const EFI_DHCP4_PACKET* packet, uint32_t* count,
      const EFI_DHCP4_PACKET_OPTION** options);
 };

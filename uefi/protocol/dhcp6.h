@@ -127,7 +127,7 @@ struct EFI_DHCP6_PROTOCOL {
     EFI_STATUS (*GetModeData)(SELF* self, EFI_DHCP6_MODE_DATA* mode, EFI_DHCP6_CONFIG_DATA* config);
     EFI_STATUS (*Configure)(SELF* self, const EFI_DHCP6_CONFIG_DATA* config);
     EFI_STATUS (*Start)(SELF* self);
-    EFI_STATUS (*InfoRequest)
+    EFI_STATUS(*InfoRequest)
     (SELF* self, bool sendClientId, const EFI_DHCP6_PACKET_OPTION* optionRequest,
      uint32_t optionCount, const EFI_DHCP6_PACKET_OPTION* const* options,
      const EFI_DHCP6_RETRANSMISSION* retransmission, EFI_EVENT timeout,
@@ -136,7 +136,7 @@ struct EFI_DHCP6_PROTOCOL {
     EFI_STATUS (*Decline)(SELF* self, uint32_t count, const EFI_IPv6_ADDRESS* addresses);
     EFI_STATUS (*Release)(SELF* self, uint32_t count, const EFI_IPv6_ADDRESS* addresses);
     EFI_STATUS (*Stop)(SELF* self);
-    EFI_STATUS (*Parse)
+    EFI_STATUS(*Parse)
     (SELF* self, const EFI_DHCP6_PACKET* packet, uint32_t* count,
      const EFI_DHCP6_PACKET_OPTION** options);
 };

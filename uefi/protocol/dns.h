@@ -60,9 +60,9 @@ struct EFI_DNS4_PROTOCOL {
     EFI_STATUS (*GetModeData)(SELF* self, void* mode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_DNS4_CONFIG_DATA* config);
     EFI_STATUS (*HostNameToIp)(SELF* self, const char16_t* name, EFI_DNS4_COMPLETION_TOKEN* token);
-    EFI_STATUS (*IpToHostName)
+    EFI_STATUS(*IpToHostName)
     (SELF* self, EFI_IPv4_ADDRESS address, EFI_DNS4_COMPLETION_TOKEN* token);
-    EFI_STATUS (*GeneralLookUp)
+    EFI_STATUS(*GeneralLookUp)
     (SELF* self, const char* name, uint16_t type, uint16_t queryClass,
      EFI_DNS4_COMPLETION_TOKEN* token);
     EFI_STATUS (*UpdateDnsCache)(SELF* self, bool remove, bool override, const void* entry);
@@ -79,9 +79,9 @@ struct EFI_DNS6_PROTOCOL {
     EFI_STATUS (*GetModeData)(SELF* self, void* mode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_DNS6_CONFIG_DATA* config);
     EFI_STATUS (*HostNameToIp)(SELF* self, const char16_t* name, EFI_DNS6_COMPLETION_TOKEN* token);
-    EFI_STATUS (*IpToHostName)
+    EFI_STATUS(*IpToHostName)
     (SELF* self, EFI_IPv6_ADDRESS address, EFI_DNS6_COMPLETION_TOKEN* token);
-    EFI_STATUS (*GeneralLookUp)
+    EFI_STATUS(*GeneralLookUp)
     (SELF* self, const char* name, uint16_t type, uint16_t queryClass,
      EFI_DNS6_COMPLETION_TOKEN* token);
     EFI_STATUS (*UpdateDnsCache)(SELF* self, bool remove, bool override, const void* entry);

@@ -114,12 +114,12 @@ struct EFI_IP4_PROTOCOL {
     static constexpr const EFI_GUID& kServiceBindingGuid = gIp4ServiceBindingGuid;
     using SELF = EFI_IP4_PROTOCOL;
 
-    EFI_STATUS (*GetModeData)
+    EFI_STATUS(*GetModeData)
     (SELF* self, EFI_IP4_MODE_DATA* mode, EFI_MANAGED_NETWORK_CONFIG_DATA* mnpConfig,
      EFI_SIMPLE_NETWORK_MODE* snpMode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_IP4_CONFIG_DATA* config);
     EFI_STATUS (*Groups)(SELF* self, bool join, const EFI_IPv4_ADDRESS* group);
-    EFI_STATUS (*Routes)
+    EFI_STATUS(*Routes)
     (SELF* self, bool remove, const EFI_IPv4_ADDRESS* subnet, const EFI_IPv4_ADDRESS* mask,
      const EFI_IPv4_ADDRESS* gateway);
     EFI_STATUS (*Transmit)(SELF* self, EFI_IP4_COMPLETION_TOKEN* token);

@@ -38,7 +38,7 @@ struct EFI_IP4_CONFIG2_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gIp4Config2ProtocolGuid;
     using SELF = EFI_IP4_CONFIG2_PROTOCOL;
 
-    EFI_STATUS (*SetData)
+    EFI_STATUS(*SetData)
     (SELF* self, EFI_IP4_CONFIG2_DATA_TYPE type, size_t size, const void* data);
     EFI_STATUS (*GetData)(SELF* self, EFI_IP4_CONFIG2_DATA_TYPE type, size_t* size, void* data);
     EFI_STATUS (*RegisterDataNotify)(SELF* self, EFI_IP4_CONFIG2_DATA_TYPE type, EFI_EVENT event);

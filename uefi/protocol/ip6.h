@@ -113,15 +113,15 @@ struct EFI_IP6_PROTOCOL {
     static constexpr const EFI_GUID& kServiceBindingGuid = gIp6ServiceBindingGuid;
     using SELF = EFI_IP6_PROTOCOL;
 
-    EFI_STATUS (*GetModeData)
+    EFI_STATUS(*GetModeData)
     (SELF* self, EFI_IP6_MODE_DATA* mode, EFI_MANAGED_NETWORK_CONFIG_DATA* mnpConfig,
      EFI_SIMPLE_NETWORK_MODE* snpMode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_IP6_CONFIG_DATA* config);
     EFI_STATUS (*Groups)(SELF* self, bool join, const EFI_IPv6_ADDRESS* group);
-    EFI_STATUS (*Routes)
+    EFI_STATUS(*Routes)
     (SELF* self, bool remove, const EFI_IPv6_ADDRESS* destination, uint8_t prefixLength,
      const EFI_IPv6_ADDRESS* gateway);
-    EFI_STATUS (*Neighbors)
+    EFI_STATUS(*Neighbors)
     (SELF* self, bool remove, const EFI_IPv6_ADDRESS* target, const EFI_MAC_ADDRESS* linkAddress,
      uint32_t timeout, bool override);
     EFI_STATUS (*Transmit)(SELF* self, EFI_IP6_COMPLETION_TOKEN* token);

@@ -65,10 +65,10 @@ struct EFI_MANAGED_NETWORK_PROTOCOL {
     static constexpr const EFI_GUID& kServiceBindingGuid = gManagedNetworkServiceBindingGuid;
     using SELF = EFI_MANAGED_NETWORK_PROTOCOL;
 
-    EFI_STATUS (*GetModeData)
+    EFI_STATUS(*GetModeData)
     (SELF* self, EFI_MANAGED_NETWORK_CONFIG_DATA* mnpConfig, EFI_SIMPLE_NETWORK_MODE* snpMode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_MANAGED_NETWORK_CONFIG_DATA* config);
-    EFI_STATUS (*McastIpToMac)
+    EFI_STATUS(*McastIpToMac)
     (SELF* self, bool ipv6, const EFI_IP_ADDRESS* ip, EFI_MAC_ADDRESS* mac);
     EFI_STATUS (*Groups)(SELF* self, bool join, const EFI_MAC_ADDRESS* mac);
     EFI_STATUS (*Transmit)(SELF* self, EFI_MANAGED_NETWORK_COMPLETION_TOKEN* token);

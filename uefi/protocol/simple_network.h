@@ -59,19 +59,19 @@ struct EFI_SIMPLE_NETWORK_PROTOCOL {
     EFI_STATUS (*Initialize)(SELF* self, size_t extraRxBufferSize, size_t extraTxBufferSize);
     EFI_STATUS (*Reset)(SELF* self, bool extendedVerification);
     EFI_STATUS (*Shutdown)(SELF* self);
-    EFI_STATUS (*ReceiveFilters)
+    EFI_STATUS(*ReceiveFilters)
     (SELF* self, uint32_t enable, uint32_t disable, bool resetMulticast, size_t multicastCount,
      const EFI_MAC_ADDRESS* multicast);
     EFI_STATUS (*StationAddress)(SELF* self, bool reset, const EFI_MAC_ADDRESS* address);
     EFI_STATUS (*Statistics)(SELF* self, bool reset, size_t* size, EFI_NETWORK_STATISTICS* table);
-    EFI_STATUS (*MCastIpToMac)
+    EFI_STATUS(*MCastIpToMac)
     (SELF* self, bool ipv6, const EFI_IP_ADDRESS* ip, EFI_MAC_ADDRESS* mac);
     EFI_STATUS (*NvData)(SELF* self, bool read, size_t offset, size_t size, void* buffer);
     EFI_STATUS (*GetStatus)(SELF* self, uint32_t* interruptStatus, void** sentBuffer);
-    EFI_STATUS (*Transmit)
+    EFI_STATUS(*Transmit)
     (SELF* self, size_t headerSize, size_t size, void* buffer, const EFI_MAC_ADDRESS* source,
      const EFI_MAC_ADDRESS* destination, const uint16_t* protocol);
-    EFI_STATUS (*Receive)
+    EFI_STATUS(*Receive)
     (SELF* self, size_t* headerSize, size_t* size, void* buffer, EFI_MAC_ADDRESS* source,
      EFI_MAC_ADDRESS* destination, uint16_t* protocol);
     EFI_EVENT WaitForPacket;

@@ -122,12 +122,12 @@ struct EFI_TCP4_PROTOCOL {
     static constexpr const EFI_GUID& kServiceBindingGuid = gTcp4ServiceBindingGuid;
     using SELF = EFI_TCP4_PROTOCOL;
 
-    EFI_STATUS (*GetModeData)
+    EFI_STATUS(*GetModeData)
     (SELF* self, EFI_TCP_CONNECTION_STATE* state, EFI_TCP4_CONFIG_DATA* config,
      EFI_IP4_MODE_DATA* ipMode, EFI_MANAGED_NETWORK_CONFIG_DATA* mnpConfig,
      EFI_SIMPLE_NETWORK_MODE* snpMode);
     EFI_STATUS (*Configure)(SELF* self, const EFI_TCP4_CONFIG_DATA* config);
-    EFI_STATUS (*Routes)
+    EFI_STATUS(*Routes)
     (SELF* self, bool remove, const EFI_IPv4_ADDRESS* subnet, const EFI_IPv4_ADDRESS* mask,
      const EFI_IPv4_ADDRESS* gateway);
     EFI_STATUS (*Connect)(SELF* self, EFI_TCP_COMPLETION_TOKEN* token);
@@ -145,7 +145,7 @@ struct EFI_TCP6_PROTOCOL {
     static constexpr const EFI_GUID& kServiceBindingGuid = gTcp6ServiceBindingGuid;
     using SELF = EFI_TCP6_PROTOCOL;
 
-    EFI_STATUS (*GetModeData)
+    EFI_STATUS(*GetModeData)
     (SELF* self, EFI_TCP_CONNECTION_STATE* state, EFI_TCP6_CONFIG_DATA* config,
      EFI_IP6_MODE_DATA* ipMode, EFI_MANAGED_NETWORK_CONFIG_DATA* mnpConfig,
      EFI_SIMPLE_NETWORK_MODE* snpMode);

@@ -16,7 +16,7 @@ struct EFI_VLAN_CONFIG_PROTOCOL {
     using SELF = EFI_VLAN_CONFIG_PROTOCOL;
 
     EFI_STATUS (*Set)(SELF* self, uint16_t vlanId, uint8_t priority);
-    EFI_STATUS (*Find)
+    EFI_STATUS(*Find)
     (SELF* self, const uint16_t* vlanId, uint16_t* count, EFI_VLAN_FIND_DATA** entries);
     EFI_STATUS (*Remove)(SELF* self, uint16_t vlanId);
 };
