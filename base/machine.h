@@ -17,6 +17,12 @@ struct TRUST_DOMAIN_REGISTERS {
     uint64_t Rcx, Rdx, R8, R9, R10, R11, R12, R13, R14, R15;
 };
 
+enum class CONTROL_REGISTER : uint8_t { Cr0 = 0, Cr3 = 3, Cr4 = 4 };
+
+constexpr uint32_t kCpuidVendor = 0; // with the highest basic leaf
+constexpr uint32_t kCpuidFeatures = 1;
+constexpr uint32_t kCpuidHighestExtendedLeaf = 0x80000000;
+
 enum class GUEST_KIND : uint8_t { None = 0, TrustDomain = 2 };
 
 #pragma GCC visibility push(default)
@@ -32,6 +38,14 @@ void WriteMsr(uint32_t index, uint64_t value);
 CPUID_RESULT ReadCpuid(uint32_t leaf, uint32_t subleaf = 0);
 DESCRIPTOR_TABLE_REGISTER ReadIdtr();
 void WriteIdtr(DESCRIPTOR_TABLE_REGISTER idtr);
+uint64_t ReadControlRegister(CONTROL_REGISTER which);
+void WriteControlRegister(CONTROL_REGISTER which, uint64_t value);
+
+// Empties the caches as well.
+void WriteBackCaches();
+
+// Says whether interrupts were enabled before.
+bool ExchangeInterruptFlag(bool enable);
 
 GUEST_KIND ConfidentialGuestKind();
 
@@ -44,3 +58,14 @@ uint64_t OffsetInImage(const void* code);
 [[noreturn]] void HaltForever();
 
 #pragma GCC visibility pop
+
+// Holds interrupts off until the scope ends.
+class [[nodiscard]] InterruptsDisabled {
+public:
+    InterruptsDisabled() = default;
+    InterruptsDisabled(const InterruptsDisabled&) = delete;
+    ~InterruptsDisabled() { ExchangeInterruptFlag(wereEnabled_); }
+
+private:
+    bool wereEnabled_ = ExchangeInterruptFlag(false);
+};

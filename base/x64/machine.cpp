@@ -86,6 +86,45 @@ void WriteIdtr(DESCRIPTOR_TABLE_REGISTER idtr)
     asm volatile("lidt %0" : : "m"(idtr) : "memory");
 }
 
+uint64_t ReadControlRegister(CONTROL_REGISTER which)
+{
+    uint64_t value = 0;
+    if (which == CONTROL_REGISTER::Cr0)
+        asm volatile("mov %%cr0, %0" : "=r"(value));
+    else if (which == CONTROL_REGISTER::Cr3)
+        asm volatile("mov %%cr3, %0" : "=r"(value));
+    else
+        asm volatile("mov %%cr4, %0" : "=r"(value));
+    return value;
+}
+
+void WriteControlRegister(CONTROL_REGISTER which, uint64_t value)
+{
+    if (which == CONTROL_REGISTER::Cr0)
+        asm volatile("mov %0, %%cr0" : : "r"(value) : "memory");
+    else if (which == CONTROL_REGISTER::Cr3)
+        asm volatile("mov %0, %%cr3" : : "r"(value) : "memory");
+    else
+        asm volatile("mov %0, %%cr4" : : "r"(value) : "memory");
+}
+
+void WriteBackCaches()
+{
+    asm volatile("wbinvd" : : : "memory");
+}
+
+bool ExchangeInterruptFlag(bool enable)
+{
+    constexpr uint64_t kInterruptFlag = 1 << 9;
+    uint64_t flags = 0;
+    asm volatile("pushfq; popq %0" : "=r"(flags));
+    if (enable)
+        asm volatile("sti" : : : "memory");
+    else
+        asm volatile("cli" : : : "memory");
+    return (flags & kInterruptFlag) != 0;
+}
+
 GUEST_KIND ConfidentialGuestKind()
 {
     return GUEST_KIND::None;

@@ -13,6 +13,10 @@ constexpr uint32_t EFI_ERROR_MAJOR = 0x80000000;
 constexpr uint32_t EFI_ERROR_UNRECOVERED = 0x90000000;
 
 inline constexpr EFI_GUID gStatusCodeSpecificDataGuid = "335984bd-e805-409a-b8f8-d27ece5ff7a6"_guid;
+inline constexpr EFI_GUID gStatusCodeDataTypeDebugGuid =
+    "9a4e9246-d553-11d5-87e2-00062945c3b9"_guid;
+inline constexpr EFI_GUID gStatusCodeDataTypeStringGuid =
+    "92d11080-496f-4d95-be7e-037488382b0a"_guid;
 
 // Size bytes of data follow.
 struct EFI_STATUS_CODE_DATA {

@@ -101,6 +101,26 @@ void WriteIdtr(DESCRIPTOR_TABLE_REGISTER idtr)
     Hardware::Current().Idtr = idtr;
 }
 
+uint64_t ReadControlRegister(CONTROL_REGISTER which)
+{
+    return Hardware::Current().ControlRegisters[which];
+}
+
+void WriteControlRegister(CONTROL_REGISTER which, uint64_t value)
+{
+    Hardware::Current().ControlRegisters[which] = value;
+}
+
+void WriteBackCaches()
+{
+    Hardware::Current().CacheWriteBacks++;
+}
+
+bool ExchangeInterruptFlag(bool enable)
+{
+    return std::exchange(Hardware::Current().InterruptFlag, enable);
+}
+
 GUEST_KIND ConfidentialGuestKind()
 {
     return Hardware::Current().GuestKind;

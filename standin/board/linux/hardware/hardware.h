@@ -38,6 +38,9 @@ public:
 
     std::map<uint32_t, uint64_t> Msrs;
     DESCRIPTOR_TABLE_REGISTER Idtr = {};
+    std::map<CONTROL_REGISTER, uint64_t> ControlRegisters;
+    bool InterruptFlag = false;
+    size_t CacheWriteBacks = 0;
     GUEST_KIND GuestKind = GUEST_KIND::None;
 
 private:
