@@ -1,0 +1,56 @@
+"""The fixtures of the system tests.
+
+def test_a_script_leaves_its_output(boot, fat_disk):
+    disk = fat_disk({"hello.nsh": "echo hello >a out.txt"})
+    machine = boot(disks=[disk])
+    machine.run("fs0:")
+    machine.run("hello")
+    assert disk.read("out.txt") == b"hello\\r\\n"
+"""
+
+import contextlib
+import itertools
+import shutil
+
+import pytest
+
+from harness import BUILD, FatDisk, QemuMachine
+
+
+@pytest.fixture
+def new_path(tmp_path):
+    """Gives a new file name with the given suffix. The files, often large, go with the test."""
+    numbers = itertools.count()
+    folder = tmp_path / "machine-files"
+    folder.mkdir()
+    yield lambda suffix: folder / f"{next(numbers)}{suffix}"
+    shutil.rmtree(folder)
+
+
+@pytest.fixture
+def fat_disk(new_path):
+    """Makes a disk from files (see FatDisk.add) and the options of FatDisk."""
+
+    def make(files=None, **options):
+        disk = FatDisk(new_path(".img"), **options)
+        disk.add(files or {})
+        return disk
+
+    return make
+
+
+@pytest.fixture
+def boot(new_path):
+    """Starts a machine with the options of QemuMachine, and stops it when the test ends.
+
+    Each gets an empty variable store. For a power cycle, close() one machine and give the next
+    `variables=machine.variables`.
+    """
+    with contextlib.ExitStack() as machines:
+
+        def start(**options):
+            if "variables" not in options:
+                options["variables"] = shutil.copyfile(BUILD / "variables.rom", new_path(".rom"))
+            return machines.enter_context(QemuMachine(**options))
+
+        yield start

@@ -1,0 +1,13 @@
+"""What system tests are written with. conftest.py has the fixtures and an example."""
+
+from fat_disk import FatDisk
+
+from .keys import Key, ctrl
+from .machine import Machine, MachineError
+from .paths import BUILD, ROOT, image_path, rom_path
+from .qemu import Disk, Nic, QemuMachine
+
+__all__ = [
+    "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
+    "ctrl", "image_path", "rom_path",
+]  # fmt: skip
