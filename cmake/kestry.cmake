@@ -92,6 +92,7 @@ function(kestry_settings name list)
 endfunction()
 
 # For each kind of image: its PE subsystem, its entry point and the library that has it.
+set(KESTRY_KIND_reset_code efi_boot_service_driver ResetEntry base)
 set(KESTRY_KIND_pei_core efi_boot_service_driver PeiFoundationEntry pei_lib)
 set(KESTRY_KIND_peim efi_boot_service_driver PeimImageEntry pei_lib)
 set(KESTRY_KIND_dxe_core efi_boot_service_driver DxeCoreEntry base_dxe)

@@ -1,0 +1,58 @@
+#include "standin/reset/sec/exceptions.h"
+
+#include "base/byte_reader.h"
+#include "base/format.h"
+#include "base/machine.h"
+#include "base/pdb_path.h"
+#include "base/serial.h"
+#include "standin/reset/descriptors.h"
+
+constexpr size_t kExceptionCount = 32;
+
+extern "C" const uint8_t ExceptionEntries[kExceptionCount][16];
+
+namespace standin::sec {
+namespace {
+
+constexpr uint64_t kMaxImageSize = pei::kPeiVolume.Size;
+
+struct SEC_DATA {
+    uint64_t Unused;
+    const void* PeiServicesSlot;
+    INTERRUPT_GATE Idt[kExceptionCount];
+};
+
+// Nothing keeps a list of the PEI images, but each begins on a page with headers that name it.
+std::pair<NarrowView, uint64_t> ImageAndOffsetOf(uint64_t address)
+{
+    const uint64_t lowest = address - std::min(address, kMaxImageSize);
+    for (uint64_t base = AlignDown(address, EFI_PAGE_SIZE); base > lowest && base < 4 * kGiB;
+         base -= EFI_PAGE_SIZE) {
+        NarrowView file = ViewOf(FindImagePdbPath(BytesAt(PointerTo(base), kMaxImageSize)));
+        if (!file.empty())
+            return {TakeField(file, '.'), address - base};
+    }
+    return {"unknown", address};
+}
+
+} // namespace
+
+void CatchExceptions(const pei::MEMORY_REGION& memory)
+{
+    auto& data = *PointerTo<SEC_DATA>(memory.Base);
+    data.PeiServicesSlot = nullptr;
+    for (size_t vector = 0; vector < kExceptionCount; vector++)
+        data.Idt[vector] = InterruptGateTo(AddressOf(ExceptionEntries[vector]));
+    WriteIdtr({sizeof(data.Idt) - 1, AddressOf(data.Idt)});
+}
+
+extern "C" [[noreturn]] void ReportException(uint32_t vector, uint64_t address)
+{
+    const auto [image, offset] = ImageAndOffsetOf(address);
+    char line[120];
+    SerialPortWrite({line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d\n", image,
+                                        offset, vector)});
+    HaltForever();
+}
+
+} // namespace standin::sec
