@@ -13,15 +13,9 @@ namespace {
 
 using namespace pei;
 
-constexpr uint16_t kQ35HostBridge = 0x29C0;
 constexpr uint16_t kPcHostBridges[] = {0x1237, 0x1275, 0x7432};
 
-constexpr uint64_t kHostBridge = PciAddress(0, 0, 0);
-constexpr uint64_t kQ35LpcBridge = PciAddress(0, 31, 0);
-
-constexpr uint16_t kDeviceIdRegister = 0x02;
 constexpr uint16_t kCommandRegister = 0x04;
-constexpr uint16_t kPmBaseRegister = 0x40;
 constexpr uint16_t kExpressWindowRegister = 0x60; // 64 bits
 constexpr uint16_t kRootComplexRegister = 0xF0;
 constexpr uint8_t kCommandIoSpace = 1;
@@ -47,18 +41,6 @@ constexpr uint32_t kIoAttributes =
     EFI_RESOURCE_ATTRIBUTE_PRESENT | EFI_RESOURCE_ATTRIBUTE_INITIALIZED;
 constexpr uint32_t kMmioAttributes =
     kIoAttributes | EFI_RESOURCE_ATTRIBUTE_TESTED | EFI_RESOURCE_ATTRIBUTE_UNCACHEABLE;
-
-struct POWER_MANAGEMENT {
-    uint64_t Function;
-    uint16_t IoBase;
-    uint32_t KeptBaseBits;
-    uint16_t EnableRegister;
-    uint8_t EnableBit;
-};
-
-constexpr POWER_MANAGEMENT kQ35PowerManagement = {kQ35LpcBridge, 0x600, 0xFFFF007F, 0x44, 0x80};
-constexpr POWER_MANAGEMENT kPcPowerManagement = {PciAddress(0, 1, 3), 0xB000, 0xFFFF003F, 0x80,
-                                                 0x01};
 
 bool IsQ35(const PLATFORM_STATE& state)
 {
@@ -99,7 +81,7 @@ EFI_STATUS PublishIoWindow(const PLATFORM_STATE& state)
 
 EFI_STATUS EnablePowerManagement(const PLATFORM_STATE& state, const POWER_MANAGEMENT& block)
 {
-    if ((PciConfigRead8(block.Function + block.EnableRegister) & block.EnableBit) == 0) {
+    if (!block.IsEnabled()) {
         PciConfigAndOr32(block.Function + kPmBaseRegister, block.KeptBaseBits, block.IoBase);
         PciConfigOr8(block.Function + kCommandRegister, kCommandIoSpace);
         PciConfigOr8(block.Function + block.EnableRegister, block.EnableBit);
@@ -118,11 +100,6 @@ void EnableQ35Windows()
 }
 
 } // namespace
-
-uint16_t ReadHostBridgeId()
-{
-    return PciConfigRead16(kHostBridge + kDeviceIdRegister);
-}
 
 EFI_STATUS BuildPciWindowHobs(const PLATFORM_STATE& state)
 {

@@ -65,7 +65,7 @@ EFI_STATUS InitializePlatform()
     PLATFORM_STATE state = {
         .Settings = *settings,
         .BootMode = bootMode,
-        .HostBridgeId = ReadHostBridgeId(),
+        .HostBridgeId = pei::ReadHostBridgeId(),
         .MaxCpuCount = settings->Get32(kPcdMaxLogicalProcessors),
         .LowMemorySize = pei::CmosLowMemorySize(),
         .HighMemorySize = pei::CmosHighMemorySize(),
