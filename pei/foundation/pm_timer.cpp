@@ -14,7 +14,8 @@ constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
 // The base is looked up each time, because a PEIM may set it at any time.
 std::optional<uint32_t> PmTimerTicks()
 {
-    const POWER_MANAGEMENT& block = ReadHostBridgeId() == kQ35HostBridge ? kQ35PowerManagement : kPcPowerManagement;
+    const POWER_MANAGEMENT& block =
+        ReadHostBridgeId() == kQ35HostBridge ? kQ35PowerManagement : kPcPowerManagement;
     const uint16_t base = PciConfigRead16(block.Function + kPmBaseRegister);
     if (base == UINT16_MAX || !block.IsEnabled())
         return std::nullopt;
