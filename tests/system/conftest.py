@@ -14,7 +14,7 @@ import shutil
 
 import pytest
 
-from harness import BUILD, FatDisk, QemuMachine
+from harness import BUILD, FatDisk, Image, QemuMachine, Shell, image_path
 
 
 @pytest.fixture
@@ -54,3 +54,29 @@ def boot(new_path):
             return machines.enter_context(QemuMachine(**options))
 
         yield start
+
+
+@pytest.fixture
+def shell(boot, fat_disk):
+    """Starts a machine whose first disk holds `files`, and gives its Shell, at FS0:\\."""
+
+    def start(files=None, board="qemu", disks=(), **options):
+        contents = {
+            name: image_path(content.name) if isinstance(content, Image) else content
+            for name, content in (files or {}).items()
+        }
+        disk = fat_disk(contents)
+        return Shell(boot(disks=[disk, *disks], **options), disk)
+
+    return start
+
+
+@pytest.fixture
+def script(shell):
+    """Runs a script, with echo off, in a new shell, and gives what it prints."""
+
+    def run(text, files=None, arguments="", **options):
+        session = shell({"test.nsh": f"@echo -off\n{text}", **(files or {})}, **options)
+        return session.run(f"test.nsh {arguments}")
+
+    return run

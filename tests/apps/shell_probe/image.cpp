@@ -33,7 +33,8 @@ EFI_STATUS Execute(Words words)
     Array<char16_t*> environment;
     TRY(Allocated(environment.AppendAll(words.subspan(1)) && environment.Append(nullptr)));
     EFI_STATUS status = EFI_NOT_STARTED;
-    TRY(gShell->Execute(&gImageHandle, words[0], words.size() > 1 ? environment.Data() : nullptr, &status));
+    TRY(gShell->Execute(&gImageHandle, words[0], words.size() > 1 ? environment.Data() : nullptr,
+                        &status));
     ConsolePrint("status %lx\n", status);
     return EFI_SUCCESS;
 }
@@ -44,7 +45,8 @@ EFI_STATUS DumpInput(Words /*words*/)
     SHELL_FILE_HANDLE input = nullptr;
     TRY(gShell->OpenFileByName(u">i", &input, EFI_FILE_MODE_READ));
     uint16_t unit = 0;
-    for (size_t size = sizeof(unit); !IsError(gShell->ReadFile(input, &size, &unit)) && size > 0; unit = 0)
+    for (size_t size = sizeof(unit); !IsError(gShell->ReadFile(input, &size, &unit)) && size > 0;
+         unit = 0)
         ConsolePrint("%04x ", unit);
     ConsolePrint("\n");
     return gShell->CloseFile(input);
@@ -149,7 +151,8 @@ EFI_STATUS ShowFreeMemory(Words /*words*/)
     size_t key = 0;
     size_t stride = 0;
     uint32_t version = 0;
-    TRY(gBootServices->GetMemoryMap(&size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(map), &key, &stride, &version));
+    TRY(gBootServices->GetMemoryMap(&size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(map), &key,
+                                    &stride, &version));
     uint64_t pages = 0;
     for (size_t offset = 0; offset < size; offset += stride) {
         const auto* range = PointerTo<EFI_MEMORY_DESCRIPTOR>(AddressOf(map) + offset);
@@ -166,16 +169,28 @@ struct ACTION {
 };
 
 constexpr ACTION kActions[] = {
-    {u"args", 0, ShowArguments}, {u"fail", 1, Fail}, {u"execute", 1, Execute}, {u"dump", 0, DumpInput},
-    {u"copy", 0, Copy}, {u"keys", 0, ShowKeys}, {u"complain", 1, Complain}, {u"count", 1, Count},
-    {u"spin", 0, Spin}, {u"find", 1, Find}, {u"chdir", 1, ChangeDirectory}, {u"delete", 1, Delete},
-    {u"man", 1, ShowHelp}, {u"name", 1, NameGuid}, {u"free", 0, ShowFreeMemory},
+    {u"args", 0, ShowArguments},
+    {u"fail", 1, Fail},
+    {u"execute", 1, Execute},
+    {u"dump", 0, DumpInput},
+    {u"copy", 0, Copy},
+    {u"keys", 0, ShowKeys},
+    {u"complain", 1, Complain},
+    {u"count", 1, Count},
+    {u"spin", 0, Spin},
+    {u"find", 1, Find},
+    {u"chdir", 1, ChangeDirectory},
+    {u"delete", 1, Delete},
+    {u"man", 1, ShowHelp},
+    {u"name", 1, NameGuid},
+    {u"free", 0, ShowFreeMemory},
 };
 
 EFI_STATUS Main()
 {
     gShell = TRY(Require(LocateProtocolOrNull<EFI_SHELL_PROTOCOL>(), EFI_NOT_STARTED));
-    gParameters = TRY(Require(ProtocolOn<EFI_SHELL_PARAMETERS_PROTOCOL>(gImageHandle), EFI_NOT_STARTED));
+    gParameters =
+        TRY(Require(ProtocolOn<EFI_SHELL_PARAMETERS_PROTOCOL>(gImageHandle), EFI_NOT_STARTED));
     const Words words(gParameters->Argv, gParameters->Argc);
     for (const ACTION& action : kActions) {
         if (words.size() >= 2 + action.WordsNeeded && action.Name == words[1])

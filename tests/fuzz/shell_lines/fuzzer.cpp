@@ -27,7 +27,8 @@ std::u16string gScript;
 size_t gOpensLeft;
 std::map<std::u16string, std::string> gVariables;
 
-EFI_STATUS GetVariable(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes, size_t* size, void* data)
+EFI_STATUS GetVariable(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                       size_t* size, void* data)
 {
     const auto found = gVariables.find(name);
     if (*vendor != gShellVariableGuid || found == gVariables.end())
@@ -40,7 +41,8 @@ EFI_STATUS GetVariable(const char16_t* name, const EFI_GUID* vendor, uint32_t* a
     return EFI_SUCCESS;
 }
 
-EFI_STATUS SetVariable(const char16_t* name, const EFI_GUID* /*vendor*/, uint32_t /*attributes*/, size_t size, const void* data)
+EFI_STATUS SetVariable(const char16_t* name, const EFI_GUID* /*vendor*/, uint32_t /*attributes*/,
+                       size_t size, const void* data)
 {
     constexpr size_t kLargestVariable = 8192;
     if (size == 0)
@@ -100,13 +102,18 @@ struct Surroundings : FirmwareWithoutProtocols {
 
         gShellProtocol = &Protocol;
         gShellParameters = gShell.ShellParameters = &Parameters;
-        RegisterShellCommand({.Name = u"args", .Handler = PrintArguments, .Help = {nullptr, 0}}, 0, {});
+        RegisterShellCommand({.Name = u"args", .Handler = PrintArguments, .Help = {nullptr, 0}}, 0,
+                             {});
         RegisterShellCommand({.Name = u"copy", .Handler = CopyInput, .Help = {nullptr, 0}}, 0, {});
     }
 
     SIMPLE_TEXT_OUTPUT_MODE Mode = {};
-    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL Screen = {.OutputString = Succeed, .SetAttribute = Succeed, .SetCursorPosition = Succeed, .Mode = &Mode};
-    EFI_SHELL_PARAMETERS_PROTOCOL Parameters = {.StdIn = &gNulFile, .StdOut = &gShellStdOutFile, .StdErr = &gNulFile};
+    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL Screen = {.OutputString = Succeed,
+                                              .SetAttribute = Succeed,
+                                              .SetCursorPosition = Succeed,
+                                              .Mode = &Mode};
+    EFI_SHELL_PARAMETERS_PROTOCOL Parameters = {
+        .StdIn = &gNulFile, .StdOut = &gShellStdOutFile, .StdErr = &gNulFile};
     EFI_SHELL_PROTOCOL Protocol = {
         .GetEnv = GetEnv,
         .GetCurDir = [](const char16_t*) -> const char16_t* { return nullptr; },
@@ -134,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gVariables.clear();
     ClearEnvironmentCache();
 
-    (void)ExtractManSections(gScript, u"fs0:\\tool", size % 2 == 0 ? std::optional(WideView(u"NAME,X")) : std::nullopt);
+    (void)ExtractManSections(gScript, u"fs0:\\tool",
+                             size % 2 == 0 ? std::optional(WideView(u"NAME,X")) : std::nullopt);
     return 0;
 }

@@ -6,8 +6,9 @@ from .keys import Key, ctrl
 from .machine import Machine, MachineError
 from .paths import BUILD, ROOT, image_path, rom_path
 from .qemu import Disk, Nic, QemuMachine
+from .shell import Image, Shell
 
 __all__ = [
     "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
-    "ctrl", "image_path", "rom_path",
+    "Image", "Shell", "ctrl", "image_path", "rom_path",
 ]  # fmt: skip

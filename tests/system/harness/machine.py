@@ -159,6 +159,13 @@ class Machine:
         __tracebackhide__ = True
         return self._wait(condition, "a condition", timeout)
 
+    def wait_for_idle(self, timeout=TIMEOUT):
+        """Waits until the firmware has said all it had to say, and waits for an event."""
+        deadline = time.monotonic() + timeout
+        while not self._is_idle():
+            if time.monotonic() > deadline:
+                raise self._failure("the machine stays busy")
+
     # The end
 
     def close(self):
