@@ -13,6 +13,7 @@ MEMORY_INSTALLED = "f894643d-c449-42d1-8ea8-85bdd8c65bde"
 HANDED_OFF = "HOB list at"
 PEI_VOLUME = range(0x820000, 0x900000)
 PEI_MEMORY = range(0x0BFBE000, 0x10000000)
+WAKE_MEMORY = range(0x0FF60000, 0x10000000)
 
 
 def step(number):
@@ -56,6 +57,20 @@ def test_everything_survives_the_move_to_permanent_memory(boot, rom):
     first, second = re.findall(r"shadow PEIM at (\w+)", machine.before)
     assert int(first, 16) in PEI_VOLUME
     assert int(second, 16) in PEI_MEMORY
+
+
+@pytest.mark.parametrize(
+    "rom, places", [("pei-wake", [PEI_VOLUME]), ("pei-wake-shadowed", [WAKE_MEMORY] * 2)]
+)
+def test_a_wake_runs_peims_in_place_unless_built_to_shadow_them(boot, rom, places):
+    machine = boot(rom=rom)
+    machine.expect(HANDED_OFF)
+    machine.monitor("o /b 0x70 0x0f")  # the CMOS byte that tells of a wake
+    machine.monitor("o /b 0x71 0xfe")
+    machine.qmp("system_reset")
+    machine.expect("boot mode 17")
+    addresses = re.findall(r"shadow PEIM at (\w+)", machine.before)
+    assert all(int(address, 16) in place for address, place in zip(addresses, places, strict=True))
 
 
 @pytest.mark.parametrize("chipset", ["q35", "pc"])
