@@ -15,14 +15,17 @@ EFI_STATUS Controller::Offer(PROTOCOL_INTERFACE protocol)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS Controller::AddChild(DpOwner path, PROTOCOL_INTERFACE protocol, PROTOCOL_INTERFACE second)
+EFI_STATUS Controller::AddChild(DpOwner path, PROTOCOL_INTERFACE protocol,
+                                PROTOCOL_INTERFACE second)
 {
-    return Allocated(path && children_.Append({.Path = std::move(path), .Protocols = {protocol, second}}));
+    return Allocated(path &&
+                     children_.Append({.Path = std::move(path), .Protocols = {protocol, second}}));
 }
 
 EFI_STATUS Controller::NoteKinship(CHILD& child)
 {
-    child.Kinship = TRY(OpenedProtocol<void>::ByChild(Handle(), driver_, child.Handle, *takenGuid_));
+    child.Kinship =
+        TRY(OpenedProtocol<void>::ByChild(Handle(), driver_, child.Handle, *takenGuid_));
     return EFI_SUCCESS;
 }
 
@@ -40,7 +43,8 @@ EFI_STATUS Controller::Install(CHILD& child)
 EFI_STATUS Controller::Uninstall(CHILD& child)
 {
     child.Kinship.Close();
-    const EFI_STATUS status = UninstallProtocols(child.Handle, {child.Protocols[0], child.Path.get(), child.Protocols[1]});
+    const EFI_STATUS status = UninstallProtocols(
+        child.Handle, {child.Protocols[0], child.Path.get(), child.Protocols[1]});
     if (IsError(status))
         NoteKinship(child);
     else
@@ -50,7 +54,8 @@ EFI_STATUS Controller::Uninstall(CHILD& child)
 
 bool Controller::LacksChildren() const
 {
-    return std::any_of(children_.begin(), children_.end(), [](const CHILD& child) { return !child.Handle; });
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const CHILD& child) { return !child.Handle; });
 }
 
 // A child that fails does not keep the others from appearing, and is tried again at the next start.
@@ -68,7 +73,8 @@ EFI_STATUS Controller::UninstallChildren(std::span<const EFI_HANDLE> handles)
 {
     EFI_STATUS status = EFI_SUCCESS;
     for (CHILD& child : children_) {
-        const bool isMeant = std::find(handles.begin(), handles.end(), child.Handle) != handles.end();
+        const bool isMeant =
+            std::find(handles.begin(), handles.end(), child.Handle) != handles.end();
         if (isMeant && IsError(Uninstall(child)))
             status = EFI_DEVICE_ERROR;
     }

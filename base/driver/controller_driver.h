@@ -20,7 +20,8 @@ public:
     Result<LanguageStrings> NameOf(EFI_HANDLE child) const;
 
 protected:
-    // Installs a protocol on the controller. As the last step of Start, since it may be used at once.
+    // Installs a protocol on the controller. As the last step of Start, since it may be used at
+    // once.
     EFI_STATUS Offer(PROTOCOL_INTERFACE protocol);
 
     // The child gets its handle once Start has succeeded, and again after it was disconnected.
@@ -57,12 +58,16 @@ private:
 //     static bool Supports(EFI_HANDLE controller, TAKEN& taken);
 //     EFI_STATUS Start(TAKEN& taken);
 //
-// Its destructor runs when nothing that it offered is installed any more, while TAKEN is still open.
+// Its destructor runs when nothing that it offered is installed any more, while TAKEN is still
+// open.
 template <typename DEVICE>
 class ControllerDriver {
 public:
     // On `handle`, or on a new one.
-    static EFI_STATUS Install(EFI_HANDLE handle = nullptr) { return InstallDriverBindingAndNames(binding_, handle, names_); }
+    static EFI_STATUS Install(EFI_HANDLE handle = nullptr)
+    {
+        return InstallDriverBindingAndNames(binding_, handle, names_);
+    }
 
 private:
     using TAKEN = typename DEVICE::TAKEN;
@@ -74,10 +79,14 @@ private:
 
     static MANAGED* Find(EFI_HANDLE controller)
     {
-        return managed_.Find([controller](const MANAGED& managed) { return managed.Device.Handle() == controller; });
+        return managed_.Find(
+            [controller](const MANAGED& managed) { return managed.Device.Handle() == controller; });
     }
 
-    static auto Take(EFI_HANDLE controller) { return OpenedProtocol<TAKEN>::ByDriver(controller, binding_.DriverBindingHandle); }
+    static auto Take(EFI_HANDLE controller)
+    {
+        return OpenedProtocol<TAKEN>::ByDriver(controller, binding_.DriverBindingHandle);
+    }
 
     static EFI_STATUS Supported(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, DpView)
     {
@@ -100,7 +109,8 @@ private:
         return managed_.InsertBack(std::move(managed)).Device.InstallChildren();
     }
 
-    static EFI_STATUS Stop(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, size_t childCount, const EFI_HANDLE* children)
+    static EFI_STATUS Stop(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, size_t childCount,
+                           const EFI_HANDLE* children)
     {
         MANAGED* managed = TRY(Require(Find(controller), EFI_DEVICE_ERROR));
         if (childCount > 0)
@@ -116,7 +126,8 @@ private:
         return managed->Device.NameOf(child);
     }
 
-    static inline constinit EFI_DRIVER_BINDING_PROTOCOL binding_ = {Supported, Start, Stop, DEVICE::kVersion};
+    static inline constinit EFI_DRIVER_BINDING_PROTOCOL binding_ = {Supported, Start, Stop,
+                                                                    DEVICE::kVersion};
     static inline constinit ComponentNames names_{DEVICE::kDriverName, NameOf};
     static inline constinit OwningList<&MANAGED::Link> managed_;
 };

@@ -1,0 +1,141 @@
+#include "standin/storage/fat/chain.h"
+
+#include <bit>
+
+#include "base/scope.h"
+
+namespace standin::storage::fat {
+
+EFI_STATUS Chain::Remember(Cluster cluster)
+{
+    if (runs_.IsEmpty() || cluster != Last() + 1)
+        return Allocated(runs_.Append({.Index = Length(), .First = cluster, .Count = 1}));
+    runs_.Back().Count++;
+    return EFI_SUCCESS;
+}
+
+void Chain::ForgetLast()
+{
+    if (--runs_.Back().Count == 0)
+        runs_.Truncate(runs_.Size() - 1);
+}
+
+EFI_STATUS Chain::Load(Cluster first)
+{
+    runs_.Clear();
+    if (first == kNoCluster)
+        return EFI_SUCCESS;
+
+    // A loop comes back to a landmark that is moved up at ever longer distances.
+    Cluster landmark = kNoCluster;
+    for (Cluster cluster = first; cluster != Table::kEndOfChain;) {
+        if (!table_.Geometry().Contains(cluster) || cluster == landmark)
+            return EFI_VOLUME_CORRUPTED;
+        TRY(Remember(cluster));
+        if (std::has_single_bit(Length()))
+            landmark = cluster;
+        cluster = TRY(table_.Get(cluster));
+    }
+    return EFI_SUCCESS;
+}
+
+uint64_t Chain::Capacity() const
+{
+    const GEOMETRY& geometry = table_.Geometry();
+    return isFixedRoot_ ? geometry.RootSize : uint64_t{Length()} * geometry.ClusterSize;
+}
+
+Chain::DISK_RANGE Chain::Locate(uint64_t offset, size_t size) const
+{
+    const GEOMETRY& geometry = table_.Geometry();
+    if (isFixedRoot_)
+        return {geometry.RootOffset + offset, size};
+
+    const uint64_t index = offset / geometry.ClusterSize;
+    const RUN& run = *std::partition_point(runs_.begin(), runs_.end(), [index](const RUN& run) {
+        return run.Index + run.Count <= index;
+    });
+    const uint64_t within = offset - uint64_t{run.Index} * geometry.ClusterSize;
+    return {geometry.OffsetOf(run.First) + within,
+            std::min<uint64_t>(size, uint64_t{run.Count} * geometry.ClusterSize - within)};
+}
+
+EFI_STATUS Chain::Read(uint64_t offset, MutableBytes buffer) const
+{
+    for (size_t done = 0; done < buffer.size();) {
+        const DISK_RANGE range = Locate(offset + done, buffer.size() - done);
+        TRY(table_.Medium().Read(range.Offset, buffer.subspan(done, range.Size)));
+        done += range.Size;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Chain::Write(uint64_t offset, Bytes data) const
+{
+    for (size_t done = 0; done < data.size();) {
+        const DISK_RANGE range = Locate(offset + done, data.size() - done);
+        TRY(table_.Medium().Write(range.Offset, data.subspan(done, range.Size)));
+        done += range.Size;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Chain::Clear(uint64_t offset, uint64_t size) const
+{
+    constexpr uint64_t kMostAtOnce = 128 * kKiB;
+    if (size == 0)
+        return EFI_SUCCESS;
+    const PoolArray<uint8_t> zeros =
+        TRY(Allocated(PoolArray<uint8_t>::Allocate(std::min(size, kMostAtOnce))));
+    for (uint64_t done = 0; done < size; done += zeros.Size())
+        TRY(Write(offset + done,
+                  zeros.Span().first(std::min<uint64_t>(zeros.Size(), size - done))));
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Chain::TakeCluster()
+{
+    TRY(Allocated(runs_.Reserve(runs_.Size() + 1)));
+    const Cluster cluster = TRY(table_.FindFree());
+    TRY(table_.Set(cluster, Table::kEndOfChain));
+    Deferred giveBack([&] { table_.Set(cluster, kNoCluster); });
+    if (!runs_.IsEmpty())
+        TRY(table_.Set(Last(), cluster));
+    giveBack.Dismiss();
+    return Remember(cluster);
+}
+
+EFI_STATUS Chain::Grow(uint64_t size)
+{
+    const uint64_t capacity = Capacity();
+    if (size <= capacity)
+        return EFI_SUCCESS;
+    const uint32_t wanted = table_.Geometry().ClustersFor(size);
+    const uint32_t available = TRY(table_.FreeClusters());
+    if (isFixedRoot_ || wanted - Length() > available)
+        return EFI_VOLUME_FULL;
+
+    Deferred giveBack([&] { Shrink(capacity); });
+    while (Length() < wanted)
+        TRY(TakeCluster());
+    giveBack.Dismiss();
+    return EFI_SUCCESS;
+}
+
+// Works from the end, so that the chain is whole wherever an error stops it.
+EFI_STATUS Chain::Shrink(uint64_t size)
+{
+    const uint32_t wanted = table_.Geometry().ClustersFor(size);
+    while (Length() > wanted) {
+        const Cluster last = Last();
+        ForgetLast();
+        Deferred keep([&] { Remember(last); });
+        if (!runs_.IsEmpty())
+            TRY(table_.Set(Last(), Table::kEndOfChain));
+        keep.Dismiss();
+        TRY(table_.Set(last, kNoCluster));
+    }
+    return EFI_SUCCESS;
+}
+
+} // namespace standin::storage::fat

@@ -1,0 +1,60 @@
+// The space of one file or directory: its chain of clusters, kept as a list of unbroken runs.
+#pragma once
+
+#include "base/array.h"
+#include "standin/storage/fat/table.h"
+
+namespace standin::storage::fat {
+
+// Offsets count from the start of the chain. The table is walked once, by Load; after that a
+// transfer at any offset takes one request to the disk for each run that it touches.
+class Chain {
+public:
+    explicit Chain(Table& table) : table_(table) {}
+
+    // EFI_VOLUME_CORRUPTED for a chain that loops, leaves the volume or meets a free cluster.
+    EFI_STATUS Load(Cluster first);
+
+    // The root directory of FAT12 and FAT16, which cannot grow.
+    void LoadFixedRoot() { isFixedRoot_ = true; }
+
+    Cluster First() const { return runs_.IsEmpty() ? kNoCluster : runs_[0].First; }
+    uint64_t Capacity() const;
+
+    // The bytes lie within Capacity.
+    EFI_STATUS Read(uint64_t offset, MutableBytes buffer) const;
+    EFI_STATUS Write(uint64_t offset, Bytes data) const;
+    EFI_STATUS Clear(uint64_t offset, uint64_t size) const;
+
+    // Takes or frees clusters so as to hold `size` bytes. The table is left to be flushed.
+    EFI_STATUS Grow(uint64_t size);
+    EFI_STATUS Shrink(uint64_t size);
+
+private:
+    struct RUN {
+        uint32_t Index; // of its first cluster in the chain
+        Cluster First;
+        uint32_t Count;
+    };
+
+    struct DISK_RANGE {
+        uint64_t Offset;
+        size_t Size;
+    };
+
+    uint32_t Length() const
+    {
+        return runs_.IsEmpty() ? 0 : runs_.Back().Index + runs_.Back().Count;
+    }
+    Cluster Last() const { return runs_.Back().First + runs_.Back().Count - 1; }
+    DISK_RANGE Locate(uint64_t offset, size_t size) const;
+    EFI_STATUS Remember(Cluster cluster);
+    void ForgetLast();
+    EFI_STATUS TakeCluster();
+
+    Table& table_;
+    Array<RUN> runs_;
+    bool isFixedRoot_ = false;
+};
+
+} // namespace standin::storage::fat
