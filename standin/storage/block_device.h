@@ -1,9 +1,9 @@
 // Block I/O with its parameters checked, for whatever can move blocks.
 #pragma once
 
+#include "base/arithmetic.h"
 #include "base/memory.h"
 #include "base/record.h"
-#include "base/result.h"
 #include "uefi/protocol/block_io.h"
 
 namespace standin::storage {
@@ -16,15 +16,20 @@ public:
     EFI_BLOCK_IO_PROTOCOL BlockIo;
 
 protected:
+    static constexpr size_t kMaxTransfer = 4 * kMiB;
+
     ~BlockDevice() = default;
 
-    // At least one whole block, all on the medium. They are called at TPL_CALLBACK.
+    // Whole blocks, at least one and at most kMaxTransfer bytes, all on the medium. They are called
+    // at TPL_CALLBACK.
     virtual EFI_STATUS Read(EFI_LBA lba, MutableBytes blocks) = 0;
     virtual EFI_STATUS Write(EFI_LBA lba, Bytes blocks) = 0;
     virtual EFI_STATUS Flush() = 0;
 
 private:
-    EFI_STATUS Check(uint32_t mediaId, EFI_LBA lba, size_t size, const void* buffer) const;
+    template <auto Move, typename BYTE>
+    EFI_STATUS Transfer(uint32_t mediaId, EFI_LBA lba, BYTE* buffer, size_t size);
+
     EFI_STATUS ReadBlocks(uint32_t mediaId, EFI_LBA lba, size_t size, void* buffer);
     EFI_STATUS WriteBlocks(uint32_t mediaId, EFI_LBA lba, size_t size, const void* buffer);
     EFI_STATUS FlushBlocks();

@@ -5,6 +5,7 @@
 
 namespace standin::storage {
 
+EFI_STATUS InstallVirtioDiskDriver();
 EFI_STATUS InstallDiskIoDriver();
 EFI_STATUS InstallPartitionDriver();
 EFI_STATUS InstallFatDriver();

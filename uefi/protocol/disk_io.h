@@ -12,9 +12,9 @@ struct EFI_DISK_IO_PROTOCOL {
     using SELF = EFI_DISK_IO_PROTOCOL;
 
     uint64_t Revision;
-    EFI_STATUS (*ReadDisk)
+    EFI_STATUS(*ReadDisk)
     (SELF* self, uint32_t mediaId, uint64_t offset, size_t size, void* buffer);
-    EFI_STATUS (*WriteDisk)
+    EFI_STATUS(*WriteDisk)
     (SELF* self, uint32_t mediaId, uint64_t offset, size_t size, const void* buffer);
 };
 static_assert(sizeof(EFI_DISK_IO_PROTOCOL) == 24);
