@@ -69,7 +69,8 @@ function(kestry_add_rom name)
     endforeach()
     kestry_files_of(raw_sections ${image} KESTRY_RAW_SECTIONS)
     list(APPEND inputs ${image} ${raw_sections})
-    string(APPEND lines "$<TARGET_FILE:${image}>|${its_KIND}|${its_GUID}|${its_DEPEX}|${raw_sections}\n")
+    string(APPEND lines
+      "$<TARGET_FILE:${image}>|${its_KIND}|${its_GUID}|${its_DEPEX}|${raw_sections}\n")
   endforeach()
   file(GENERATE OUTPUT ${manifest} CONTENT "${lines}")
 

@@ -45,7 +45,8 @@ class FatDisk:
             script = f"label: {table}\n{first},{count},{PARTITION_TYPES[table]}\n"
             _run("sfdisk", "--quiet", "--no-tell-kernel", self.path, data=script.encode())
         width = ["-F", str(fat)] if fat else []
-        _run("mkfs.fat", *width, "-n", label, f"--offset={first}", self.path, str(self._size // 1024))
+        size_kib = str(self._size // 1024)
+        _run("mkfs.fat", *width, "-n", label, f"--offset={first}", self.path, size_kib)
 
     def __fspath__(self):
         return str(self.path)

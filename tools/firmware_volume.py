@@ -108,7 +108,7 @@ class Volume:
         used = VOLUME_HEADER.size + len(self._files)
         size = used + -used % BLOCK_SIZE
         if size > self._capacity:
-            raise ValueError(f"the volume at {self.base:#x} needs {size:#x} of {self._capacity:#x} bytes")
+            raise ValueError(f"the volume at {self.base:#x} is too large: {size:#x} bytes")
 
         def header(checksum):
             return VOLUME_HEADER.pack(

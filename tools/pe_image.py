@@ -43,7 +43,8 @@ class FlatImage:
         self.data = bytearray(linked)
         self.alignment = self._field(SECTION_ALIGNMENT)
         self.entry_offset = self._field(ENTRY_POINT)
-        self._section_table = self._header + PE_HEADER_SIZE + self._field(OPTIONAL_HEADER_SIZE, "<H")
+        optional_size = self._field(OPTIONAL_HEADER_SIZE, "<H")
+        self._section_table = self._header + PE_HEADER_SIZE + optional_size
         self._spread_sections(linked)
 
     def rebase(self, address):

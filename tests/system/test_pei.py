@@ -13,7 +13,12 @@ RAM, MMIO = 0, 1
 ACPI_NVS = 10
 STACK = uuid.UUID("4ed4bf27-4092-42e9-807d-527b1d00c9bd").bytes_le
 STATUS_CODE_LOG = uuid.UUID("060cc026-4c0d-4dda-8f41-595fef00a502").bytes_le
-RUNTIME_PAGES, PM_BASE, WINDOW_BASE, WINDOW_SIZE, WINDOW64_BASE, WINDOW64_SIZE = 2, 10, 13, 14, 15, 16
+RUNTIME_PAGES, PM_BASE = 2, 10
+WINDOW_BASE, WINDOW_SIZE, WINDOW64_BASE, WINDOW64_SIZE = 13, 14, 15, 16
+
+
+def printed_values(kind, text):
+    return {int(key): int(value, 16) for key, value in re.findall(kind + r" (\d+) = (\w+)", text)}
 
 
 class HandOff:
@@ -21,10 +26,8 @@ class HandOff:
 
     def __init__(self, machine):
         address = int(machine.expect(re.compile(r"HOB list at (\w+)\n"))[1], 16)
-        self.settings, self.msrs = (
-            {int(key): int(value, 16) for key, value in re.findall(kind + r" (\d+) = (\w+)", machine.before)}
-            for kind in ("setting", "msr")
-        )
+        self.settings = printed_values("setting", machine.before)
+        self.msrs = printed_values("msr", machine.before)
         self._hobs = []
         data = machine.read_memory(address, 64 * KIB)
         while (header := struct.unpack_from("<HH", data))[0] != END:
@@ -47,7 +50,8 @@ class HandOff:
 
     def is_uncacheable(self, address):
         pairs = ((self.msrs[0x200 + 2 * i], self.msrs[0x201 + 2 * i]) for i in range(8))
-        return any(mask & 0x800 and base & 0xFF == 0 and (address ^ base) & mask & ~0xFFF == 0 for base, mask in pairs)
+        uncacheable = ((base, mask) for base, mask in pairs if mask & 0x800 and base & 0xFF == 0)
+        return any((address ^ base) & mask & ~0xFFF == 0 for base, mask in uncacheable)
 
 
 @pytest.mark.parametrize("chipset, pm_base", [("q35", 0x600), ("pc", 0xB000)])
@@ -82,7 +86,9 @@ def test_pei_memory_never_covers_the_volumes(boot):
     assert "ERROR: C80000002:V0005100A I0" in machine.text
 
 
-@pytest.mark.parametrize("chipset, memory", [("q35", 256), ("q35", 1025), ("pc", 129), ("pc", 2049)])
+@pytest.mark.parametrize(
+    "chipset, memory", [("q35", 256), ("q35", 1025), ("pc", 129), ("pc", 2049)]
+)
 def test_ram_is_cached_and_the_pci_window_is_not(boot, chipset, memory):
     state = HandOff(boot(rom="pei", chipset=chipset, memory=memory))
     window = state.settings[WINDOW_BASE]
@@ -90,7 +96,8 @@ def test_ram_is_cached_and_the_pci_window_is_not(boot, chipset, memory):
     assert window + state.settings[WINDOW_SIZE] == 0xFC000000
     assert all(state.is_uncacheable(address) for address in range(window, 4 * GIB, MIB))
     assert not any(state.is_uncacheable(address) for address in range(0, memory * MIB, MIB))
-    assert [state.msrs[msr] for msr in (0x2FF, 0x250, 0x259, 0x26F)] == [0xC06, 0x0606060606060606, 0, 0]
+    assert state.msrs[0x2FF] == 0xC06
+    assert [state.msrs[fixed] for fixed in (0x250, 0x259, 0x26F)] == [0x0606060606060606, 0, 0]
 
 
 def test_a_64_bit_window_widens_the_address_space(boot):

@@ -83,7 +83,7 @@ class Machine:
         """Waits for `wanted` in the text after the previous match, and returns the new match."""
         __tracebackhide__ = True
         pattern = _pattern(wanted)
-        match = self._wait(lambda: pattern.search(self.text, self._consumed), repr(wanted), timeout)
+        match = self._wait(lambda: self._search(pattern), repr(wanted), timeout)
         self.before = self.text[self._consumed : match.start()]
         self._consumed = match.end()
         return match
@@ -105,9 +105,7 @@ class Machine:
     def enter_shell(self, timeout=TIMEOUT):
         """Cuts the start-up countdown short, lets startup.nsh run, and waits for the prompt."""
         __tracebackhide__ = True
-        start = self._consumed
-        first = self._wait(lambda: COUNTDOWN_OR_PROMPT.search(self.text, start), "the shell", timeout)
-        if first.group(1):
+        if self._wait(lambda: self._search(COUNTDOWN_OR_PROMPT), "the shell", timeout).group(1):
             self.send(" ")
         self.expect_prompt(timeout)
         return self
@@ -115,7 +113,7 @@ class Machine:
     def expect_prompt(self, timeout=TIMEOUT):
         """Waits until the shell wants a command, and returns what came before the prompt."""
         __tracebackhide__ = True
-        self._wait(lambda: PROMPT.search(self.text, self._consumed) and self._settled(), "the prompt", timeout)
+        self._wait(lambda: self._search(PROMPT) and self._settled(), "the prompt", timeout)
         self.expect(PROMPT, timeout)
         return self.before
 
@@ -181,6 +179,9 @@ class Machine:
 
     def __exit__(self, *_):
         self.close()
+
+    def _search(self, pattern):
+        return pattern.search(self.text, self._consumed)
 
     def _is_idle(self):
         """Whether the firmware is waiting for an event. A kind of machine that can tell, does."""
