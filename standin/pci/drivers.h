@@ -6,5 +6,6 @@
 namespace standin::pci {
 
 EFI_STATUS InstallBusDriver();
+EFI_STATUS InstallVgaDriver();
 
 } // namespace standin::pci

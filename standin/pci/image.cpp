@@ -1,4 +1,4 @@
-// The Pci image: the root bridge, the bus driver and CPU I/O 2.
+// The Pci image: the root bridge, the bus driver, CPU I/O 2 and the VGA adapter.
 #include "base/driver/image_entry.h"
 #include "standin/pci/drivers.h"
 #include "standin/pci/root_bridge.h"
@@ -10,6 +10,7 @@ static EFI_STATUS Main()
     // Only the first may fail the entry: an image that has installed something must stay.
     TRY(InstallRootBridge());
     InstallBusDriver();
+    InstallVgaDriver();
     return EFI_SUCCESS;
 }
 

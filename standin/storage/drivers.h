@@ -6,6 +6,7 @@
 namespace standin::storage {
 
 EFI_STATUS InstallVirtioDiskDriver();
+EFI_STATUS InstallScsiDiskDriver();
 EFI_STATUS InstallDiskIoDriver();
 EFI_STATUS InstallPartitionDriver();
 EFI_STATUS InstallFatDriver();

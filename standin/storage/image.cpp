@@ -8,7 +8,8 @@ static EFI_STATUS InstallDrivers()
 {
     // Only the first may fail the entry: an image that has installed something must stay.
     TRY(InstallDiskIoDriver());
-    for (const auto install : {InstallVirtioDiskDriver, InstallPartitionDriver, InstallFatDriver})
+    for (const auto install :
+         {InstallVirtioDiskDriver, InstallScsiDiskDriver, InstallPartitionDriver, InstallFatDriver})
         install();
     return EFI_SUCCESS;
 }

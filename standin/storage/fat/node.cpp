@@ -164,7 +164,10 @@ Result<NodeRef> Node::CreateChild(WideView name, uint8_t attributes)
 {
     NodeRef child = TRY(volume_.NewNode(NewEntry(attributes)));
     child->chainIsLoaded_ = true;
-    Deferred giveBack([&chain = child->chain_] { chain.Shrink(0); });
+    Deferred giveBack([&] {
+        child->chain_.Shrink(0);
+        volume_.Flush();
+    });
     if (child->IsDirectory())
         TRY(child->StartDirectory(*this));
     const Slot slot = TRY(AddEntry(name, child->entry_));

@@ -1,0 +1,42 @@
+// A logical unit of a SCSI target that is a disk or a CD, as a block device.
+#pragma once
+
+#include <array>
+
+#include "standin/storage/block_device.h"
+#include "uefi/protocol/ext_scsi_pass_thru.h"
+
+namespace standin::storage {
+
+struct SCSI_ADDRESS {
+    std::array<uint8_t, TARGET_MAX_BYTES> Target;
+    uint64_t Lun;
+};
+
+class ScsiDisk final : public BlockDevice {
+public:
+    ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel, const SCSI_ADDRESS& address)
+        : channel_(channel), address_(address)
+    {}
+
+    // Fills in Media. EFI_UNSUPPORTED for a unit of another kind.
+    EFI_STATUS Probe();
+
+private:
+    EFI_STATUS Read(EFI_LBA lba, MutableBytes blocks) override;
+    EFI_STATUS Write(EFI_LBA lba, Bytes blocks) override;
+    EFI_STATUS Flush() override;
+
+    EFI_STATUS ReadCapacity();
+    bool IsWriteProtected();
+
+    // Gives the number of bytes moved. What the unit says may pass is tried again.
+    Result<size_t> Execute(Bytes command, MutableBytes in = {}, Bytes out = {});
+    Result<size_t> ExecuteOnce(Bytes command, MutableBytes in, Bytes out);
+    EFI_STATUS MoveBlocks(EFI_LBA lba, MutableBytes in, Bytes out);
+
+    EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel_;
+    SCSI_ADDRESS address_;
+};
+
+} // namespace standin::storage
