@@ -19,8 +19,13 @@ CLASSES = {
     "front-page": "e58809f8-fbc1-48e2-883a-a30fdc4b441e",
 }
 EXTENSION_GUID = "0f0b1735-87a0-4193-b266-538c38af48ce"
-QUESTION_FLAGS = {"read-only": "READ_ONLY", "callback": "CALLBACK", "reset-required": "RESET_REQUIRED"}
+QUESTION_FLAGS = {
+    "read-only": "READ_ONLY",
+    "callback": "CALLBACK",
+    "reset-required": "RESET_REQUIRED",
+}
 ALIGNMENTS = ["left", "center", "right"]
+NUMBER = re.compile(r"0x[0-9A-Fa-f]+|0|[1-9]\d*")
 HEADER_SIZE, PACKAGE_HEADER_SIZE, SCOPE = 2, 4, 0x80
 
 
@@ -75,7 +80,8 @@ class Node:
 
 def read_tree(text):
     def nodes(number, items):
-        return [Node(number, item.split()[0], item.split()[1:]) for item in items.split(",") if item.strip()]
+        phrases = (item.split() for item in items.split(","))
+        return [Node(number, words[0], words[1:]) for words in phrases if words]
 
     root = Node(1, "a form file", [])
     parents = [(-1, root)]
@@ -133,7 +139,7 @@ class Compiler:
 
     def declare(self, node, space, value=None):
         name, given = node.expect("Name", "id")
-        value = value or given
+        value = value or (hex(int(given, 0)) if NUMBER.fullmatch(given) else given)
         if name in self.names[space] or value in self.names[space].values():
             raise FormError(node, f"the name or the id of {name} is taken")
         self.names[space][name] = value
@@ -198,7 +204,8 @@ class Compiler:
 
     def row_banner(self, node):
         text, line, alignment = node.expect("Text", "line", "|".join(ALIGNMENTS))
-        self.extension("Banner", u16(f"Msg::{text}", line) + u8(f"BANNER_ALIGNMENT::{alignment.title()}"))
+        alignment = f"BANNER_ALIGNMENT::{alignment.title()}"
+        self.extension("Banner", u16(f"Msg::{text}", line) + u8(alignment))
 
     def row_section(self, node):
         labels = node.expect("Name", "start[..end]")[1].split("..")
@@ -261,7 +268,8 @@ class Compiler:
 
     def row_one_of(self, node):
         width, kind = self.number_type(node)
-        self.emit("ONE_OF", self.question(node, f"== {width}") + u8(kind) + number(3 * width, 0), True)
+        no_limits = number(3 * width, 0)
+        self.emit("ONE_OF", self.question(node, f"== {width}") + u8(kind) + no_limits, True)
         for option in node.take_all("option"):
             self.line = option.line
             text, value = option.expect("Text", "value")
@@ -319,7 +327,8 @@ def condition_terms(node):
 
 def header(form, path, namespace):
     def space(name, kind):
-        lines = "".join(f"constexpr {kind} {key} = {value};\n" for key, value in form.names[name].items())
+        ids = form.names[name].items()
+        lines = "".join(f"constexpr {kind} {key} = {value};\n" for key, value in ids)
         return f"namespace {name} {{\n{lines}}}\n"
 
     includes = "".join(f"#include {name}\n" for name in form.includes)
@@ -347,8 +356,8 @@ def source(form, path, namespace, header_name):
 
     length = PACKAGE_HEADER_SIZE + sum(len(opcode) for _, opcode in form.opcodes)
     opcodes = "".join(at(line, ", ".join(opcode) + ",") for line, opcode in form.opcodes)
-    checks = "".join(at(line, f'static_assert({test}, "{why}");') for line, test, why in form.checks)
-    store = f'gFormSetGuid, u"{form.store["name"]}", sizeof({form.store["type"]})' if form.store else ""
+    checks = "".join(at(line, f'static_assert({ok}, "{why}");') for line, ok, why in form.checks)
+    store = 'gFormSetGuid, u"{name}", sizeof({type})'.format_map(form.store) if form.store else ""
     return f"""// Generated from {path.name}.
 #include "{header_name}"
 

@@ -6,9 +6,10 @@ from .keys import Key, ctrl
 from .machine import Machine, MachineError
 from .paths import BUILD, ROOT, image_path, rom_path
 from .qemu import Disk, Nic, QemuMachine
+from .setup_screen import SetupScreen
 from .shell import Image, Shell
 
 __all__ = [
     "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
-    "Image", "Shell", "ctrl", "image_path", "rom_path",
+    "Image", "SetupScreen", "Shell", "ctrl", "image_path", "rom_path",
 ]  # fmt: skip
