@@ -1,6 +1,7 @@
 // Putting another protocol in the place of one of the system table's consoles.
 #pragma once
 
+#include "base/checksum.h"
 #include "base/dxe/protocol.h"
 
 namespace shell {
@@ -19,13 +20,6 @@ constexpr OUTPUT_SLOT kConsoleOut = {&EFI_SYSTEM_TABLE::ConOut,
                                      &EFI_SYSTEM_TABLE::ConsoleOutHandle};
 constexpr OUTPUT_SLOT kStandardError = {&EFI_SYSTEM_TABLE::StdErr,
                                         &EFI_SYSTEM_TABLE::StandardErrorHandle};
-
-inline void UpdateSystemTableCrc()
-{
-    EFI_TABLE_HEADER& header = gSystemTable->Hdr;
-    header.CRC32 = 0;
-    gBootServices->CalculateCrc32(&header, header.HeaderSize, &header.CRC32);
-}
 
 // Brings the replaced console back when it ends.
 template <typename PROTOCOL>
@@ -61,7 +55,7 @@ private:
     {
         gSystemTable->*slot_.Protocol = protocol;
         gSystemTable->*slot_.Handle = handle;
-        UpdateSystemTableCrc();
+        UpdateTableCrc(gSystemTable->Hdr);
     }
 
     CONSOLE_SLOT<PROTOCOL> slot_ = {};

@@ -92,7 +92,6 @@ struct Surroundings : FirmwareWithoutProtocols {
         BootServices.LocateHandleBuffer = notFound;
         BootServices.CheckEvent = notFound;
         BootServices.CreateEvent = Succeed;
-        BootServices.CalculateCrc32 = Succeed;
         BootServices.InstallMultipleProtocolInterfaces = AcceptProtocols;
         BootServices.UninstallMultipleProtocolInterfaces = AcceptProtocols;
         RuntimeServices.GetNextVariableName = notFound;
