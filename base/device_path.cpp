@@ -45,6 +45,14 @@ DpOwner DpOfNode(Bytes fixed, Bytes data)
     return path;
 }
 
+DpOwner DpCutBefore(DpView path, DpView node)
+{
+    const Bytes nodes = DpBytesBefore(path, node);
+    auto cut = PoolArray<uint8_t>::AllocateUncleared(nodes.size() + sizeof(kEndOfPath));
+    ByteWriter(cut).Write(nodes).Write(kEndOfPath);
+    return DpOwner(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL*>(cut.Release()));
+}
+
 const EFI_GUID* DpFvFileGuid(DpView node)
 {
     const auto* file = DpNodeAs<FV_FILE_DEVICE_PATH>(node);

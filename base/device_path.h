@@ -118,3 +118,25 @@ inline bool DpEqual(DpView a, DpView b)
 {
     return BytesEqual(DpBytes(a), DpBytes(b));
 }
+
+// Without the end node; empty for a path that is null or not valid.
+inline Bytes DpNodeBytes(DpView path)
+{
+    const Bytes bytes = DpBytes(path);
+    return bytes.empty() ? bytes : bytes.first(bytes.size() - sizeof(kEndOfPath));
+}
+
+// The nodes of `path` before `node`.
+inline Bytes DpBytesBefore(DpView path, DpView node)
+{
+    return BytesAt(path, AddressOf(node) - AddressOf(path));
+}
+
+inline bool DpStartsWith(DpView path, Bytes nodes)
+{
+    const Bytes bytes = DpNodeBytes(path);
+    return bytes.size() >= nodes.size() && BytesEqual(bytes.first(nodes.size()), nodes);
+}
+
+// A copy of the nodes before `node`, as a path; null without memory.
+DpOwner DpCutBefore(DpView path, DpView node);

@@ -291,6 +291,13 @@ struct [[gnu::packed]] SD_DEVICE_PATH {
 };
 static_assert(sizeof(SD_DEVICE_PATH) == 5);
 
+struct [[gnu::packed]] WIFI_DEVICE_PATH {
+    static constexpr uint8_t kType = MESSAGING_DEVICE_PATH, kSubType = 28;
+    EFI_DEVICE_PATH_PROTOCOL Header;
+    char Ssid[32];
+};
+static_assert(sizeof(WIFI_DEVICE_PATH) == 36);
+
 struct [[gnu::packed]] EMMC_DEVICE_PATH {
     static constexpr uint8_t kType = MESSAGING_DEVICE_PATH, kSubType = 29;
     EFI_DEVICE_PATH_PROTOCOL Header;

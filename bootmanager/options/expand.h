@@ -1,0 +1,38 @@
+// Expanding an option's path, which may name only a device or only the end of a path, into the
+// full paths of files that it could mean.
+#pragma once
+
+#include "base/dxe/device_path.h"
+#include "base/function_ref.h"
+
+namespace boot {
+
+// Is offered each full path in turn, which it may keep no longer than the call, and ends the search
+// by giving true.
+using PathVisitor = FunctionRef<bool(DpView fullPath)>;
+
+// Says whether `accept` took a path. Connects what the search needs, and may download a disk: that
+// lasts beyond the call only if a path on it was taken (see downloaded_disk.h).
+bool ExpandShortFormPath(DpView path, PathVisitor accept);
+
+// Offers the default boot file of each file system on the device.
+bool ExpandToDefaultBootFile(DpView device, PathVisitor accept);
+
+// The first full path of `device` followed by `rest`, or null.
+DpOwner FirstExpansion(DpView device, DpView rest);
+
+// The kinds of short form that have files of their own.
+DpOwner ExpandPartitionShortForm(DpView path);
+bool ExpandUsbShortForm(DpView path, DpView usbNode, PathVisitor accept);
+bool ExpandUriShortForm(DpView path, PathVisitor accept);
+bool ExpandLoadFileShortForm(DpView path, PathVisitor accept);
+
+// Whether the path leads to the setup screens' own file.
+bool IsBootManagerMenuPath(DpView path);
+
+inline constexpr EFI_GUID gBootManagerMenuFileGuid = "462caa21-7614-4503-836e-8ab6f4662331"_guid;
+
+// The path of a file in whichever firmware volume has it, this image's own first; or null.
+DpOwner FindFirmwareFile(const EFI_GUID& file);
+
+} // namespace boot

@@ -1,0 +1,23 @@
+// Finding, reading and checking the image that a load option names.
+#pragma once
+
+#include "bootmanager/options/load_option.h"
+
+namespace boot {
+
+// Whether the file is a PE image of the sort that options of this kind start.
+bool CheckOptionImageHeader(LOAD_OPTION_KIND kind, Bytes file);
+
+// The contents of a full path: from a firmware volume, a file system or a load-file driver.
+Result<PoolArray<uint8_t>> FileBufferFromDevicePath(bool bootPolicy, DpView path);
+
+struct OPTION_IMAGE {
+    DpOwner FullPath;
+    PoolArray<uint8_t> File;
+};
+
+// The first expansion of the path that is a fitting image; else EFI_NOT_FOUND. The caller answers
+// for a downloaded disk that FullPath leads through.
+Result<OPTION_IMAGE> FetchOptionImage(LOAD_OPTION_KIND kind, DpView path);
+
+} // namespace boot
