@@ -24,8 +24,7 @@ bool IsUsbHostController(EFI_HANDLE handle)
 
     auto* pci = ProtocolOn<EFI_PCI_IO_PROTOCOL>(handle);
     return pci &&
-           !IsError(
-               pci->Pci.Read(pci, EfiIoWidthUint8, kClassCodeOffset, sizeof(code), &code)) &&
+           !IsError(pci->Pci.Read(pci, EfiIoWidthUint8, kClassCodeOffset, sizeof(code), &code)) &&
            code.BaseClass == kSerialBusClass && code.Subclass == kUsbSubclass;
 }
 

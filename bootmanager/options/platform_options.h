@@ -31,7 +31,7 @@ struct PLATFORM_BOOT_OPTIONS_PROTOCOL {
 
     // The new array, and each description, path and optional data in it, are for the caller to
     // free.
-    EFI_STATUS (*RefreshBootOptions)
+    EFI_STATUS(*RefreshBootOptions)
     (const PLAIN_LOAD_OPTION* options, size_t count, PLAIN_LOAD_OPTION** updated,
      size_t* updatedCount);
 };

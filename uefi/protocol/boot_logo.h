@@ -8,6 +8,6 @@ inline constexpr EFI_GUID gBootLogoProtocolGuid = "cdea2bd3-fc25-4c1c-b97c-b3118
 struct BOOT_LOGO_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gBootLogoProtocolGuid;
 
-    EFI_STATUS (*SetBootLogo)
+    EFI_STATUS(*SetBootLogo)
     (BOOT_LOGO_PROTOCOL* self, const void* pixels, size_t x, size_t y, size_t width, size_t height);
 };

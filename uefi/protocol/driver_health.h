@@ -27,9 +27,9 @@ struct EFI_DRIVER_HEALTH_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gDriverHealthProtocolGuid;
     using SELF = EFI_DRIVER_HEALTH_PROTOCOL;
 
-    EFI_STATUS (*GetHealthStatus)
+    EFI_STATUS(*GetHealthStatus)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, EFI_DRIVER_HEALTH_STATUS* status,
      EFI_DRIVER_HEALTH_HII_MESSAGE** messages, EFI_HII_HANDLE* form);
-    EFI_STATUS (*Repair)
+    EFI_STATUS(*Repair)
     (SELF* self, EFI_HANDLE controller, EFI_HANDLE child, EFI_DRIVER_HEALTH_REPAIR_NOTIFY notify);
 };

@@ -52,13 +52,13 @@ struct EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     using SELF = EFI_EXT_SCSI_PASS_THRU_PROTOCOL;
 
     EFI_EXT_SCSI_PASS_THRU_MODE* Mode;
-    EFI_STATUS (*PassThru)
+    EFI_STATUS(*PassThru)
     (SELF* self, const uint8_t* target, uint64_t lun,
      EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET* packet, EFI_EVENT event);
     EFI_STATUS (*GetNextTargetLun)(SELF* self, uint8_t** target, uint64_t* lun);
-    EFI_STATUS (*BuildDevicePath)
+    EFI_STATUS(*BuildDevicePath)
     (SELF* self, const uint8_t* target, uint64_t lun, EFI_DEVICE_PATH_PROTOCOL** node);
-    EFI_STATUS (*GetTargetLun)
+    EFI_STATUS(*GetTargetLun)
     (SELF* self, const EFI_DEVICE_PATH_PROTOCOL* node, uint8_t** target, uint64_t* lun);
     EFI_STATUS (*ResetChannel)(SELF* self);
     EFI_STATUS (*ResetTargetLun)(SELF* self, const uint8_t* target, uint64_t lun);

@@ -13,7 +13,7 @@ inline constexpr EFI_GUID gPersistentVirtualCdGuid = "08018188-42cd-bb48-100f-53
 struct EFI_RAM_DISK_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gRamDiskProtocolGuid;
 
-    EFI_STATUS (*Register)
+    EFI_STATUS(*Register)
     (uint64_t base, uint64_t size, const EFI_GUID* type, const EFI_DEVICE_PATH_PROTOCOL* parentPath,
      EFI_DEVICE_PATH_PROTOCOL** path);
     EFI_STATUS (*Unregister)(const EFI_DEVICE_PATH_PROTOCOL* path);

@@ -51,7 +51,7 @@ struct EFI_USB_IO_PROTOCOL {
     EFI_STATUS(*UsbGetInterfaceDescriptor)
     (SELF* self, EFI_USB_INTERFACE_DESCRIPTOR* descriptor);
     void* UsbGetEndpointDescriptor;
-    EFI_STATUS (*UsbGetStringDescriptor)
+    EFI_STATUS(*UsbGetStringDescriptor)
     (SELF* self, uint16_t language, uint8_t index, char16_t** text);
     EFI_STATUS (*UsbGetSupportedLanguages)(SELF* self, uint16_t** languages, uint16_t* tableSize);
     void* UsbPortReset;
