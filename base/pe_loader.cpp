@@ -80,8 +80,9 @@ EFI_STATUS ApplyFixup(MutableBytes memory, uint64_t offset, unsigned type, uint6
     }
 }
 
-EFI_STATUS ApplyFixups(const PE_IMAGE_LOAD_CONTEXT& image, Bytes directory, MutableBytes memory,
-                       uint64_t adjustment)
+// Calls `apply(offset, type)` for each fix-up of the loaded image.
+template <typename APPLY>
+EFI_STATUS ForEachFixup(const PE_IMAGE_LOAD_CONTEXT& image, Bytes directory, APPLY apply)
 {
     constexpr unsigned kOffsetBits = 12;
     for (ByteReader blocks(directory); !blocks.AtEnd();) {
@@ -90,8 +91,7 @@ EFI_STATUS ApplyFixups(const PE_IMAGE_LOAD_CONTEXT& image, Bytes directory, Muta
             TRY(Require(blocks.ReadBytes(block.SizeOfBlock - sizeof(block)), EFI_LOAD_ERROR)));
         const uint64_t page = uint64_t{block.VirtualAddress} - image.TeAdjustment;
         while (const std::optional<uint16_t> entry = entries.Read<uint16_t>())
-            TRY(ApplyFixup(memory, page + BitField(*entry, 0, kOffsetBits), *entry >> kOffsetBits,
-                           adjustment));
+            TRY(apply(page + BitField(*entry, 0, kOffsetBits), *entry >> kOffsetBits));
     }
     return EFI_SUCCESS;
 }
@@ -157,12 +157,24 @@ EFI_STATUS RelocateImage(const PE_IMAGE_LOAD_CONTEXT& image, MutableBytes memory
     const uint64_t adjustment = AddressOf(memory.data()) - image.LinkedAddress;
     if (adjustment == 0)
         return EFI_SUCCESS;
-    TRY(ApplyFixups(image, directory, memory, adjustment));
+    TRY(ForEachFixup(image, directory, [&](uint64_t offset, unsigned type) { return ApplyFixup(memory, offset, type, adjustment); }));
 
     // Last, so that an image that failed half way in place never passes for a relocated one.
     const uint64_t imageBase = AddressOf(memory.data()) - image.TeAdjustment;
     CopyBytes(memory.subspan(image.ImageBaseOffset, image.ImageBaseSize), BytesOf(imageBase));
     return EFI_SUCCESS;
+}
+
+EFI_STATUS ReaddressRunningImage(MutableBytes memory, uint64_t newAddress)
+{
+    const PE_IMAGE_LOAD_CONTEXT image = TRY(GetImageInfo(memory));
+    const Bytes directory = TRY(Require(ImageBytesAt(image, memory, image.Relocations.VirtualAddress, image.Relocations.Size), EFI_LOAD_ERROR));
+    return ForEachFixup(image, directory, [&](uint64_t offset, unsigned type) {
+        const uint64_t target = ReadAt<uint64_t>(memory, offset).value_or(0) - AddressOf(memory.data());
+        if (type == IMAGE_REL_BASED_DIR64 && target <= memory.size())
+            WriteAt(memory, offset, newAddress + target);
+        return EFI_SUCCESS;
+    });
 }
 
 std::optional<Bytes> FindHiiResource(const PE_IMAGE_LOAD_CONTEXT& image, Bytes memory)

@@ -46,6 +46,10 @@ EFI_STATUS LoadImage(const PE_IMAGE_LOAD_CONTEXT& image, MutableBytes memory);
 // Makes the loaded image fit to run where it lies. It no longer needs the file.
 EFI_STATUS RelocateImage(const PE_IMAGE_LOAD_CONTEXT& image, MutableBytes memory);
 
+// Makes a PE32+ image that has been running fit to run at another address. A pointer that it has
+// since aimed outside itself is its own to convert.
+EFI_STATUS ReaddressRunningImage(MutableBytes memory, uint64_t newAddress);
+
 // The data of the loaded image's resource named "HII".
 std::optional<Bytes> FindHiiResource(const PE_IMAGE_LOAD_CONTEXT& image, Bytes memory);
 

@@ -2,12 +2,10 @@
 #pragma once
 
 #include "base/arithmetic.h"
-#include "base/io.h"
+#include "base/cmos.h"
 
 namespace pei {
 
-constexpr uint16_t kCmosIndexPort = 0x70;
-constexpr uint16_t kCmosDataPort = 0x71;
 
 constexpr uint8_t kCmosShutdownStatus = 0x0F;
 constexpr uint8_t kCmosLowMemory = 0x34;  // two bytes: what lies between 16 MiB and 4 GiB
@@ -15,18 +13,6 @@ constexpr uint8_t kCmosHighMemory = 0x5B; // three bytes: what lies above 4 GiB
 constexpr uint64_t kCmosMemoryUnit = 64 * kKiB;
 
 constexpr uint8_t kShutdownStatusS3 = 0xFE;
-
-inline uint8_t ReadCmosByte(uint8_t index)
-{
-    PortWrite8(kCmosIndexPort, index);
-    return PortRead8(kCmosDataPort);
-}
-
-inline void WriteCmosByte(uint8_t index, uint8_t value)
-{
-    PortWrite8(kCmosIndexPort, index);
-    PortWrite8(kCmosDataPort, value);
-}
 
 inline uint64_t ReadCmosNumber(uint8_t index, unsigned size)
 {

@@ -44,7 +44,7 @@ constexpr auto kMpServicesNotify = DescribeNotify(gPeiMpServicesPpiGuid, OnMpSer
 Result<EFI_BOOT_MODE> DetectBootMode()
 {
     const bool resume = pei::kS3Supported && pei::CmosReportsWake();
-    pei::WriteCmosByte(pei::kCmosShutdownStatus, 0);
+    WriteCmosByte(pei::kCmosShutdownStatus, 0);
 
     const EFI_BOOT_MODE mode = resume ? BOOT_ON_S3_RESUME : BOOT_WITH_FULL_CONFIGURATION;
     TRY(InvokeSetBootMode(mode));
