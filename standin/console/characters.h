@@ -1,0 +1,27 @@
+// What the terminal's input and its output both need to know of ASCII and UTF-8.
+#pragma once
+
+#include <cstdint>
+
+namespace standin::console {
+
+constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kDelete = 0x7F;
+
+constexpr uint8_t kUtf8Continuation = 0x80;
+constexpr uint8_t kUtf8PayloadMask = 0x3F;
+constexpr unsigned kUtf8PayloadBits = 6;
+
+// What a terminal sends for a letter with Ctrl.
+constexpr char16_t ControlCode(char16_t letter)
+{
+    return letter & 0x1F;
+}
+
+// Whether it fits 16 bits and is no half of a surrogate pair.
+constexpr bool IsUcs2(char32_t character)
+{
+    return character < 0xD800 || (character >= 0xE000 && character <= 0xFFFF);
+}
+
+} // namespace standin::console

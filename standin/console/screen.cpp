@@ -1,0 +1,307 @@
+#include "standin/console/screen.h"
+
+#include "base/dxe/tpl.h"
+#include "base/format.h"
+#include "standin/console/characters.h"
+
+namespace standin::console {
+namespace {
+
+struct TEXT_MODE {
+    int32_t Columns;
+    int32_t Rows;
+};
+
+constexpr TEXT_MODE kModes[] = {{80, 25}, {80, 50}, {100, 31}};
+
+constexpr size_t kLastAttribute = TextAttribute(EFI_WHITE, EFI_LIGHTGRAY);
+constexpr int32_t kTabWidth = 8;
+
+// The terminal's digit for each of UEFI's dark colours: red and blue have changed places.
+constexpr NarrowView kColorDigits = "04261537";
+
+// What a terminal without UTF-8 shows for the drawing characters that UEFI requires.
+struct LOOKALIKE {
+    WideView Characters;
+    char Ascii;
+};
+
+constexpr LOOKALIKE kLookalikes[] = {
+    {u"─═", '-'}, {u"│║", '|'}, {u"┌┐└┘├┤┬┴┼╒╓╔╕╖╗╘╙╚╛╜╝╞╟╠╡╢╣╤╥╦╧╨╩╪╫╬", '+'}, {u"█", '#'}, {u"░", ':'}, {u"▲↑", '^'}, {u"►→", '>'}, {u"▼↓", 'v'}, {u"◄←", '<'},
+};
+
+std::optional<char> AsciiFor(char16_t character)
+{
+    if (character < kDelete)
+        return static_cast<char>(character);
+    for (const LOOKALIKE& lookalike : kLookalikes) {
+        if (lookalike.Characters.find(character) != WideView::npos)
+            return lookalike.Ascii;
+    }
+    return std::nullopt;
+}
+
+bool IsControl(char16_t character)
+{
+    constexpr char16_t kLastC1Control = 0x9F;
+    return character < ' ' || (character >= kDelete && character <= kLastC1Control);
+}
+
+} // namespace
+
+// Keeps notifications from writing into the middle of a call's output.
+class Screen::Transaction {
+public:
+    explicit Transaction(Screen& screen) : screen_(screen) {}
+
+    EFI_STATUS Commit(EFI_STATUS status = EFI_SUCCESS)
+    {
+        if (screen_.mode_.CursorVisible)
+            screen_.SyncCursor();
+        screen_.Flush();
+        return std::exchange(screen_.lineFailed_, false) ? EFI_DEVICE_ERROR : status;
+    }
+
+private:
+    RaisedTpl tpl_{TPL_NOTIFY};
+    Screen& screen_;
+};
+
+// A reader that is slow must not cost any output, so a time-out only means to try again.
+void Screen::Flush()
+{
+    Bytes rest = BytesAt(pending_.data(), std::exchange(pendingSize_, 0));
+    while (line_ && !rest.empty() && !lineFailed_) {
+        size_t size = rest.size();
+        const EFI_STATUS status = line_->Write(line_, &size, rest.data());
+        lineFailed_ = IsError(status) && status != EFI_TIMEOUT;
+        rest = rest.subspan(size);
+    }
+}
+
+void Screen::Send(NarrowView bytes)
+{
+    if (bytes.size() > pending_.size() - pendingSize_)
+        Flush();
+    for (const char byte : bytes)
+        pending_[pendingSize_++] = byte;
+}
+
+void Screen::SendControl(const char* format, const auto&... arguments)
+{
+    std::array<char, 16> text = {};
+    Send("\x1b[");
+    Send({text.data(), NarrowFormat(text, format, arguments...)});
+}
+
+void Screen::SendCharacter(char16_t character)
+{
+    const auto send = [this](auto... bytes) { Send({std::array{static_cast<char>(bytes)...}.data(), sizeof...(bytes)}); };
+    const auto continuation = [character](unsigned place) { return kUtf8Continuation | (character >> place * kUtf8PayloadBits & kUtf8PayloadMask); };
+
+    if (character < kDelete || encoding_ == ENCODING::Ascii)
+        send(*AsciiFor(character));
+    else if (character < 0x800)
+        send(0xC0 | character >> kUtf8PayloadBits, continuation(0));
+    else
+        send(0xE0 | character >> 2 * kUtf8PayloadBits, continuation(1), continuation(0));
+}
+
+// Light grey on black stands for the colours that the user has chosen for the terminal.
+void Screen::SyncAttribute()
+{
+    if (!line_ || std::exchange(sentAttribute_, mode_.Attribute) == mode_.Attribute)
+        return;
+    if (mode_.Attribute == kDefaultAttribute) {
+        SendControl("0m");
+        return;
+    }
+    const size_t foreground = ForegroundOf(mode_.Attribute);
+    SendControl("0;%s3%c;4%cm", foreground >= EFI_DARKGRAY ? "1;" : "", kColorDigits[foreground % EFI_DARKGRAY], kColorDigits[BackgroundOf(mode_.Attribute)]);
+}
+
+// Relative movement keeps a command line in its place on a terminal of any height.
+void Screen::SyncCursor()
+{
+    const int32_t column = mode_.CursorColumn;
+    const int32_t row = mode_.CursorRow;
+    if (row != sentRow_ && rowsAgree_) {
+        SendControl("%d;%dH", row + 1, column + 1);
+        sentColumn_ = column;
+    } else if (row != sentRow_) {
+        SendControl(row < sentRow_ ? "%dA" : "%dB", std::max(row, sentRow_) - std::min(row, sentRow_));
+    }
+
+    if (column == sentColumn_ - 1)
+        Send("\b");
+    else if (column != sentColumn_ && column == 0)
+        Send("\r");
+    else if (column != sentColumn_)
+        SendControl("%dG", column + 1);
+    sentColumn_ = column;
+    sentRow_ = row;
+}
+
+void Screen::ReturnCarriage()
+{
+    Send("\r");
+    sentColumn_ = mode_.CursorColumn = 0;
+}
+
+void Screen::FeedLine()
+{
+    if (sentRow_ != mode_.CursorRow)
+        SyncCursor();
+    if (mode_.CursorRow == kModes[mode_.Mode].Rows - 1) {
+        SyncAttribute(); // which the new row is filled with
+        rowsAgree_ = false;
+    } else {
+        sentRow_ = ++mode_.CursorRow;
+    }
+    Send("\n");
+
+    // Some hosts add a carriage return.
+    if (sentColumn_ != 0)
+        sentColumn_ = kUnknown;
+}
+
+// The line is broken here and not by the terminal, which may be wider.
+void Screen::PutGlyph(char16_t character)
+{
+    SyncCursor();
+    SyncAttribute();
+    SendCharacter(character);
+    sentColumn_ = ++mode_.CursorColumn;
+    if (mode_.CursorColumn == kModes[mode_.Mode].Columns) {
+        ReturnCarriage();
+        FeedLine();
+    }
+}
+
+bool Screen::CanShow(char16_t character) const
+{
+    if (IsControl(character))
+        return WideView(u"\b\t\n\r").find(character) != WideView::npos;
+    return encoding_ == ENCODING::Utf8 ? IsUcs2(character) : AsciiFor(character).has_value();
+}
+
+void Screen::Output(char16_t character)
+{
+    switch (character) {
+    case '\b':
+        mode_.CursorColumn = std::max(mode_.CursorColumn - 1, 0);
+        break;
+    case '\t':
+        do
+            PutGlyph(' ');
+        while (mode_.CursorColumn % kTabWidth != 0);
+        break;
+    case '\n':
+        FeedLine();
+        break;
+    case '\r':
+        ReturnCarriage();
+        break;
+    default:
+        PutGlyph(character);
+    }
+}
+
+EFI_STATUS Screen::OutputString(const char16_t* text)
+{
+    Transaction transaction(*this);
+    EFI_STATUS status = EFI_SUCCESS;
+    for (const char16_t character : ViewOf(text)) {
+        const bool known = CanShow(character);
+        Output(known ? character : u'?');
+        status = known ? status : EFI_WARN_UNKNOWN_GLYPH;
+    }
+    return transaction.Commit(status);
+}
+
+EFI_STATUS Screen::TestString(const char16_t* text)
+{
+    return Require(std::ranges::all_of(ViewOf(text), [this](char16_t c) { return CanShow(c); }), EFI_UNSUPPORTED);
+}
+
+EFI_STATUS Screen::Reset(bool)
+{
+    mode_.Attribute = kDefaultAttribute;
+    return SetMode(0);
+}
+
+EFI_STATUS Screen::QueryMode(size_t mode, size_t* columns, size_t* rows)
+{
+    static_assert(std::size(kModes) == kModeCount);
+    if (mode >= kModeCount)
+        return EFI_UNSUPPORTED;
+    if (!columns || !rows)
+        return EFI_INVALID_PARAMETER;
+    *columns = kModes[mode].Columns;
+    *rows = kModes[mode].Rows;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Screen::SetMode(size_t mode)
+{
+    if (mode >= kModeCount)
+        return EFI_UNSUPPORTED;
+    const RaisedTpl tpl(TPL_NOTIFY);
+    mode_.Mode = static_cast<int32_t>(mode);
+    return ClearScreen();
+}
+
+EFI_STATUS Screen::SetAttribute(size_t attribute)
+{
+    if (attribute > kLastAttribute)
+        return EFI_UNSUPPORTED;
+    mode_.Attribute = static_cast<int32_t>(attribute);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Screen::ClearScreen()
+{
+    Transaction transaction(*this);
+    SyncAttribute();
+    SendControl("2J");
+    SendControl("H");
+    sentColumn_ = mode_.CursorColumn = 0;
+    sentRow_ = mode_.CursorRow = 0;
+    rowsAgree_ = true;
+    return transaction.Commit();
+}
+
+EFI_STATUS Screen::SetCursorPosition(size_t column, size_t row)
+{
+    if (std::cmp_greater_equal(column, kModes[mode_.Mode].Columns) || std::cmp_greater_equal(row, kModes[mode_.Mode].Rows))
+        return EFI_UNSUPPORTED;
+    Transaction transaction(*this);
+    mode_.CursorColumn = static_cast<int32_t>(column);
+    mode_.CursorRow = static_cast<int32_t>(row);
+    return transaction.Commit();
+}
+
+EFI_STATUS Screen::EnableCursor(bool visible)
+{
+    Transaction transaction(*this);
+    if (std::exchange(mode_.CursorVisible, visible) != visible)
+        SendControl(visible ? "?25h" : "?25l");
+    return transaction.Commit();
+}
+
+void Screen::Settle()
+{
+    Transaction transaction(*this);
+    SyncAttribute();
+    SyncCursor();
+    transaction.Commit();
+}
+
+void Screen::Attach(EFI_SERIAL_IO_PROTOCOL* line, ENCODING encoding)
+{
+    const RaisedTpl tpl(TPL_NOTIFY);
+    line_ = line;
+    encoding_ = encoding;
+}
+
+} // namespace standin::console
