@@ -157,7 +157,9 @@ EFI_STATUS RelocateImage(const PE_IMAGE_LOAD_CONTEXT& image, MutableBytes memory
     const uint64_t adjustment = AddressOf(memory.data()) - image.LinkedAddress;
     if (adjustment == 0)
         return EFI_SUCCESS;
-    TRY(ForEachFixup(image, directory, [&](uint64_t offset, unsigned type) { return ApplyFixup(memory, offset, type, adjustment); }));
+    TRY(ForEachFixup(image, directory, [&](uint64_t offset, unsigned type) {
+        return ApplyFixup(memory, offset, type, adjustment);
+    }));
 
     // Last, so that an image that failed half way in place never passes for a relocated one.
     const uint64_t imageBase = AddressOf(memory.data()) - image.TeAdjustment;
@@ -168,9 +170,12 @@ EFI_STATUS RelocateImage(const PE_IMAGE_LOAD_CONTEXT& image, MutableBytes memory
 EFI_STATUS ReaddressRunningImage(MutableBytes memory, uint64_t newAddress)
 {
     const PE_IMAGE_LOAD_CONTEXT image = TRY(GetImageInfo(memory));
-    const Bytes directory = TRY(Require(ImageBytesAt(image, memory, image.Relocations.VirtualAddress, image.Relocations.Size), EFI_LOAD_ERROR));
+    const Bytes directory = TRY(Require(
+        ImageBytesAt(image, memory, image.Relocations.VirtualAddress, image.Relocations.Size),
+        EFI_LOAD_ERROR));
     return ForEachFixup(image, directory, [&](uint64_t offset, unsigned type) {
-        const uint64_t target = ReadAt<uint64_t>(memory, offset).value_or(0) - AddressOf(memory.data());
+        const uint64_t target =
+            ReadAt<uint64_t>(memory, offset).value_or(0) - AddressOf(memory.data());
         if (type == IMAGE_REL_BASED_DIR64 && target <= memory.size())
             WriteAt(memory, offset, newAddress + target);
         return EFI_SUCCESS;

@@ -6,7 +6,6 @@
 
 namespace pei {
 
-
 constexpr uint8_t kCmosShutdownStatus = 0x0F;
 constexpr uint8_t kCmosLowMemory = 0x34;  // two bytes: what lies between 16 MiB and 4 GiB
 constexpr uint8_t kCmosHighMemory = 0x5B; // three bytes: what lies above 4 GiB

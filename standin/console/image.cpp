@@ -15,7 +15,8 @@ EFI_STATUS InstallSystemConsoles()
 {
     EFI_HANDLE console = nullptr;
     EFI_HANDLE errors = nullptr;
-    TRY(InstallProtocols(console, {&gKeyboard.Protocol(), &gKeyboard.ExtendedProtocol(), &gScreen.Protocol()}));
+    TRY(InstallProtocols(
+        console, {&gKeyboard.Protocol(), &gKeyboard.ExtendedProtocol(), &gScreen.Protocol()}));
     TRY(InstallProtocols(errors, {&gScreen.Protocol()}));
 
     gSystemTable->ConsoleInHandle = gSystemTable->ConsoleOutHandle = console;
@@ -33,7 +34,9 @@ EFI_STATUS Start()
 
     // From here on the image must stay. A machine without a serial port boots unseen.
     StartSerialDevices();
-    gBeforeOperatingSystem = Event::InGroup(gExitBootServicesGroupGuid, Calling<&Screen::Settle>(TPL_CALLBACK, gScreen)).ValueOr({});
+    gBeforeOperatingSystem =
+        Event::InGroup(gExitBootServicesGroupGuid, Calling<&Screen::Settle>(TPL_CALLBACK, gScreen))
+            .ValueOr({});
     return EFI_SUCCESS;
 }
 

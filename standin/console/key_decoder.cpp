@@ -43,7 +43,8 @@ bool IsFinalByte(uint8_t byte)
 
 void KeyDecoder::Emit(EFI_INPUT_KEY key, uint32_t shiftState)
 {
-    keys_[keyCount_++] = {.Key = key, .KeyState = {.KeyShiftState = shiftState, .KeyToggleState = 0}};
+    keys_[keyCount_++] = {.Key = key,
+                          .KeyState = {.KeyShiftState = shiftState, .KeyToggleState = 0}};
 }
 
 void KeyDecoder::Begin(uint8_t byte)
@@ -56,7 +57,8 @@ void KeyDecoder::Begin(uint8_t byte)
         Emit({SCAN_NULL, u'\b'});
     } else if (byte == ControlCode('c') || byte == ControlCode('s')) {
         // Programs ask to be notified of break and pause as a keyboard would report them.
-        Emit({SCAN_NULL, byte == ControlCode('c') ? u'c' : u's'}, EFI_SHIFT_STATE_VALID | EFI_LEFT_CONTROL_PRESSED);
+        Emit({SCAN_NULL, byte == ControlCode('c') ? u'c' : u's'},
+             EFI_SHIFT_STATE_VALID | EFI_LEFT_CONTROL_PRESSED);
     } else if (length == 0 && byte != 0) {
         Emit({SCAN_NULL, byte});
     } else if (length >= 2 && length < std::size(kSmallestCharacter)) {

@@ -6,8 +6,8 @@
 namespace standin::console {
 namespace {
 
-// The line is polled quickly while bytes arrive, and seldom on an idle machine. The quick polls that
-// find nothing also measure the silence after which an Escape stands alone.
+// The line is polled quickly while bytes arrive, and seldom on an idle machine. The quick polls
+// that find nothing also measure the silence after which an Escape stands alone.
 constexpr uint64_t kQuickPeriod = 1 * kTimerMillisecond;
 constexpr uint64_t kIdlePeriod = 20 * kTimerMillisecond;
 constexpr size_t kQuickPolls = 80;
@@ -16,7 +16,9 @@ constexpr size_t kQuickPolls = 80;
 bool Matches(const EFI_KEY_DATA& wanted, const EFI_KEY_DATA& key)
 {
     const uint32_t shiftState = wanted.KeyState.KeyShiftState;
-    return wanted.Key == key.Key && (shiftState == 0 || (shiftState | EFI_SHIFT_STATE_VALID) == (key.KeyState.KeyShiftState | EFI_SHIFT_STATE_VALID));
+    return wanted.Key == key.Key &&
+           (shiftState == 0 || (shiftState | EFI_SHIFT_STATE_VALID) ==
+                                   (key.KeyState.KeyShiftState | EFI_SHIFT_STATE_VALID));
 }
 
 std::optional<uint8_t> ReadWaitingByte(EFI_SERIAL_IO_PROTOCOL& line)
@@ -33,8 +35,10 @@ std::optional<uint8_t> ReadWaitingByte(EFI_SERIAL_IO_PROTOCOL& line)
 
 EFI_STATUS Keyboard::Start()
 {
-    TRY(gBootServices->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnWait, this, &protocol_.WaitForKey));
-    TRY(gBootServices->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnWait, this, &extended_.WaitForKeyEx));
+    TRY(gBootServices->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnWait, this,
+                                   &protocol_.WaitForKey));
+    TRY(gBootServices->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnWait, this,
+                                   &extended_.WaitForKeyEx));
     timer_ = TRY(Event::Timer(Calling<&Keyboard::OnTimer>(TPL_NOTIFY, *this)));
     return EFI_SUCCESS;
 }
@@ -138,7 +142,8 @@ EFI_STATUS Keyboard::ReadKey(EFI_INPUT_KEY* key)
 }
 
 // Each registration stands alone, so that a nested program's leaving takes nothing from its parent.
-EFI_STATUS Keyboard::Register(const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION function, void** handle)
+EFI_STATUS Keyboard::Register(const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION function,
+                              void** handle)
 {
     if (!key || !function || !handle)
         return EFI_INVALID_PARAMETER;
@@ -151,7 +156,8 @@ EFI_STATUS Keyboard::Register(const EFI_KEY_DATA* key, EFI_KEY_NOTIFY_FUNCTION f
 EFI_STATUS Keyboard::Unregister(void* handle)
 {
     const RaisedTpl tpl(TPL_NOTIFY);
-    SUBSCRIPTION* found = subscriptions_.Find([handle](const SUBSCRIPTION& one) { return &one == handle; });
+    SUBSCRIPTION* found =
+        subscriptions_.Find([handle](const SUBSCRIPTION& one) { return &one == handle; });
     if (!found)
         return EFI_INVALID_PARAMETER;
     subscriptions_.Remove(*found);

@@ -72,7 +72,6 @@ constexpr Keyboard::Keyboard()
           .RegisterKeyNotify = Forward<&Keyboard::extended_, &Keyboard::Register>,
           .UnregisterKeyNotify = Forward<&Keyboard::extended_, &Keyboard::Unregister>,
       }
-{
-}
+{}
 
 } // namespace standin::console

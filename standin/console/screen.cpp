@@ -27,7 +27,9 @@ struct LOOKALIKE {
 };
 
 constexpr LOOKALIKE kLookalikes[] = {
-    {u"─═", '-'}, {u"│║", '|'}, {u"┌┐└┘├┤┬┴┼╒╓╔╕╖╗╘╙╚╛╜╝╞╟╠╡╢╣╤╥╦╧╨╩╪╫╬", '+'}, {u"█", '#'}, {u"░", ':'}, {u"▲↑", '^'}, {u"►→", '>'}, {u"▼↓", 'v'}, {u"◄←", '<'},
+    {u"─═", '-'}, {u"│║", '|'}, {u"┌┐└┘├┤┬┴┼╒╓╔╕╖╗╘╙╚╛╜╝╞╟╠╡╢╣╤╥╦╧╨╩╪╫╬", '+'},
+    {u"█", '#'},  {u"░", ':'},  {u"▲↑", '^'},
+    {u"►→", '>'}, {u"▼↓", 'v'}, {u"◄←", '<'},
 };
 
 std::optional<char> AsciiFor(char16_t character)
@@ -96,8 +98,12 @@ void Screen::SendControl(const char* format, const auto&... arguments)
 
 void Screen::SendCharacter(char16_t character)
 {
-    const auto send = [this](auto... bytes) { Send({std::array{static_cast<char>(bytes)...}.data(), sizeof...(bytes)}); };
-    const auto continuation = [character](unsigned place) { return kUtf8Continuation | (character >> place * kUtf8PayloadBits & kUtf8PayloadMask); };
+    const auto send = [this](auto... bytes) {
+        Send({std::array{static_cast<char>(bytes)...}.data(), sizeof...(bytes)});
+    };
+    const auto continuation = [character](unsigned place) {
+        return kUtf8Continuation | (character >> place * kUtf8PayloadBits & kUtf8PayloadMask);
+    };
 
     if (character < kDelete || encoding_ == ENCODING::Ascii)
         send(*AsciiFor(character));
@@ -117,7 +123,9 @@ void Screen::SyncAttribute()
         return;
     }
     const size_t foreground = ForegroundOf(mode_.Attribute);
-    SendControl("0;%s3%c;4%cm", foreground >= EFI_DARKGRAY ? "1;" : "", kColorDigits[foreground % EFI_DARKGRAY], kColorDigits[BackgroundOf(mode_.Attribute)]);
+    SendControl("0;%s3%c;4%cm", foreground >= EFI_DARKGRAY ? "1;" : "",
+                kColorDigits[foreground % EFI_DARKGRAY],
+                kColorDigits[BackgroundOf(mode_.Attribute)]);
 }
 
 // Relative movement keeps a command line in its place on a terminal of any height.
@@ -129,7 +137,8 @@ void Screen::SyncCursor()
         SendControl("%d;%dH", row + 1, column + 1);
         sentColumn_ = column;
     } else if (row != sentRow_) {
-        SendControl(row < sentRow_ ? "%dA" : "%dB", std::max(row, sentRow_) - std::min(row, sentRow_));
+        SendControl(row < sentRow_ ? "%dA" : "%dB",
+                    std::max(row, sentRow_) - std::min(row, sentRow_));
     }
 
     if (column == sentColumn_ - 1)
@@ -221,7 +230,8 @@ EFI_STATUS Screen::OutputString(const char16_t* text)
 
 EFI_STATUS Screen::TestString(const char16_t* text)
 {
-    return Require(std::ranges::all_of(ViewOf(text), [this](char16_t c) { return CanShow(c); }), EFI_UNSUPPORTED);
+    return Require(std::ranges::all_of(ViewOf(text), [this](char16_t c) { return CanShow(c); }),
+                   EFI_UNSUPPORTED);
 }
 
 EFI_STATUS Screen::Reset(bool)
@@ -273,7 +283,8 @@ EFI_STATUS Screen::ClearScreen()
 
 EFI_STATUS Screen::SetCursorPosition(size_t column, size_t row)
 {
-    if (std::cmp_greater_equal(column, kModes[mode_.Mode].Columns) || std::cmp_greater_equal(row, kModes[mode_.Mode].Rows))
+    if (std::cmp_greater_equal(column, kModes[mode_.Mode].Columns) ||
+        std::cmp_greater_equal(row, kModes[mode_.Mode].Rows))
         return EFI_UNSUPPORTED;
     Transaction transaction(*this);
     mode_.CursorColumn = static_cast<int32_t>(column);

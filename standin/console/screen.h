@@ -1,4 +1,5 @@
-// Simple Text Output on a VT100 terminal. Every byte is slow to send, so it sends only what changed.
+// Simple Text Output on a VT100 terminal. Every byte is slow to send, so it sends only what
+// changed.
 #pragma once
 
 #include <array>
@@ -56,14 +57,20 @@ private:
     void Flush();
 
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL protocol_;
-    SIMPLE_TEXT_OUTPUT_MODE mode_ = {.MaxMode = kModeCount, .Mode = 0, .Attribute = kDefaultAttribute, .CursorColumn = 0, .CursorRow = 0, .CursorVisible = true};
+    SIMPLE_TEXT_OUTPUT_MODE mode_ = {.MaxMode = kModeCount,
+                                     .Mode = 0,
+                                     .Attribute = kDefaultAttribute,
+                                     .CursorColumn = 0,
+                                     .CursorRow = 0,
+                                     .CursorVisible = true};
 
     // The terminal's state, which follows the mode's only when the difference would be seen.
     int32_t sentAttribute_ = kDefaultAttribute;
     int32_t sentColumn_ = 0;
     int32_t sentRow_ = 0;
 
-    // Until the screen is cleared, and again once it scrolls, our first row may not be the terminal's.
+    // Until the screen is cleared, and again once it scrolls, our first row may not be the
+    // terminal's.
     bool rowsAgree_ = false;
 
     EFI_SERIAL_IO_PROTOCOL* line_ = nullptr;
@@ -86,7 +93,6 @@ constexpr Screen::Screen()
           .EnableCursor = Forward<&Screen::protocol_, &Screen::EnableCursor>,
           .Mode = &mode_,
       }
-{
-}
+{}
 
 } // namespace standin::console

@@ -74,12 +74,15 @@ EFI_STATUS StartLine(DpView node)
     const auto* uart = DpNodeAs<UART_DEVICE_PATH>(node);
     if (!uart)
         return EFI_SUCCESS;
-    return gUart.SetAttributes(&gUart, uart->BaudRate, gUart.Mode->ReceiveFifoDepth, gUart.Mode->Timeout, EFI_PARITY_TYPE{uart->Parity}, uart->DataBits, EFI_STOP_BITS_TYPE{uart->StopBits});
+    return gUart.SetAttributes(&gUart, uart->BaudRate, gUart.Mode->ReceiveFifoDepth,
+                               gUart.Mode->Timeout, EFI_PARITY_TYPE{uart->Parity}, uart->DataBits,
+                               EFI_STOP_BITS_TYPE{uart->StopBits});
 }
 
 bool IsTerminalNode(DpView node)
 {
-    return DpNodeAs<MESSAGING_VENDOR_DEVICE_PATH>(node) && node->Length == sizeof(MESSAGING_VENDOR_DEVICE_PATH);
+    return DpNodeAs<MESSAGING_VENDOR_DEVICE_PATH>(node) &&
+           node->Length == sizeof(MESSAGING_VENDOR_DEVICE_PATH);
 }
 
 // Every type of terminal is driven alike, except that only one is sent UTF-8.
@@ -116,7 +119,10 @@ constexpr CHILD_DEVICE kTerminal = {
     .ParentInterface = &gUart,
     .ParentName = kLine.Name,
     .Name = {kEnglish, u"Serial Terminal"},
-    .Protocols = {{{gDevicePathProtocolGuid, &gTerminalPath}, &gKeyboard.Protocol(), &gKeyboard.ExtendedProtocol(), &gScreen.Protocol()}},
+    .Protocols = {{{gDevicePathProtocolGuid, &gTerminalPath},
+                   &gKeyboard.Protocol(),
+                   &gKeyboard.ExtendedProtocol(),
+                   &gScreen.Protocol()}},
     .Accepts = IsTerminalNode,
     .Start = StartTerminal,
     .Stop = StopTerminal,
@@ -144,7 +150,8 @@ EFI_STATUS StartSerialDevices()
     TRY(InstallDriverBindingAndNames(gTerminalDriver.Binding(), nullptr, gTerminalNames));
 
     EFI_HANDLE port = nullptr;
-    TRY(InstallProtocols(port, {{gDevicePathProtocolGuid, &kPortPath}, {gSerialPortGuid, &kPortPath}}));
+    TRY(InstallProtocols(port,
+                         {{gDevicePathProtocolGuid, &kPortPath}, {gSerialPortGuid, &kPortPath}}));
     return gBootServices->ConnectController(port, nullptr, nullptr, true);
 }
 

@@ -15,7 +15,8 @@ bool WantsChild(DpView remainingPath)
 
 Result<OpenedProtocol<void>> SingleChildDriver::Claim(EFI_HANDLE controller) const
 {
-    return OpenedProtocol<void>::ByDriver(controller, binding_.DriverBindingHandle, device_.ParentProtocol);
+    return OpenedProtocol<void>::ByDriver(controller, binding_.DriverBindingHandle,
+                                          device_.ParentProtocol);
 }
 
 EFI_STATUS SingleChildDriver::Supported(EFI_HANDLE controller, DpView remainingPath)
@@ -31,7 +32,8 @@ EFI_STATUS SingleChildDriver::Supported(EFI_HANDLE controller, DpView remainingP
 
 EFI_STATUS SingleChildDriver::LinkChild()
 {
-    link_ = TRY(OpenedProtocol<void>::ByChild(claim_.Handle(), binding_.DriverBindingHandle, child_, device_.ParentProtocol));
+    link_ = TRY(OpenedProtocol<void>::ByChild(claim_.Handle(), binding_.DriverBindingHandle, child_,
+                                              device_.ParentProtocol));
     return EFI_SUCCESS;
 }
 

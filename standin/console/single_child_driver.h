@@ -61,7 +61,6 @@ constexpr SingleChildDriver::SingleChildDriver(const CHILD_DEVICE& device)
           .Version = kVersion,
       },
       device_(device)
-{
-}
+{}
 
 } // namespace standin::console

@@ -48,7 +48,8 @@ void Put(UART_REGISTER index, uint8_t value)
 // A timer may interrupt an image that is setting the port up, when the divisor hides the data.
 bool CanReceive()
 {
-    return (Get(kUartLineStatus) & kUartDataReady) != 0 && (Get(kUartLineControl) & kUartDivisorLatch) == 0;
+    return (Get(kUartLineStatus) & kUartDataReady) != 0 &&
+           (Get(kUartLineControl) & kUartDivisorLatch) == 0;
 }
 
 bool CanSend()
@@ -69,7 +70,8 @@ bool WaitUntil(bool (*isReady)())
 void Program()
 {
     const uint16_t divisor = kUartClockRate / gMode.BaudRate;
-    const uint8_t frame = (gMode.DataBits - kFewestDataBits) | kParityBits[gMode.Parity] | (gMode.StopBits == OneStopBit ? 0 : kLongStop);
+    const uint8_t frame = (gMode.DataBits - kFewestDataBits) | kParityBits[gMode.Parity] |
+                          (gMode.StopBits == OneStopBit ? 0 : kLongStop);
 
     const RaisedTpl tpl(TPL_NOTIFY);
     Put(kUartLineControl, frame | kUartDivisorLatch);
@@ -80,8 +82,13 @@ void Program()
 
 bool IsPossible(const SERIAL_IO_MODE& mode)
 {
-    const EFI_STOP_BITS_TYPE longStop = mode.DataBits == kFewestDataBits ? OneFiveStopBits : TwoStopBits;
-    return mode.BaudRate <= kUartClockRate && kUartClockRate / mode.BaudRate <= UINT16_MAX && mode.ReceiveFifoDepth <= kFifoSize && mode.Timeout <= kLongestTimeout && mode.Parity <= SpaceParity && mode.DataBits >= kFewestDataBits && mode.DataBits <= kMostDataBits && (mode.StopBits == OneStopBit || mode.StopBits == longStop);
+    const EFI_STOP_BITS_TYPE longStop =
+        mode.DataBits == kFewestDataBits ? OneFiveStopBits : TwoStopBits;
+    return mode.BaudRate <= kUartClockRate && kUartClockRate / mode.BaudRate <= UINT16_MAX &&
+           mode.ReceiveFifoDepth <= kFifoSize && mode.Timeout <= kLongestTimeout &&
+           mode.Parity <= SpaceParity && mode.DataBits >= kFewestDataBits &&
+           mode.DataBits <= kMostDataBits &&
+           (mode.StopBits == OneStopBit || mode.StopBits == longStop);
 }
 
 template <typename T>
@@ -90,7 +97,9 @@ T Or(std::type_identity_t<T> value, T fallback)
     return value != 0 ? value : fallback;
 }
 
-EFI_STATUS SetAttributes(EFI_SERIAL_IO_PROTOCOL*, uint64_t baudRate, uint32_t receiveFifoDepth, uint32_t timeout, EFI_PARITY_TYPE parity, uint8_t dataBits, EFI_STOP_BITS_TYPE stopBits)
+EFI_STATUS SetAttributes(EFI_SERIAL_IO_PROTOCOL*, uint64_t baudRate, uint32_t receiveFifoDepth,
+                         uint32_t timeout, EFI_PARITY_TYPE parity, uint8_t dataBits,
+                         EFI_STOP_BITS_TYPE stopBits)
 {
     const SERIAL_IO_MODE wanted = {
         .ControlMask = kDefaults.ControlMask,
@@ -117,7 +126,8 @@ EFI_STATUS Reset(EFI_SERIAL_IO_PROTOCOL*)
 
 EFI_STATUS GetControl(EFI_SERIAL_IO_PROTOCOL*, uint32_t* control)
 {
-    *control = (CanReceive() ? 0 : EFI_SERIAL_INPUT_BUFFER_EMPTY) | (CanSend() ? EFI_SERIAL_OUTPUT_BUFFER_EMPTY : 0);
+    *control = (CanReceive() ? 0 : EFI_SERIAL_INPUT_BUFFER_EMPTY) |
+               (CanSend() ? EFI_SERIAL_OUTPUT_BUFFER_EMPTY : 0);
     return EFI_SUCCESS;
 }
 
@@ -162,7 +172,8 @@ EFI_STATUS StartUart(void (*onChange)())
         return EFI_NOT_FOUND;
     gOnChange = onChange;
 
-    // Turning the FIFOs on discards what has arrived, and a key typed early is worth more than they.
+    // Turning the FIFOs on discards what has arrived, and a key typed early is worth more than
+    // they.
     if (CanSend() && !CanReceive()) {
         Put(kUartFifoControl, kEnableFifos);
         gBurstSize = kFifoSize;

@@ -95,7 +95,8 @@ EFI_STATUS KeepMappedAtRuntime(uint64_t base)
     return services->SetMemorySpaceAttributes(base, kChipSize, kAttributes);
 }
 
-constinit FLASH_PROTOCOL gFlash = {.Size = kChipSize, .BlockSize = kBlockSize, .Read = Read, .Write = Write, .Erase = Erase};
+constinit FLASH_PROTOCOL gFlash = {
+    .Size = kChipSize, .BlockSize = kBlockSize, .Read = Read, .Write = Write, .Erase = Erase};
 
 } // namespace
 

@@ -56,7 +56,9 @@ uint8_t ReadHour(uint8_t control)
 EFI_TIME ReadOnce()
 {
     const uint8_t control = ReadCmosByte(kControl);
-    const auto read = [control](CLOCK_REGISTER index) { return Decode(ReadCmosByte(index), control); };
+    const auto read = [control](CLOCK_REGISTER index) {
+        return Decode(ReadCmosByte(index), control);
+    };
     return {
         .Year = static_cast<uint16_t>(read(kCentury) * 100 + read(kYear)),
         .Month = read(kMonth),
@@ -72,10 +74,15 @@ EFI_TIME ReadOnce()
 
 bool IsValidTime(const EFI_TIME& time)
 {
-    const bool date = time.Year >= kFirstYear && time.Year <= kLastYear && time.Month >= 1 && time.Month <= 12 && time.Day >= 1 && time.Day <= DaysInMonth(time.Year, time.Month);
-    const bool timeOfDay = time.Hour < 24 && time.Minute < 60 && time.Second < 60 && time.Nanosecond < kNanosecondsPerSecond;
-    const bool zone = time.TimeZone == EFI_UNSPECIFIED_TIMEZONE || (time.TimeZone >= -kMinutesPerDay && time.TimeZone <= kMinutesPerDay);
-    return date && timeOfDay && zone && (time.Daylight & ~(EFI_TIME_ADJUST_DAYLIGHT | EFI_TIME_IN_DAYLIGHT)) == 0;
+    const bool date = time.Year >= kFirstYear && time.Year <= kLastYear && time.Month >= 1 &&
+                      time.Month <= 12 && time.Day >= 1 &&
+                      time.Day <= DaysInMonth(time.Year, time.Month);
+    const bool timeOfDay = time.Hour < 24 && time.Minute < 60 && time.Second < 60 &&
+                           time.Nanosecond < kNanosecondsPerSecond;
+    const bool zone = time.TimeZone == EFI_UNSPECIFIED_TIMEZONE ||
+                      (time.TimeZone >= -kMinutesPerDay && time.TimeZone <= kMinutesPerDay);
+    return date && timeOfDay && zone &&
+           (time.Daylight & ~(EFI_TIME_ADJUST_DAYLIGHT | EFI_TIME_IN_DAYLIGHT)) == 0;
 }
 
 // The clock may tick between two registers, but not without the seconds showing it.
@@ -94,7 +101,9 @@ Result<EFI_TIME> ReadClock()
 void WriteClock(const EFI_TIME& validTime)
 {
     const uint8_t control = (ReadCmosByte(kControl) | k24Hours) & ~kStopped;
-    const auto write = [control](CLOCK_REGISTER index, unsigned value) { WriteCmosByte(index, Encode(value, control)); };
+    const auto write = [control](CLOCK_REGISTER index, unsigned value) {
+        WriteCmosByte(index, Encode(value, control));
+    };
 
     WriteCmosByte(kControl, control | kStopped);
     write(kCentury, validTime.Year / 100);

@@ -63,7 +63,8 @@ EFI_STATUS Remember(const char16_t* name, const T& value)
 {
     if (BytesEqual(BytesOf(Recall<T>(name)), BytesOf(value)))
         return EFI_SUCCESS;
-    const EFI_STATUS status = gStore->Set(name, &gOwnVariablesGuid, kNonVolatile, sizeof(value), &value);
+    const EFI_STATUS status =
+        gStore->Set(name, &gOwnVariablesGuid, kNonVolatile, sizeof(value), &value);
     return Require(!IsError(status), EFI_DEVICE_ERROR);
 }
 
@@ -100,7 +101,8 @@ EFI_STATUS GetNextHighMonotonicCount(uint32_t* highCount)
         return EFI_INVALID_PARAMETER;
 
     const Exclusive exclusive;
-    const uint32_t next = TRY(Require(CheckedAdd<uint32_t>(Recall<uint32_t>(kHighCountName), 1), EFI_DEVICE_ERROR));
+    const uint32_t next =
+        TRY(Require(CheckedAdd<uint32_t>(Recall<uint32_t>(kHighCountName), 1), EFI_DEVICE_ERROR));
     TRY(Remember(kHighCountName, next));
     *highCount = next;
     return EFI_SUCCESS;
@@ -117,7 +119,8 @@ void ConvertOwnPointers()
 EFI_STATUS LoadVariables()
 {
     auto* flash = LocateProtocolOrNull<FLASH_PROTOCOL>();
-    Pages memory = TRY(Allocated(Pages::Allocate(PagesFor(sizeof(VariableStore)), EfiRuntimeServicesData)));
+    Pages memory =
+        TRY(Allocated(Pages::Allocate(PagesFor(sizeof(VariableStore)), EfiRuntimeServicesData)));
     gStore = new (memory.Data()) VariableStore(flash ? flash : ProbeCfiFlash());
     TRY(gStore->Load());
     memory.Release();

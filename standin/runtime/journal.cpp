@@ -32,7 +32,8 @@ bool IsWellFormed(Record record)
 {
     constexpr uint32_t kRequired = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
     const size_t length = TextIn<char16_t>(record.TerminatedName()).size();
-    return length > 0 && (length + 1) * sizeof(char16_t) == record.Header().NameSize && (record.Header().Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kRequired;
+    return length > 0 && (length + 1) * sizeof(char16_t) == record.Header().NameSize &&
+           (record.Header().Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kRequired;
 }
 
 } // namespace
@@ -44,7 +45,8 @@ void Journal::Seal(MutableBytes record)
 
 size_t Journal::Capacity() const
 {
-    return flash_ ? std::min(BankSize() - sizeof(BANK_HEADER), VariableTable::kCapacity) : VariableTable::kCapacity;
+    return flash_ ? std::min(BankSize() - sizeof(BANK_HEADER), VariableTable::kCapacity)
+                  : VariableTable::kCapacity;
 }
 
 EFI_STATUS Journal::Read(size_t bank, size_t offset, MutableBytes buffer) const
@@ -74,7 +76,8 @@ EFI_STATUS Journal::FindCurrentBank()
     for (const size_t bank : {0, 1}) {
         BANK_HEADER header = {};
         TRY(Read(bank, 0, MutableBytesOf(header)));
-        if (header.Signature == kBankSignature && IsSealed(BytesOf(header)) && header.Generation > generation_) {
+        if (header.Signature == kBankSignature && IsSealed(BytesOf(header)) &&
+            header.Generation > generation_) {
             bank_ = bank;
             generation_ = header.Generation;
         }
@@ -122,8 +125,10 @@ bool Journal::IsTailBlank() const
 {
     std::array<uint64_t, 64> words = {};
     for (size_t offset = end_; offset < BankSize(); offset += sizeof(words)) {
-        std::span chunk = std::span(words).first(std::min(words.size(), (BankSize() - offset) / sizeof(uint64_t)));
-        if (IsError(Read(bank_, offset, MutableBytesOf(chunk))) || std::ranges::count(chunk, UINT64_MAX) != std::ssize(chunk))
+        std::span chunk = std::span(words).first(
+            std::min(words.size(), (BankSize() - offset) / sizeof(uint64_t)));
+        if (IsError(Read(bank_, offset, MutableBytesOf(chunk))) ||
+            std::ranges::count(chunk, UINT64_MAX) != std::ssize(chunk))
             return false;
     }
     return true;

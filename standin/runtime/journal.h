@@ -1,8 +1,8 @@
 // The non-volatile variables' history in the flash, which a power cut at any moment leaves whole.
 //
 // The flash has two banks, and the one whose header has the higher generation counts. A change is
-// one record appended to it; a torn record fails its checksum and ends the history. When the bank is
-// full, the present variables are written to the other one, and its header last of all.
+// one record appended to it; a torn record fails its checksum and ends the history. When the bank
+// is full, the present variables are written to the other one, and its header last of all.
 #pragma once
 
 #include "standin/board/flash.h"

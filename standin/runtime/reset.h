@@ -5,6 +5,7 @@
 
 namespace standin::runtime {
 
-[[noreturn]] void ResetSystem(EFI_RESET_TYPE type, EFI_STATUS status, size_t dataSize, const void* data);
+[[noreturn]] void ResetSystem(EFI_RESET_TYPE type, EFI_STATUS status, size_t dataSize,
+                              const void* data);
 
 } // namespace standin::runtime

@@ -34,10 +34,16 @@ class Record {
 public:
     explicit Record(const uint8_t* start) : start_(start) {}
 
-    const VARIABLE_HEADER& Header() const { return *reinterpret_cast<const VARIABLE_HEADER*>(start_); }
+    const VARIABLE_HEADER& Header() const
+    {
+        return *reinterpret_cast<const VARIABLE_HEADER*>(start_);
+    }
     Bytes Whole() const { return {start_, RecordSize(Header())}; }
     Bytes TerminatedName() const { return {start_ + sizeof(VARIABLE_HEADER), Header().NameSize}; }
-    Bytes Data() const { return Whole().subspan(sizeof(VARIABLE_HEADER) + Header().NameSize, Header().DataSize); }
+    Bytes Data() const
+    {
+        return Whole().subspan(sizeof(VARIABLE_HEADER) + Header().NameSize, Header().DataSize);
+    }
     bool IsDeletion() const { return Header().DataSize == 0; }
 
     VARIABLE_KEY Key() const

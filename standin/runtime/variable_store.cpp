@@ -7,7 +7,9 @@ namespace {
 
 constexpr uint32_t kAccess = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr uint32_t kSupported = EFI_VARIABLE_NON_VOLATILE | kAccess;
-constexpr uint32_t kNotOffered = EFI_VARIABLE_HARDWARE_ERROR_RECORD | EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS | EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS;
+constexpr uint32_t kNotOffered = EFI_VARIABLE_HARDWARE_ERROR_RECORD |
+                                 EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS |
+                                 EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS;
 
 // Of a name with its NUL and the data together.
 constexpr size_t kMaxVariableSize = kMaxRecordSize - sizeof(VARIABLE_HEADER);
@@ -45,7 +47,8 @@ std::optional<Record> VariableStore::Find(const VARIABLE_KEY& key) const
     return record ? record : nonVolatile_.Find(key);
 }
 
-EFI_STATUS VariableStore::Get(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes, size_t* dataSize, void* data) const
+EFI_STATUS VariableStore::Get(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                              size_t* dataSize, void* data) const
 {
     if (!name || !vendor || !dataSize)
         return EFI_INVALID_PARAMETER;
@@ -69,7 +72,8 @@ std::optional<Record> VariableStore::FirstVisibleFrom(size_t position) const
 {
     const size_t split = nonVolatile_.Count();
     for (; position < split + volatile_.Count(); position++) {
-        const Record record = position < split ? nonVolatile_.At(position) : volatile_.At(position - split);
+        const Record record =
+            position < split ? nonVolatile_.At(position) : volatile_.At(position - split);
         if (IsVisible(record))
             return record;
     }
@@ -105,7 +109,8 @@ EFI_STATUS VariableStore::CheckAttributes(uint32_t attributes) const
     if ((attributes & kNotOffered) != 0)
         return EFI_UNSUPPORTED;
     const uint32_t required = atRuntime_ ? kSupported : EFI_VARIABLE_BOOTSERVICE_ACCESS;
-    return Require((attributes & ~kSupported) == 0 && (attributes & required) == required, EFI_INVALID_PARAMETER);
+    return Require((attributes & ~kSupported) == 0 && (attributes & required) == required,
+                   EFI_INVALID_PARAMETER);
 }
 
 size_t VariableStore::CapacityFor(uint32_t attributes) const
@@ -114,13 +119,18 @@ size_t VariableStore::CapacityFor(uint32_t attributes) const
 }
 
 // The value is `kept` and then `added`.
-EFI_STATUS VariableStore::Store(const VARIABLE_KEY& key, uint32_t attributes, Bytes kept, Bytes added)
+EFI_STATUS VariableStore::Store(const VARIABLE_KEY& key, uint32_t attributes, Bytes kept,
+                                Bytes added)
 {
     const size_t nameSize = (key.Name.size() + 1) * sizeof(char16_t);
     if (!FitsWithin(nameSize + kept.size(), added.size(), kMaxVariableSize))
         return EFI_INVALID_PARAMETER;
 
-    const VARIABLE_HEADER header = {.Crc = 0, .Attributes = attributes, .NameSize = static_cast<uint32_t>(nameSize), .DataSize = static_cast<uint32_t>(kept.size() + added.size()), .Vendor = key.Vendor};
+    const VARIABLE_HEADER header = {.Crc = 0,
+                                    .Attributes = attributes,
+                                    .NameSize = static_cast<uint32_t>(nameSize),
+                                    .DataSize = static_cast<uint32_t>(kept.size() + added.size()),
+                                    .Vendor = key.Vendor};
     const MutableBytes bytes = std::span(scratch_).first(RecordSize(header));
     ClearBytes(bytes.last(kRecordAlignment).data(), kRecordAlignment);
     ByteWriter(bytes).Write(header).Write(key.Name).Write(u'\0').Write(kept).Write(added);
@@ -146,7 +156,8 @@ EFI_STATUS VariableStore::Delete(std::optional<Record> old)
     return Store(old->Key(), old->Header().Attributes, {}, {});
 }
 
-EFI_STATUS VariableStore::Set(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes, size_t dataSize, const void* data)
+EFI_STATUS VariableStore::Set(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes,
+                              size_t dataSize, const void* data)
 {
     if (!name || name[0] == 0 || !vendor || (dataSize > 0 && !data))
         return EFI_INVALID_PARAMETER;
@@ -170,14 +181,16 @@ EFI_STATUS VariableStore::Set(const char16_t* name, const EFI_GUID* vendor, uint
     return unchanged ? EFI_SUCCESS : Store(key, attributes, append ? oldValue : Bytes(), value);
 }
 
-EFI_STATUS VariableStore::QueryInfo(uint32_t attributes, uint64_t* maximumStorage, uint64_t* remainingStorage, uint64_t* maximumVariableSize) const
+EFI_STATUS VariableStore::QueryInfo(uint32_t attributes, uint64_t* maximumStorage,
+                                    uint64_t* remainingStorage, uint64_t* maximumVariableSize) const
 {
     if (!maximumStorage || !remainingStorage || !maximumVariableSize)
         return EFI_INVALID_PARAMETER;
     TRY(CheckAttributes(attributes & ~EFI_VARIABLE_APPEND_WRITE));
 
     *maximumStorage = CapacityFor(attributes);
-    *remainingStorage = *maximumStorage - (IsNonVolatile(attributes) ? nonVolatile_ : volatile_).UsedBytes();
+    *remainingStorage =
+        *maximumStorage - (IsNonVolatile(attributes) ? nonVolatile_ : volatile_).UsedBytes();
     *maximumVariableSize = kMaxVariableSize;
     return EFI_SUCCESS;
 }

@@ -15,10 +15,13 @@ public:
     // Hides the variables that lack runtime access, and freezes the volatile ones.
     void EnterRuntime() { atRuntime_ = true; }
 
-    EFI_STATUS Get(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes, size_t* dataSize, void* data) const;
+    EFI_STATUS Get(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                   size_t* dataSize, void* data) const;
     EFI_STATUS GetNextName(size_t* nameSize, char16_t* name, EFI_GUID* vendor) const;
-    EFI_STATUS Set(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes, size_t dataSize, const void* data);
-    EFI_STATUS QueryInfo(uint32_t attributes, uint64_t* maximumStorage, uint64_t* remainingStorage, uint64_t* maximumVariableSize) const;
+    EFI_STATUS Set(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes,
+                   size_t dataSize, const void* data);
+    EFI_STATUS QueryInfo(uint32_t attributes, uint64_t* maximumStorage, uint64_t* remainingStorage,
+                         uint64_t* maximumVariableSize) const;
 
     // The only pointer in a store.
     FLASH_PROTOCOL*& Flash() { return journal_.Flash(); }

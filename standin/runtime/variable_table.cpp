@@ -15,8 +15,11 @@ int64_t Compare(const VARIABLE_KEY& a, const VARIABLE_KEY& b)
 
 size_t VariableTable::PlaceOf(const VARIABLE_KEY& key) const
 {
-    const auto isBefore = [&](uint32_t offset) { return Compare(Record(&records_[offset]).Key(), key) < 0; };
-    return std::partition_point(offsets_.begin(), offsets_.begin() + count_, isBefore) - offsets_.begin();
+    const auto isBefore = [&](uint32_t offset) {
+        return Compare(Record(&records_[offset]).Key(), key) < 0;
+    };
+    return std::partition_point(offsets_.begin(), offsets_.begin() + count_, isBefore) -
+           offsets_.begin();
 }
 
 VariableTable::RANGE VariableTable::RangeOf(const VARIABLE_KEY& key) const
@@ -36,7 +39,8 @@ VariableTable::PREVIEW VariableTable::Preview(Record record) const
 {
     const RANGE old = RangeOf(record.Key());
     const Bytes all = Bytes(records_).first(UsedBytes());
-    return {{all.first(offsets_[old.First]), record.IsDeletion() ? Bytes() : record.Whole(), all.subspan(offsets_[old.End])}};
+    return {{all.first(offsets_[old.First]), record.IsDeletion() ? Bytes() : record.Whole(),
+             all.subspan(offsets_[old.End])}};
 }
 
 void VariableTable::Apply(Record record)

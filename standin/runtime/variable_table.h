@@ -1,5 +1,5 @@
-// Variables in memory, sorted by vendor and name, so that a look-up is a binary search and an update
-// never disturbs an enumeration.
+// Variables in memory, sorted by vendor and name, so that a look-up is a binary search and an
+// update never disturbs an enumeration.
 #pragma once
 
 #include <array>

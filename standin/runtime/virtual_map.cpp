@@ -26,7 +26,8 @@ std::optional<uint64_t> Translate(uint64_t physical)
     size_t offset = 0;
     while (const auto range = ReadAt<EFI_MEMORY_DESCRIPTOR>(gMap.Descriptors, offset)) {
         const uint64_t distance = physical - range->PhysicalStart;
-        if ((range->Attribute & EFI_MEMORY_RUNTIME) != 0 && distance / EFI_PAGE_SIZE < range->NumberOfPages)
+        if ((range->Attribute & EFI_MEMORY_RUNTIME) != 0 &&
+            distance / EFI_PAGE_SIZE < range->NumberOfPages)
             return range->VirtualStart + distance;
         offset += gMap.DescriptorSize;
     }
@@ -43,7 +44,9 @@ void ForEachEntry(const LINK_NODE& anchor, VISIT visit)
 bool MapsEveryImage()
 {
     bool mapped = true;
-    ForEachEntry<EFI_RUNTIME_IMAGE_ENTRY>(gCore->ImageHead, [&](const auto& image) { mapped = mapped && Translate(AddressOf(image.ImageBase)); });
+    ForEachEntry<EFI_RUNTIME_IMAGE_ENTRY>(gCore->ImageHead, [&](const auto& image) {
+        mapped = mapped && Translate(AddressOf(image.ImageBase));
+    });
     return mapped;
 }
 
@@ -58,13 +61,18 @@ void NotifyDrivers()
 // This image is among them. It runs on because its code uses only relative addresses.
 void ReaddressImages()
 {
-    ForEachEntry<EFI_RUNTIME_IMAGE_ENTRY>(gCore->ImageHead, [](const auto& image) { ReaddressRunningImage(MutableBytesAt(image.ImageBase, image.ImageSize), VirtualAddressOf(AddressOf(image.ImageBase))); });
+    ForEachEntry<EFI_RUNTIME_IMAGE_ENTRY>(gCore->ImageHead, [](const auto& image) {
+        ReaddressRunningImage(MutableBytesAt(image.ImageBase, image.ImageSize),
+                              VirtualAddressOf(AddressOf(image.ImageBase)));
+    });
 }
 
 void ConvertTables()
 {
-    constexpr size_t kServiceCount = (sizeof(EFI_RUNTIME_SERVICES) - sizeof(EFI_TABLE_HEADER)) / sizeof(void*);
-    for (void*& service : std::span(reinterpret_cast<void**>(&gRuntimeServices->Hdr + 1), kServiceCount))
+    constexpr size_t kServiceCount =
+        (sizeof(EFI_RUNTIME_SERVICES) - sizeof(EFI_TABLE_HEADER)) / sizeof(void*);
+    for (void*& service :
+         std::span(reinterpret_cast<void**>(&gRuntimeServices->Hdr + 1), kServiceCount))
         ConvertToVirtual(service);
     UpdateTableCrc(gRuntimeServices->Hdr);
 
@@ -87,11 +95,13 @@ EFI_STATUS ConvertPointer(size_t disposition, void** address)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS SetVirtualAddressMap(size_t mapSize, size_t descriptorSize, uint32_t descriptorVersion, const EFI_MEMORY_DESCRIPTOR* map)
+EFI_STATUS SetVirtualAddressMap(size_t mapSize, size_t descriptorSize, uint32_t descriptorVersion,
+                                const EFI_MEMORY_DESCRIPTOR* map)
 {
     if (gMoved || !gCore->AtRuntime)
         return EFI_UNSUPPORTED;
-    if (!map || descriptorVersion != EFI_MEMORY_DESCRIPTOR_VERSION || descriptorSize < sizeof(*map) || descriptorSize > mapSize)
+    if (!map || descriptorVersion != EFI_MEMORY_DESCRIPTOR_VERSION ||
+        descriptorSize < sizeof(*map) || descriptorSize > mapSize)
         return EFI_INVALID_PARAMETER;
 
     const ScopedValue duringTheMove(gMap, {BytesAt(map, mapSize), descriptorSize});

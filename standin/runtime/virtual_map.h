@@ -9,7 +9,8 @@ namespace standin::runtime {
 // `convertOwnPointers` runs in the move, once the other runtime drivers no longer need any service.
 void PrepareVirtualMap(EFI_RUNTIME_ARCH_PROTOCOL& core, void (*convertOwnPointers)());
 
-EFI_STATUS SetVirtualAddressMap(size_t mapSize, size_t descriptorSize, uint32_t descriptorVersion, const EFI_MEMORY_DESCRIPTOR* map);
+EFI_STATUS SetVirtualAddressMap(size_t mapSize, size_t descriptorSize, uint32_t descriptorVersion,
+                                const EFI_MEMORY_DESCRIPTOR* map);
 EFI_STATUS ConvertPointer(size_t disposition, void** address);
 
 // Only during the move. Null, and an address that the map does not have, stay as they are.

@@ -54,7 +54,8 @@ bool TakeMatch(char16_t c, WideView& pattern)
         return false;
     const bool isSet = pattern[0] == '[';
     const size_t last = isSet ? pattern.find(']') : 0;
-    const bool matches = isSet ? last != WideView::npos && IsInSet(c, pattern.substr(1, last - 1)) : pattern[0] == '?' || Upper(pattern[0]) == Upper(c);
+    const bool matches = isSet ? last != WideView::npos && IsInSet(c, pattern.substr(1, last - 1))
+                               : pattern[0] == '?' || Upper(pattern[0]) == Upper(c);
     pattern.remove_prefix(matches ? last + 1 : 0);
     return matches;
 }

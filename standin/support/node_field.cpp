@@ -45,7 +45,8 @@ std::optional<uint64_t> ToNumber(WideView text)
 {
     if (text.empty())
         return 0;
-    const PARSED_NUMBER number = TakeHexPrefix(text) ? WideHexToNative(text) : WideDecimalToNative(text);
+    const PARSED_NUMBER number =
+        TakeHexPrefix(text) ? WideHexToNative(text) : WideDecimalToNative(text);
     if (text.empty() || IsError(number.Status) || number.End != text.size())
         return std::nullopt;
     return number.Value;
@@ -110,7 +111,8 @@ bool ParseEisaId(WideView text, NodeBytes& node, const FIELD& field)
         vendor = vendor << kBitsPerLetter | (letter - 'A' + 1);
     }
     const WideView product = text.substr(kEisaLetters);
-    return std::ranges::all_of(product, CharIsHexDigit) && StoreNumber(WideHexValue64(product) << kProductShift | vendor, node, field);
+    return std::ranges::all_of(product, CharIsHexDigit) &&
+           StoreNumber(WideHexValue64(product) << kProductShift | vendor, node, field);
 }
 
 void PrintGuid(WideString& text, Bytes node, const FIELD& field)
@@ -181,10 +183,13 @@ void PrintIpAddress(WideString& text, Bytes node, const FIELD& field)
 
 bool ParseIpAddress(WideView text, NodeBytes& node, const FIELD& field)
 {
-    const auto store = [&](const auto& address) { return address && WriteAt(node.Span(), field.Offset, *address); };
+    const auto store = [&](const auto& address) {
+        return address && WriteAt(node.Span(), field.Offset, *address);
+    };
     if (text.empty())
         return true;
-    return field.Size == sizeof(EFI_IPv4_ADDRESS) ? store(WideStringToIpv4Strict(text)) : store(WideStringToIpv6Strict(text));
+    return field.Size == sizeof(EFI_IPv4_ADDRESS) ? store(WideStringToIpv4Strict(text))
+                                                  : store(WideStringToIpv6Strict(text));
 }
 
 void PrintMacAddress(WideString& text, Bytes node, const FIELD& field)
@@ -210,7 +215,8 @@ bool ParsePartitionSignature(WideView text, NodeBytes& node, const FIELD& field)
     auto* partition = OverlayAt<HARD_DRIVE_DEVICE_PATH>(node.Span());
     const bool gpt = partition->SignatureType == SIGNATURE_TYPE_GUID;
     partition->MBRType = gpt ? MBR_TYPE_GPT : MBR_TYPE_PCAT;
-    return gpt ? ParseGuid(text, node, field) : ParseNumber(text, node, {.Offset = field.Offset, .Size = sizeof(uint32_t)});
+    return gpt ? ParseGuid(text, node, field)
+               : ParseNumber(text, node, {.Offset = field.Offset, .Size = sizeof(uint32_t)});
 }
 
 void PrintData(WideString& text, Bytes node, const FIELD& field)
@@ -220,7 +226,8 @@ void PrintData(WideString& text, Bytes node, const FIELD& field)
 
 bool ParseData(WideView text, NodeBytes& node, const FIELD& field)
 {
-    return text.empty() || (node.Resize(field.Offset + text.size() / 2) && !IsError(WideHexToByteArray(text, TailOf(node.Span(), field.Offset))));
+    return text.empty() || (node.Resize(field.Offset + text.size() / 2) &&
+                            !IsError(WideHexToByteArray(text, TailOf(node.Span(), field.Offset))));
 }
 
 void PrintNarrowText(WideString& text, Bytes node, const FIELD& field)
@@ -231,7 +238,8 @@ void PrintNarrowText(WideString& text, Bytes node, const FIELD& field)
 bool InsertNarrowText(WideView text, NodeBytes& node, size_t offset)
 {
     const NarrowString narrow = Narrow(text);
-    return narrow && std::ranges::all_of(text, [](char16_t c) { return c <= UINT8_MAX; }) && node.InsertAll(offset, BytesOf(narrow.View()));
+    return narrow && std::ranges::all_of(text, [](char16_t c) { return c <= UINT8_MAX; }) &&
+           node.InsertAll(offset, BytesOf(narrow.View()));
 }
 
 bool ParseUri(WideView text, NodeBytes& node, const FIELD& field)
@@ -269,7 +277,8 @@ bool ParseList(WideView text, NodeBytes& node, const FIELD& element, size_t stri
     while (!text.empty()) {
         const FIELD alone = {.Size = element.Size};
         NodeBytes bytes;
-        if (!bytes.Resize(stride) || !element.Codec->Parse(TakeField(text, ','), bytes, alone) || !node.AppendAll(bytes.Span()))
+        if (!bytes.Resize(stride) || !element.Codec->Parse(TakeField(text, ','), bytes, alone) ||
+            !node.AppendAll(bytes.Span()))
             return false;
     }
     return true;
@@ -287,12 +296,14 @@ bool ParseDisplayAddresses(WideView text, NodeBytes& node, const FIELD& field)
 
 FIELD DnsServerField(bool ipv6)
 {
-    return {&kIpAddress, sizeof(DNS_DEVICE_PATH), static_cast<uint8_t>(ipv6 ? sizeof(EFI_IPv6_ADDRESS) : sizeof(EFI_IPv4_ADDRESS))};
+    return {&kIpAddress, sizeof(DNS_DEVICE_PATH),
+            static_cast<uint8_t>(ipv6 ? sizeof(EFI_IPv6_ADDRESS) : sizeof(EFI_IPv4_ADDRESS))};
 }
 
 void PrintDnsServers(WideString& text, Bytes node, const FIELD&)
 {
-    PrintList(text, node, DnsServerField(ReadAt<DNS_DEVICE_PATH>(node)->IsIPv6 != 0), sizeof(EFI_IP_ADDRESS));
+    PrintList(text, node, DnsServerField(ReadAt<DNS_DEVICE_PATH>(node)->IsIPv6 != 0),
+              sizeof(EFI_IP_ADDRESS));
 }
 
 bool ParseDnsServers(WideView text, NodeBytes& node, const FIELD&)

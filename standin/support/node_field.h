@@ -40,8 +40,14 @@ struct FIELD {
     {
         return {Codec, Offset, Size, Shown, names, mask, Default};
     }
-    constexpr FIELD Or(WideView text) const { return {Codec, Offset, Size, Shown, Names, Mask, text}; }
-    constexpr FIELD Only(SHOWN shown) const { return {Codec, Offset, Size, shown, Names, Mask, Default}; }
+    constexpr FIELD Or(WideView text) const
+    {
+        return {Codec, Offset, Size, Shown, Names, Mask, text};
+    }
+    constexpr FIELD Only(SHOWN shown) const
+    {
+        return {Codec, Offset, Size, shown, Names, Mask, Default};
+    }
 
     // The display form leaves it out.
     constexpr FIELD Detail() const { return Only(SHOWN::InFullForm); }

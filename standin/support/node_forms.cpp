@@ -68,26 +68,41 @@ constexpr NAMED_VALUE kAtaDrives[] = {{0, u"Master"}, {1, u"Slave"}};
 constexpr NAMED_VALUE kFlowControls[] = {{0, u"None"}, {1, u"Hardware"}, {2, u"XonXoff"}};
 constexpr NAMED_VALUE kIpProtocols[] = {{6, u"TCP"}, {17, u"UDP"}};
 constexpr NAMED_VALUE kIpv4Origins[] = {{0, u"DHCP"}, {1, u"Static"}};
-constexpr NAMED_VALUE kIpv6Origins[] = {{0, u"Static"}, {1, u"StatelessAutoConfigure"}, {2, u"StatefulAutoConfigure"}};
+constexpr NAMED_VALUE kIpv6Origins[] = {
+    {0, u"Static"}, {1, u"StatelessAutoConfigure"}, {2, u"StatefulAutoConfigure"}};
 constexpr NAMED_VALUE kDefault[] = {{0, u"DEFAULT"}};
-constexpr NAMED_VALUE kParities[] = {{DefaultParity, u"D"}, {NoParity, u"N"}, {EvenParity, u"E"}, {OddParity, u"O"}, {MarkParity, u"M"}, {SpaceParity, u"S"}};
-constexpr NAMED_VALUE kStopBits[] = {{DefaultStopBits, u"D"}, {OneStopBit, u"1"}, {OneFiveStopBits, u"1.5"}, {TwoStopBits, u"2"}};
-constexpr NAMED_VALUE kPartitionTypes[] = {{SIGNATURE_TYPE_MBR, u"MBR"}, {SIGNATURE_TYPE_GUID, u"GPT"}};
-constexpr NAMED_VALUE kBbsTypes[] = {{1, u"Floppy"}, {2, u"HD"}, {3, u"CDROM"}, {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"}};
+constexpr NAMED_VALUE kParities[] = {{DefaultParity, u"D"}, {NoParity, u"N"},
+                                     {EvenParity, u"E"},    {OddParity, u"O"},
+                                     {MarkParity, u"M"},    {SpaceParity, u"S"}};
+constexpr NAMED_VALUE kStopBits[] = {
+    {DefaultStopBits, u"D"}, {OneStopBit, u"1"}, {OneFiveStopBits, u"1.5"}, {TwoStopBits, u"2"}};
+constexpr NAMED_VALUE kPartitionTypes[] = {{SIGNATURE_TYPE_MBR, u"MBR"},
+                                           {SIGNATURE_TYPE_GUID, u"GPT"}};
+constexpr NAMED_VALUE kBbsTypes[] = {{1, u"Floppy"}, {2, u"HD"},  {3, u"CDROM"},
+                                     {4, u"PCMCIA"}, {5, u"USB"}, {6, u"Network"}};
 
 constexpr uint16_t kHeaderDigestBits = 0x0003;
 constexpr uint16_t kDataDigestBits = 0x000C;
 constexpr uint16_t kAuthenticationBits = 0x1C00;
 constexpr NAMED_VALUE kHeaderDigests[] = {{0, u"None"}, {0x0002, u"CRC32C"}};
 constexpr NAMED_VALUE kDataDigests[] = {{0, u"None"}, {0x0008, u"CRC32C"}};
-constexpr NAMED_VALUE kAuthentications[] = {{0, u"CHAP_BI"}, {0x0800, u"None"}, {0x1000, u"CHAP_UNI"}, {0x1800, u"None"}};
+constexpr NAMED_VALUE kAuthentications[] = {
+    {0, u"CHAP_BI"}, {0x0800, u"None"}, {0x1000, u"CHAP_UNI"}, {0x1800, u"None"}};
 constexpr NAMED_VALUE kIscsiTransports[] = {{0, u"TCP"}};
 
 constexpr std::initializer_list<FIELD> kUid = {MEMBER(kHex, ACPI, UID)};
-constexpr std::initializer_list<FIELD> kVendorFields = {MEMBER(kGuid, MESSAGING_VENDOR, Guid), Behind<MESSAGING_VENDOR>(kData).Only(SHOWN::IfPresent)};
-constexpr std::initializer_list<FIELD> kUsbFields = {MEMBER(kHex, USB_CLASS, VendorId).Or(u"0xFFFF"), MEMBER(kHex, USB_CLASS, ProductId).Or(u"0xFFFF"), MEMBER(kHex, USB_CLASS, DeviceSubClass).Or(u"0xFF"), MEMBER(kHex, USB_CLASS, DeviceProtocol).Or(u"0xFF")};
-constexpr std::initializer_list<FIELD> kDiskFields = {MEMBER(kHex, RAM_DISK, StartingAddress), MEMBER(kHex, RAM_DISK, EndingAddress), MEMBER(kDecimal, RAM_DISK, Instance)};
-constexpr std::initializer_list<FIELD> kRawFields = {MEMBER(kDecimal, HEADER, SubType), Behind<HEADER>(kData).Only(SHOWN::IfPresent)};
+constexpr std::initializer_list<FIELD> kVendorFields = {
+    MEMBER(kGuid, MESSAGING_VENDOR, Guid), Behind<MESSAGING_VENDOR>(kData).Only(SHOWN::IfPresent)};
+constexpr std::initializer_list<FIELD> kUsbFields = {
+    MEMBER(kHex, USB_CLASS, VendorId).Or(u"0xFFFF"),
+    MEMBER(kHex, USB_CLASS, ProductId).Or(u"0xFFFF"),
+    MEMBER(kHex, USB_CLASS, DeviceSubClass).Or(u"0xFF"),
+    MEMBER(kHex, USB_CLASS, DeviceProtocol).Or(u"0xFF")};
+constexpr std::initializer_list<FIELD> kDiskFields = {MEMBER(kHex, RAM_DISK, StartingAddress),
+                                                      MEMBER(kHex, RAM_DISK, EndingAddress),
+                                                      MEMBER(kDecimal, RAM_DISK, Instance)};
+constexpr std::initializer_list<FIELD> kRawFields = {MEMBER(kDecimal, HEADER, SubType),
+                                                     Behind<HEADER>(kData).Only(SHOWN::IfPresent)};
 
 // clang-format off
 constexpr NODE_FORM kForms[] = {

@@ -24,7 +24,8 @@ WideView FirstItem(WideView text, WideView separators)
 bool ParseArguments(WideView arguments, const NODE_FORM& form, NodeBytes& node)
 {
     for (const FIELD& field : form.Fields) {
-        const WideView argument = field.Codec->TakesTheRest ? std::exchange(arguments, {}) : TakeField(arguments, ',');
+        const WideView argument =
+            field.Codec->TakesTheRest ? std::exchange(arguments, {}) : TakeField(arguments, ',');
         if (!field.Codec->Parse(argument.empty() ? field.Default : argument, node, field))
             return false;
     }
@@ -42,7 +43,8 @@ bool ParseForm(WideView arguments, const NODE_FORM& form, NodeBytes& node)
 
 bool ParseFileName(WideView name, NodeBytes& node)
 {
-    return node.AppendAll(BytesOf(DpHeaderOf<FILE_PATH_DEVICE_PATH>())) && node.AppendAll(BytesOf(name)) && node.AppendAll(BytesOf(u'\0'));
+    return node.AppendAll(BytesOf(DpHeaderOf<FILE_PATH_DEVICE_PATH>())) &&
+           node.AppendAll(BytesOf(name)) && node.AppendAll(BytesOf(u'\0'));
 }
 
 // A text that does not begin with a form's name and a parenthesis is a file's name.
@@ -50,7 +52,11 @@ bool ParseNode(WideView text, NodeBytes& node)
 {
     const size_t open = text.find('(');
     const auto form = std::ranges::find(kNodeForms, text.substr(0, open), &NODE_FORM::Name);
-    const bool parsed = open == WideView::npos || form == kNodeForms.end() ? ParseFileName(text, node) : text.ends_with(')') && ParseForm(text.substr(open + 1, text.size() - open - 2), *form, node);
+    const bool parsed =
+        open == WideView::npos || form == kNodeForms.end()
+            ? ParseFileName(text, node)
+            : text.ends_with(')') &&
+                  ParseForm(text.substr(open + 1, text.size() - open - 2), *form, node);
     if (!parsed || node.Size() > UINT16_MAX)
         return false;
     OverlayAt<PATH>(node.Span())->Length = node.Size();
@@ -61,7 +67,8 @@ bool ParseNode(WideView text, NodeBytes& node)
 bool AppendNodeFromText(WideView text, Array<uint8_t>& path)
 {
     NodeBytes node;
-    return ParseNode(text, node) && ReadAt<PATH>(node.Span())->Type != END_DEVICE_PATH && path.AppendAll(node.Span());
+    return ParseNode(text, node) && ReadAt<PATH>(node.Span())->Type != END_DEVICE_PATH &&
+           path.AppendAll(node.Span());
 }
 
 PATH* TextToNode(const char16_t* text)

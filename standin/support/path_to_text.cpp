@@ -14,13 +14,16 @@ struct STYLE {
 bool Describes(const NODE_FORM& form, const PATH& node, STYLE style)
 {
     const IMPLIED_BYTES& implied = form.Implied;
-    if (form.Kind.Type.value_or(node.Type) != node.Type || form.Kind.SubType.value_or(node.SubType) != node.SubType || node.Length < form.Kind.FixedSize)
+    if (form.Kind.Type.value_or(node.Type) != node.Type ||
+        form.Kind.SubType.value_or(node.SubType) != node.SubType ||
+        node.Length < form.Kind.FixedSize)
         return false;
 
     // A shortcut has no place for a vendor's data.
     if (implied.IsShortcut && (!style.AllowShortcuts || node.Length != form.Kind.FixedSize))
         return false;
-    return BytesEqual(BytesAt(&node, node.Length).subspan(implied.Offset, implied.Size), implied.Span());
+    return BytesEqual(BytesAt(&node, node.Length).subspan(implied.Offset, implied.Size),
+                      implied.Span());
 }
 
 bool IsShown(const FIELD& field, Bytes node, STYLE style)
@@ -38,11 +41,13 @@ void PrintNode(WideString& text, const PATH& node, STYLE style)
         return;
     }
 
-    const NODE_FORM& form = *std::ranges::find_if(kNodeForms, [&](const NODE_FORM& candidate) { return Describes(candidate, node, style); });
+    const NODE_FORM& form = *std::ranges::find_if(
+        kNodeForms, [&](const NODE_FORM& candidate) { return Describes(candidate, node, style); });
     text.Append(form.Name).Append('(');
     for (const FIELD& field : form.Fields) {
         if (IsShown(field, bytes, style))
-            field.Codec->Print(text.Append(&field == form.Fields.begin() ? u"" : u","), bytes, field);
+            field.Codec->Print(text.Append(&field == form.Fields.begin() ? u"" : u","), bytes,
+                               field);
     }
     text.Append(')');
 }
@@ -67,7 +72,8 @@ char16_t* PathToText(DpView path, bool displayOnly, bool allowShortcuts)
         if (DpIsEndType(node))
             text.Append(',');
         else
-            PrintNode(text.Append(startsInstance ? u"" : u"/"), *node, {displayOnly, allowShortcuts});
+            PrintNode(text.Append(startsInstance ? u"" : u"/"), *node,
+                      {displayOnly, allowShortcuts});
         startsInstance = DpIsEndType(node);
     }
     return text.Release();

@@ -54,7 +54,8 @@ PATH* AppendNode(DpView path, DpView node)
 {
     if (!node || DpIsEndOfPath(node))
         return Join({BodyOf(path)});
-    return node->Length >= sizeof(PATH) ? Join({BodyOf(path), BytesAt(node, node->Length)}) : nullptr;
+    return node->Length >= sizeof(PATH) ? Join({BodyOf(path), BytesAt(node, node->Length)})
+                                        : nullptr;
 }
 
 PATH* AppendInstance(DpView path, DpView instance)

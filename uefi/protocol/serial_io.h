@@ -13,7 +13,14 @@ inline constexpr EFI_GUID gUartFlowControlGuid = "37499a9d-542f-4c89-a026-35da14
 
 constexpr uint32_t EFI_SERIAL_IO_PROTOCOL_REVISION = 0x10000;
 
-enum EFI_PARITY_TYPE : uint32_t { DefaultParity, NoParity, EvenParity, OddParity, MarkParity, SpaceParity, };
+enum EFI_PARITY_TYPE : uint32_t {
+    DefaultParity,
+    NoParity,
+    EvenParity,
+    OddParity,
+    MarkParity,
+    SpaceParity,
+};
 enum EFI_STOP_BITS_TYPE : uint32_t { DefaultStopBits, OneStopBit, OneFiveStopBits, TwoStopBits };
 
 struct SERIAL_IO_MODE {
@@ -36,7 +43,9 @@ struct EFI_SERIAL_IO_PROTOCOL {
 
     uint32_t Revision;
     EFI_STATUS (*Reset)(SELF* self);
-    EFI_STATUS (*SetAttributes)(SELF* self, uint64_t baudRate, uint32_t receiveFifoDepth, uint32_t timeout, EFI_PARITY_TYPE parity, uint8_t dataBits, EFI_STOP_BITS_TYPE stopBits);
+    EFI_STATUS (*SetAttributes)
+    (SELF* self, uint64_t baudRate, uint32_t receiveFifoDepth, uint32_t timeout,
+     EFI_PARITY_TYPE parity, uint8_t dataBits, EFI_STOP_BITS_TYPE stopBits);
     EFI_STATUS (*SetControl)(SELF* self, uint32_t control);
     EFI_STATUS (*GetControl)(SELF* self, uint32_t* control);
     EFI_STATUS (*Write)(SELF* self, size_t* size, const void* buffer);
