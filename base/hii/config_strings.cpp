@@ -18,13 +18,21 @@ void AppendHexBytes(WideString& text, Bytes bytes)
         text.Append(kHexDigitChars[byte / 16]).Append(kHexDigitChars[byte % 16]);
 }
 
-std::optional<WideView> SegmentOf(WideView text, WideView startTag, WideView endTag)
+// Whether the digits between the tags spell these elements, each as one number in lower case.
+template <typename T>
+bool SegmentSpells(WideView text, WideView startTag, WideView endTag, std::span<const T> elements)
 {
     const size_t start = text.find(startTag);
-    const size_t end = text.find(endTag, start);
-    if (end == WideView::npos)
-        return std::nullopt;
-    return text.substr(start, end - start);
+    if (start == WideView::npos)
+        return false;
+    text.remove_prefix(start + startTag.size());
+    for (const T element : elements) {
+        for (size_t digit = 2 * sizeof(T); digit-- > 0; text.remove_prefix(1)) {
+            if (!text.starts_with(CharToLower(kHexDigitChars[BitField(element, 4 * digit, 4)])))
+                return false;
+        }
+    }
+    return text.starts_with(endTag);
 }
 
 } // namespace
@@ -63,17 +71,11 @@ void LowercaseConfigValues(std::span<char16_t> text)
     }
 }
 
-bool ConfigSegmentsEqual(WideView a, WideView b, WideView startTag, WideView endTag)
-{
-    const std::optional<WideView> segment = SegmentOf(a, startTag, endTag);
-    return segment && segment == SegmentOf(b, startTag, endTag);
-}
-
+// It needs no memory: a store that was disowned for lack of it would be shown with its defaults.
 bool ConfigHeaderRefersTo(WideView configuration, const EFI_GUID* guid, WideView name)
 {
-    const WideString header = BuildConfigHeader(guid, name, nullptr);
-    return (!guid || ConfigSegmentsEqual(configuration, header, u"GUID=", u"&NAME=")) &&
-           (name.empty() || ConfigSegmentsEqual(configuration, header, u"&NAME=", u"&PATH="));
+    return (!guid || SegmentSpells(configuration, u"GUID=", u"&NAME=", BytesOf(*guid))) &&
+           (name.empty() || SegmentSpells<char16_t>(configuration, u"&NAME=", u"&PATH=", name));
 }
 
 WideString BlockToConfigViaRouting(const char16_t* request, Bytes block)

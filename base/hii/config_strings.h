@@ -20,9 +20,6 @@ WideString WholeBlockRequest(WideString header, size_t size);
 // 'A' to 'F' in every value, which runs from a '=' to the next '&'.
 void LowercaseConfigValues(std::span<char16_t> text);
 
-// Whether both have the same text from `startTag` to the `endTag` that follows it.
-bool ConfigSegmentsEqual(WideView a, WideView b, WideView startTag, WideView endTag);
-
 // Compares only what is given.
 bool ConfigHeaderRefersTo(WideView configuration, const EFI_GUID* guid, WideView name);
 
