@@ -9,6 +9,9 @@ namespace {
 constexpr size_t kLeastColumns = 80;
 constexpr size_t kLeastRows = 25;
 
+// Writing the screen's very last cell would scroll it, and the one before that ends a picture.
+constexpr size_t kCornerCells = 2;
+
 } // namespace
 
 EFI_STATUS Screen::BeginPicture()
@@ -90,7 +93,7 @@ void Screen::SendRow(size_t row)
     const std::span<CELL> wanted = wanted_.Span().subspan(row * columns_, columns_);
     const std::span<CELL> shown = shown_.Span().subspan(row * columns_, columns_);
     size_t column = 0;
-    size_t end = row + 1 < rows_ ? columns_ : columns_ - 1; // the very last cell would scroll
+    size_t end = row + 1 < rows_ ? columns_ : columns_ - kCornerCells;
     while (!stale_ && column < end && wanted[column] == shown[column])
         column++;
     while (!stale_ && column < end && wanted[end - 1] == shown[end - 1])
@@ -120,11 +123,14 @@ Result<EFI_INPUT_KEY> Screen::ShowAndReadKey(std::optional<POINT> cursor)
     stale_ = false;
 
     // A hidden cursor rests in the corner, which tells a program at the other end of the line that
-    // the picture is complete.
-    const POINT place = cursor.value_or(POINT{columns_ - 1, rows_ - 1});
-    gSystemTable->ConOut->SetAttribute(gSystemTable->ConOut, static_cast<size_t>(STYLE::Normal));
-    gSystemTable->ConOut->SetCursorPosition(gSystemTable->ConOut, place.Column, place.Row);
-    gSystemTable->ConOut->EnableCursor(gSystemTable->ConOut, cursor.has_value());
+    // the picture is complete. A terminal only moves it there for the sake of a character.
+    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = gSystemTable->ConOut;
+    const POINT place = cursor.value_or(POINT{columns_ - kCornerCells, rows_ - 1});
+    console->SetAttribute(console, static_cast<size_t>(STYLE::Normal));
+    console->SetCursorPosition(console, place.Column, place.Row);
+    console->EnableCursor(console, cursor.has_value());
+    if (!cursor)
+        console->OutputString(console, u" ");
     return WaitForKey();
 }
 

@@ -65,7 +65,7 @@ class SetupScreen:
     # Working
 
     def press(self, key):
-        """For a key that changes the screen. Use machine.send for one that does not."""
+        """For a key that the browser answers. Use machine.send for one that ends it."""
         __tracebackhide__ = True
         self.machine.wait_until(self._at_rest)
         seen = len(self.machine.text)
@@ -83,11 +83,18 @@ class SetupScreen:
             seen.add(picture)
             self.press(Key.DOWN)
 
-    def enter(self, row):
-        """Follows a goto, runs an action, toggles a check box, or opens a question's box."""
+    def enter(self, row, message=None):
+        """Follows a goto, runs an action, toggles a check box, or opens a question's box.
+
+        `message` is one that the form's driver is expected to show. It is dismissed.
+        """
         __tracebackhide__ = True
         self.select(row)
-        self.press(Key.ENTER)
+        if message:
+            self.machine.send(Key.ENTER)
+            self._dismiss(message)
+        else:
+            self.press(Key.ENTER)
 
     def leave_by(self, row):
         """Enters a row that boots, resets or ends the browser, and waits for nothing."""
@@ -100,11 +107,13 @@ class SetupScreen:
         self.enter(row)
         self.enter(option)
 
-    def fill(self, row, text):
+    def fill(self, row, text, message=None):
         """Replaces a text or a number with one within its limits."""
         __tracebackhide__ = True
         self.enter(row)
         self.machine.send(Key.DELETE, text, Key.ENTER)
+        if message:
+            self._dismiss(message)
         self.machine.wait_until(lambda: self._at_rest() and self.machine.screen.cursor.hidden)
 
     def save(self):
@@ -115,6 +124,12 @@ class SetupScreen:
         """With unsaved changes, enter "Save the changes" or "Discard the changes" next."""
         __tracebackhide__ = True
         self.press(Key.ESC)
+
+    def _dismiss(self, message):
+        __tracebackhide__ = True
+        self.machine.expect_screen(message)
+        self.machine.send(Key.ENTER)
+        self.machine.wait_until(lambda: self._at_rest() and message not in str(self.machine.lines))
 
     def _at_rest(self):
         """The browser ends each picture by putting the cursor in the corner or in a text box."""
