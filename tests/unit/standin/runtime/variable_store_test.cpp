@@ -1,0 +1,132 @@
+#include "standin/runtime/variable_store.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "base/dxe/variable.h"
+#include "tests/support/memory_flash.h"
+
+namespace standin::runtime {
+namespace {
+
+using Values = std::map<std::u16string, std::string>;
+
+class VariableStoreTest : public testing::Test {
+protected:
+    VariableStoreTest() { PowerOn(); }
+
+    void PowerOn()
+    {
+        flash_.BytesUntilCut = SIZE_MAX;
+        store_ = std::make_unique<VariableStore>(&flash_);
+        ASSERT_EQ(store_->Load(), EFI_SUCCESS);
+    }
+
+    EFI_STATUS Set(const std::u16string& name, const std::string& value,
+                   uint32_t attributes = kNonVolatile)
+    {
+        return store_->Set(name.c_str(), &gGlobalVariableGuid, attributes, value.size(),
+                           value.data());
+    }
+
+    Values All() const
+    {
+        Values values;
+        char16_t name[32] = {};
+        EFI_GUID vendor = {};
+        for (size_t size = sizeof(name); !IsError(store_->GetNextName(&size, name, &vendor));
+             size = sizeof(name)) {
+            size = 0;
+            EXPECT_EQ(store_->Get(name, &vendor, nullptr, &size, nullptr), EFI_BUFFER_TOO_SMALL);
+            values[name].resize(size);
+            EXPECT_EQ(store_->Get(name, &vendor, nullptr, &size, values[name].data()), EFI_SUCCESS);
+        }
+        return values;
+    }
+
+    MemoryFlash flash_{2 * kKiB};
+    std::unique_ptr<VariableStore> store_;
+};
+
+TEST_F(VariableStoreTest, AHundredThousandChangesNeverFillItAndLeaveWhatAModelPredicts)
+{
+    std::mt19937 random(1);
+    Values model;
+    for (int i = 0; i < 100'000; i++) {
+        const std::u16string name(1 + random() % 3, u'a' + random() % 3);
+        const std::string value(random() % 40, static_cast<char>(i));
+        ASSERT_EQ(Set(name, value),
+                  value.empty() && !model.contains(name) ? EFI_NOT_FOUND : EFI_SUCCESS);
+        model[name] = value;
+        std::erase_if(model, [](const auto& entry) { return entry.second.empty(); });
+        if (i % 499 == 0) {
+            ASSERT_EQ(All(), model);
+            PowerOn();
+            ASSERT_EQ(All(), model);
+        }
+    }
+}
+
+// The updates are enough for a reclaim into each bank.
+TEST_F(VariableStoreTest, APowerCutAtAnyByteLeavesTheOldValueOrTheNewAndAUsableStore)
+{
+    Set(u"A", "before");
+    Set(u"Z", "behind");
+    for (char round = 'a'; round < 'h'; round++) {
+        const std::vector<uint8_t> start = flash_.Contents;
+        const Values before = All();
+        Values after = before;
+        after[u"M"] = std::string(250, round);
+
+        for (size_t cut = 0;; cut++) {
+            flash_.Contents = start;
+            PowerOn();
+            flash_.BytesUntilCut = cut;
+            if (!IsError(Set(u"M", after[u"M"])))
+                break;
+            ASSERT_EQ(All(), before);
+
+            PowerOn();
+            Values found = All();
+            ASSERT_TRUE(found == before || found == after) << cut;
+            ASSERT_EQ(Set(u"B", found[u"B"] = "next"), EFI_SUCCESS);
+            PowerOn();
+            ASSERT_EQ(All(), found) << cut;
+        }
+    }
+}
+
+TEST_F(VariableStoreTest, RefusalsChangeNothingAndNeitherDoesAnEqualValue)
+{
+    Set(u"A", "kept");
+    flash_.BytesUntilCut = 0;
+    EXPECT_EQ(Set(u"A", "kept"), EFI_SUCCESS);
+    EXPECT_EQ(Set(u"A", "", kNonVolatile | EFI_VARIABLE_APPEND_WRITE), EFI_SUCCESS);
+    EXPECT_EQ(Set(u"A", "x", kVolatile), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(Set(u"A", std::string(kKiB, 'x')), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(Set(u"B", std::string(kMaxRecordSize, 'x'), kVolatile), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(Set(u"B", "x", EFI_VARIABLE_RUNTIME_ACCESS), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(Set(u"B", "x", EFI_VARIABLE_NON_VOLATILE), EFI_NOT_FOUND);
+    EXPECT_EQ(All(), (Values{{u"A", "kept"}}));
+}
+
+TEST_F(VariableStoreTest, AnOperatingSystemSeesAndChangesOnlyWhatItMay)
+{
+    Set(u"Secret", "s", kNonVolatileBootOnly);
+    Set(u"Fleeting", "f", kVolatile);
+    Set(u"Open", "o");
+    store_->EnterRuntime();
+
+    EXPECT_EQ(Set(u"Secret", ""), EFI_NOT_FOUND);
+    EXPECT_EQ(Set(u"Secret", "x"), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(Set(u"Fleeting", "x", kVolatile), EFI_WRITE_PROTECTED);
+    EXPECT_EQ(Set(u"Open", "+", kNonVolatile | EFI_VARIABLE_APPEND_WRITE), EFI_SUCCESS);
+    EXPECT_EQ(All(), (Values{{u"Fleeting", "f"}, {u"Open", "o+"}}));
+    PowerOn();
+    EXPECT_EQ(All(), (Values{{u"Secret", "s"}, {u"Open", "o+"}}));
+}
+
+} // namespace
+} // namespace standin::runtime
