@@ -11,6 +11,10 @@ class Controller {
 public:
     EFI_HANDLE Handle() const { return taken_.Handle(); }
 
+    // The controller to stop when Stop is given `handle`. A driver that also has protocols of other
+    // handles open says which one they serve.
+    static EFI_HANDLE Behind(EFI_HANDLE handle) { return handle; }
+
     // For ControllerDriver.
     void Adopt(OpenRecord taken, const EFI_GUID& protocol, EFI_HANDLE driver);
     bool LacksChildren() const;
@@ -112,7 +116,7 @@ private:
     static EFI_STATUS Stop(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, size_t childCount,
                            const EFI_HANDLE* children)
     {
-        MANAGED* managed = TRY(Require(Find(controller), EFI_DEVICE_ERROR));
+        MANAGED* managed = TRY(Require(Find(DEVICE::Behind(controller)), EFI_DEVICE_ERROR));
         if (childCount > 0)
             return managed->Device.UninstallChildren({children, childCount});
         TRY(managed->Device.Withdraw());
