@@ -8,9 +8,6 @@ namespace boot {
 // Whether the file is a PE image of the sort that options of this kind start.
 bool CheckOptionImageHeader(LOAD_OPTION_KIND kind, Bytes file);
 
-// The contents of a full path: from a firmware volume, a file system or a load-file driver.
-Result<PoolArray<uint8_t>> FileBufferFromDevicePath(bool bootPolicy, DpView path);
-
 struct OPTION_IMAGE {
     DpOwner FullPath;
     PoolArray<uint8_t> File;

@@ -22,14 +22,14 @@ struct EFI_ACPI_SDT_PROTOCOL {
     using NOTIFY = EFI_STATUS (*)(ACPI_TABLE_HEADER* table, uint32_t version, size_t key);
 
     uint32_t AcpiVersion;
-    EFI_STATUS (*GetAcpiTable)
+    EFI_STATUS(*GetAcpiTable)
     (size_t index, ACPI_TABLE_HEADER** table, uint32_t* version, size_t* key);
     EFI_STATUS (*RegisterNotify)(bool add, NOTIFY notify);
     EFI_STATUS (*Open)(void* buffer, void** object);
     EFI_STATUS (*OpenSdt)(size_t key, void** object);
     EFI_STATUS (*Close)(void* object);
     EFI_STATUS (*GetChild)(void* parent, void** child);
-    EFI_STATUS (*GetOption)
+    EFI_STATUS(*GetOption)
     (void* object, size_t index, uint32_t* type, const void** data, size_t* size);
     EFI_STATUS (*SetOption)(void* object, size_t index, const void* data, size_t size);
     EFI_STATUS (*FindPath)(void* start, void* path, void** object);

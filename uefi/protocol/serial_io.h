@@ -43,7 +43,7 @@ struct EFI_SERIAL_IO_PROTOCOL {
 
     uint32_t Revision;
     EFI_STATUS (*Reset)(SELF* self);
-    EFI_STATUS (*SetAttributes)
+    EFI_STATUS(*SetAttributes)
     (SELF* self, uint64_t baudRate, uint32_t receiveFifoDepth, uint32_t timeout,
      EFI_PARITY_TYPE parity, uint8_t dataBits, EFI_STOP_BITS_TYPE stopBits);
     EFI_STATUS (*SetControl)(SELF* self, uint32_t control);

@@ -12,11 +12,11 @@ struct EFI_SMBIOS_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gSmbiosProtocolGuid;
     using SELF = EFI_SMBIOS_PROTOCOL;
 
-    EFI_STATUS (*Add)
+    EFI_STATUS(*Add)
     (SELF* self, EFI_HANDLE producer, uint16_t* handle, const SMBIOS_HEADER* structure);
     EFI_STATUS (*UpdateString)(SELF* self, uint16_t* handle, size_t* number, const char* text);
     EFI_STATUS (*Remove)(SELF* self, uint16_t handle);
-    EFI_STATUS (*GetNext)
+    EFI_STATUS(*GetNext)
     (SELF* self, uint16_t* handle, const uint8_t* type, SMBIOS_HEADER** structure,
      EFI_HANDLE* producer);
     uint8_t MajorVersion;

@@ -1,0 +1,105 @@
+// Interrupts, exceptions and images on the QEMU machine.
+#include "standin/core/board.h"
+
+#include "base/byte_reader.h"
+#include "base/format.h"
+#include "base/machine.h"
+#include "base/serial.h"
+#include "standin/board/qemu/clock.h"
+#include "standin/core/images.h"
+#include "standin/core/pool.h"
+#include "standin/reset/descriptors.h"
+#include "uefi/pe_image.h"
+
+constexpr size_t kExceptionCount = 32;
+
+// In x64/entries.S.
+extern "C" {
+extern const uint8_t ExceptionEntries[kExceptionCount][16];
+extern const uint8_t AlarmEntry[];
+extern const uint8_t SpuriousEntry[];
+EFI_STATUS CallWithWayOut(EFI_HANDLE image, EFI_SYSTEM_TABLE* table, EFI_IMAGE_ENTRY_POINT entry,
+                          void** way);
+[[noreturn]] void TakeWayOut(void* way, EFI_STATUS status);
+extern const uint8_t __ImageBase[];
+}
+
+namespace standin::board {
+namespace {
+
+constexpr uint16_t kUndefinedInstruction = 0x0B0F;
+
+struct INTERRUPT_FRAME {
+    uint64_t Rip, Cs, Rflags, Rsp, Ss;
+};
+
+constinit INTERRUPT_GATE gIdt[kSpuriousVector + 1] = {};
+
+} // namespace
+
+void Start()
+{
+    for (size_t vector = 0; vector < kExceptionCount; vector++)
+        gIdt[vector] = InterruptGateTo(AddressOf(ExceptionEntries[vector]));
+    gIdt[kAlarmVector] = InterruptGateTo(AddressOf(AlarmEntry));
+    gIdt[kSpuriousVector] = InterruptGateTo(AddressOf(SpuriousEntry));
+    WriteIdtr({sizeof(gIdt) - 1, AddressOf(gIdt)});
+
+    // Loaders read the first page, so it stays mapped. A null call must fail all the same.
+    NativeMmioStore(0, sizeof(kUndefinedInstruction), kUndefinedInstruction);
+    StartClock();
+}
+
+extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame)
+{
+    // After a call to nowhere, the return address tells who made it.
+    std::optional<core::CODE_PLACE> place = core::PlaceOfCode(frame.Rip);
+    if (!place && frame.Rsp < 4 * kGiB)
+        place = core::PlaceOfCode(*PointerTo<uint64_t>(frame.Rsp));
+    const auto [image, offset] = place.value_or(core::CODE_PLACE{"unknown", frame.Rip});
+
+    char line[160];
+    SerialPortWrite(
+        {line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d at 0x%lx\n", image,
+                            offset, vector, frame.Rip)});
+    HaltForever();
+}
+
+void* AllocateBlock(EFI_MEMORY_TYPE type, size_t size)
+{
+    return core::AllocateFromPages(type, size);
+}
+
+bool FreeBlock(void* block)
+{
+    return core::FreeToPages(block);
+}
+
+Result<IMAGE_CODE> BindImage(Bytes image, size_t entryOffset)
+{
+    return IMAGE_CODE{
+        reinterpret_cast<EFI_IMAGE_ENTRY_POINT>(AddressOf(image.data()) + entryOffset)};
+}
+
+void UnbindImage(const IMAGE_CODE&) {}
+
+Bytes CoreImage()
+{
+    const Bytes headers = BytesAt(__ImageBase, EFI_PAGE_SIZE);
+    const size_t optional =
+        ReadAt<IMAGE_DOS_HEADER>(headers)->PeHeaderOffset + sizeof(IMAGE_PE_HEADER);
+    return BytesAt(__ImageBase, ReadAt<IMAGE_OPTIONAL_HEADER64>(headers, optional)->SizeOfImage);
+}
+
+EFI_STATUS CallImage(EFI_IMAGE_ENTRY_POINT entry, EFI_HANDLE image, EFI_SYSTEM_TABLE* table,
+                     void** way)
+{
+    return CallWithWayOut(image, table, entry, way);
+}
+
+void LeaveImage(void* way, EFI_STATUS status)
+{
+    TakeWayOut(way, status);
+}
+
+} // namespace standin::board
