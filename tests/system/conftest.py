@@ -14,7 +14,9 @@ import shutil
 
 import pytest
 
-from harness import BUILD, FatDisk, Image, QemuMachine, Shell, image_path
+from harness import BUILD, FatDisk, Image, LinuxMachine, QemuMachine, Shell, image_path
+
+BOARDS = {"qemu": QemuMachine, "linux": LinuxMachine}
 
 
 @pytest.fixture
@@ -41,17 +43,17 @@ def fat_disk(new_path):
 
 @pytest.fixture
 def boot(new_path):
-    """Starts a machine with the options of QemuMachine, and stops it when the test ends.
+    """Starts a machine with the options of its board (see BOARDS), and stops it when the test ends.
 
     Each gets an empty variable store. For a power cycle, close() one machine and give the next
     `variables=machine.variables`.
     """
     with contextlib.ExitStack() as machines:
 
-        def start(**options):
+        def start(board="qemu", **options):
             if "variables" not in options:
                 options["variables"] = shutil.copyfile(BUILD / "variables.rom", new_path(".rom"))
-            return machines.enter_context(QemuMachine(**options))
+            return machines.enter_context(BOARDS[board](**options))
 
         yield start
 
@@ -66,7 +68,7 @@ def shell(boot, fat_disk):
             for name, content in (files or {}).items()
         }
         disk = fat_disk(contents)
-        return Shell(boot(disks=[disk, *disks], **options), disk)
+        return Shell(boot(board, disks=[disk, *disks], **options), disk)
 
     return start
 

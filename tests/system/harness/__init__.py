@@ -3,6 +3,7 @@
 from fat_disk import FatDisk
 
 from .keys import Key, ctrl
+from .linux import LinuxMachine
 from .machine import Machine, MachineError
 from .paths import BUILD, ROOT, image_path, rom_path
 from .qemu import Disk, Nic, QemuMachine
@@ -11,5 +12,5 @@ from .shell import Image, Shell
 
 __all__ = [
     "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
-    "Image", "SetupScreen", "Shell", "ctrl", "image_path", "rom_path",
+    "Image", "LinuxMachine", "SetupScreen", "Shell", "ctrl", "image_path", "rom_path",
 ]  # fmt: skip

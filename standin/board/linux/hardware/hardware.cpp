@@ -40,14 +40,14 @@ void Hardware::WritePort(uint16_t port, size_t, uint32_t value)
         std::fputc(static_cast<int>(value), stderr);
 }
 
-uint64_t Hardware::Load(uint64_t address, size_t size)
+uint64_t Hardware::LoadMmio(uint64_t address, size_t size)
 {
     uint64_t value = 0;
     std::memcpy(&value, PointerTo(address), size);
     return value;
 }
 
-void Hardware::Store(uint64_t address, size_t size, uint64_t value)
+void Hardware::StoreMmio(uint64_t address, size_t size, uint64_t value)
 {
     std::memcpy(PointerTo(address), &value, size);
 }
@@ -68,12 +68,12 @@ void NativePortWrite(uint16_t port, size_t size, uint32_t value)
 
 uint64_t NativeMmioLoad(uint64_t address, size_t size)
 {
-    return Hardware::Current().Load(address, size);
+    return Hardware::Current().LoadMmio(address, size);
 }
 
 void NativeMmioStore(uint64_t address, size_t size, uint64_t value)
 {
-    Hardware::Current().Store(address, size, value);
+    Hardware::Current().StoreMmio(address, size, value);
 }
 
 uint64_t ReadMsr(uint32_t index)

@@ -22,8 +22,8 @@ public:
     virtual void WritePort(uint16_t port, size_t size, uint32_t value);
 
     // Plain memory of the process.
-    virtual uint64_t Load(uint64_t address, size_t size);
-    virtual void Store(uint64_t address, size_t size, uint64_t value);
+    virtual uint64_t LoadMmio(uint64_t address, size_t size);
+    virtual void StoreMmio(uint64_t address, size_t size, uint64_t value);
 
     virtual uint64_t GetMsr(uint32_t index) { return Msrs[index]; }
     virtual void SetMsr(uint32_t index, uint64_t value) { Msrs[index] = value; }

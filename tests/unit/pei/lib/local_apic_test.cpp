@@ -17,7 +17,7 @@ public:
     CPUID_RESULT Cpuid(uint32_t leaf, uint32_t) override { return Leaves[leaf]; }
 
     // An interrupt is pending for two looks.
-    uint64_t Load(uint64_t address, size_t) override
+    uint64_t LoadMmio(uint64_t address, size_t) override
     {
         if (address != kBase + 0x300 || Pending == 0)
             return Registers[address - kBase];
@@ -25,7 +25,7 @@ public:
         return 1 << 12;
     }
 
-    void Store(uint64_t address, size_t, uint64_t value) override
+    void StoreMmio(uint64_t address, size_t, uint64_t value) override
     {
         EXPECT_EQ(Pending, 0);
         Registers[address - kBase] = value;
