@@ -3,7 +3,7 @@ PYTHON := /usr/bin/python3 -B
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup firmware linux run test check bench fuzz format clean
+.PHONY: all setup firmware linux guest run test check bench fuzz format clean
 .NOTPARALLEL:
 
 all: firmware
@@ -28,11 +28,16 @@ check: firmware linux
 	$(PYTHON) tools/check_includes.py
 	$(PYTHON) tools/lint.py --jobs $(JOBS)
 
-test: setup check
+build/guest/initramfs: tools/guest.py
+	$(PYTHON) $<
+
+guest: build/guest/initramfs
+
+test: setup check guest
 	ctest --test-dir build/linux -j $(JOBS) --output-on-failure --no-tests=error
 	$(PYTHON) -m pytest -n $(JOBS) tests/system
 
-bench: setup firmware
+bench: setup firmware guest
 	@$(PYTHON) -m pytest -q -s bench
 
 # `make fuzz FUZZ_SECONDS=600 FUZZERS="fat dhcp"`; without FUZZERS, all of them.

@@ -2,6 +2,7 @@
 
 from fat_disk import FatDisk
 
+from .guest_os import grub_and_linux, guest_output
 from .keys import Key, ctrl
 from .linux import LinuxMachine
 from .machine import Machine, MachineError
@@ -12,5 +13,6 @@ from .shell import Image, Shell
 
 __all__ = [
     "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
-    "Image", "LinuxMachine", "SetupScreen", "Shell", "ctrl", "image_path", "rom_path",
+    "Image", "LinuxMachine", "SetupScreen", "Shell", "ctrl", "grub_and_linux", "guest_output",
+    "image_path", "rom_path",
 ]  # fmt: skip

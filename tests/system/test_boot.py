@@ -1,0 +1,66 @@
+"""Boot selection, judged by GRUB and Linux."""
+
+import re
+
+import pytest
+
+from harness import grub_and_linux, guest_output, image_path
+from harness.guest_os import KERNEL_OPTIONS
+
+SURVEY = """
+modprobe -a virtio_pci virtio_blk virtio_net
+echo cpus $(nproc) memory $(awk '/MemTotal/ {print $2}' /proc/meminfo)
+echo devices $(ls /dev/vd*) $(ls /sys/class/net) $(ls /sys/firmware/acpi/tables)
+dmidecode -s system-product-name
+efibootmgr
+dmesg | grep -iE 'firmware bug|efi.*(fail|error|invalid)|call trace|ACPI.*error'
+"""
+
+
+@pytest.mark.parametrize("chipset, memory, cpus", [("q35", 256, 4), ("pc", 6144, 1), ("q35", 6144, 1)])
+def test_grub_starts_linux_which_finds_the_whole_machine(boot, fat_disk, chipset, memory, cpus):
+    disk = fat_disk(grub_and_linux(SURVEY, "lsefi; lsefisystab; lsefimmap"), table="gpt")
+    machine = boot(
+        chipset=chipset, memory=memory, cpus=cpus, disks=[disk], nics=["user,restrict=on"],
+        arguments=["-smbios", "type=1,product=ACME"],
+    )  # fmt: skip
+    for listed_by_grub in ("simple FS", "Vendor: Kestry", "ACPI-2.0", "conv-mem"):
+        machine.expect(listed_by_grub)
+
+    totals, devices, product, *options = guest_output(machine).splitlines()
+    assert int(totals.split()[1]) == cpus
+    assert int(totals.split()[3]) > (memory * 0.97 - 64) * 1024
+    assert {"/dev/vda1", "eth0", "FACP", "APIC"} <= set(devices.split())
+    assert product == "ACME"
+    assert "BootCurrent: 0000" in options and "Boot0000* UEFI Misc Device" in options
+    assert [line for line in options if not re.match("Boot|Timeout", line)] == []
+    machine.expect_exit()
+
+
+def test_an_option_and_boot_next_that_linux_writes_are_obeyed_once(boot, fat_disk):
+    script = f"""
+    cat /proc/cmdline
+    modprobe -a virtio_pci virtio_blk
+    grep -q direct /proc/cmdline || efibootmgr -q -C -b 42 -d /dev/vda -p 1 -L Direct \\
+        -l '\\vmlinuz' -u '{KERNEL_OPTIONS} initrd=\\initrd direct'
+    grep -q direct /proc/cmdline || efibootmgr -q -n 42
+    efibootmgr | grep -E 'BootCurrent|BootNext'
+    """
+    disk = fat_disk(grub_and_linux(script), table="gpt")
+    first = boot(disks=[disk])
+    assert "BootNext: 0042" in guest_output(first)
+    first.expect_exit()
+
+    second = boot(disks=[disk], variables=first.variables)
+    assert guest_output(second).endswith("initrd=\\initrd direct\nBootCurrent: 0042\n")
+    second.expect_exit()
+
+    boot(disks=[disk], variables=first.variables).expect("Welcome to GRUB")
+
+
+def test_a_disk_without_a_real_loader_is_passed_over(boot, fat_disk):
+    text = fat_disk({"EFI/BOOT/BOOTX64.EFI": "not an image"}, table="gpt")
+    loader = fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")}, table="dos")
+    machine = boot(disks=[text, loader])
+    machine.expect("Boot0000 (UEFI Misc Device) did not boot: Not Found")
+    machine.expect("Hello from an image []")
