@@ -161,7 +161,7 @@ void SleepUntil(uint64_t when)
 
 bool IsValidType(uint32_t type)
 {
-    const uint32_t notifies = type & ~EVT_TIMER;
+    const uint32_t notifies = type & ~(EVT_TIMER | EVT_RUNTIME);
     return notifies == 0 || notifies == EVT_NOTIFY_WAIT || notifies == EVT_NOTIFY_SIGNAL;
 }
 

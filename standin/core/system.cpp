@@ -21,6 +21,9 @@ constexpr char16_t kVendor[] = u"Kestry";
 constexpr uint32_t kFirmwareRevision = 0x00010000;
 constexpr size_t kMaxConfigurationTables = 64;
 
+// Above whatever may hang, a notification included.
+constexpr EFI_TPL kWatchdogTpl = TPL_HIGH_LEVEL - 1;
+
 // QEMU's `-device isa-debugcon,iobase=0x402`, which reads as a fixed value.
 constexpr uint16_t kDebugConsolePort = 0x402;
 constexpr uint8_t kDebugConsolePresent = 0xE9;
@@ -167,7 +170,7 @@ EFI_STATUS GetNextMonotonicCount(uint64_t* count)
 EFI_STATUS SetWatchdogTimer(size_t seconds, uint64_t, size_t, const char16_t*)
 {
     if (!gWatchdog)
-        gWatchdog = TRY(Event::Timer(Calling<OnWatchdog>(TPL_NOTIFY)));
+        gWatchdog = TRY(Event::Timer(Calling<OnWatchdog>(kWatchdogTpl)));
     return seconds == 0
                ? gWatchdog.CancelTimer()
                : gWatchdog.SignalAfter(CheckedMultiply(seconds, kTimerSecond).value_or(UINT64_MAX));

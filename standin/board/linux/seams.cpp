@@ -8,9 +8,12 @@
 #include <sys/sendfile.h>
 #include <unistd.h>
 
+#include "base/checksum.h"
+#include "base/dxe/tables.h"
 #include "base/pdb_path.h"
 #include "standin/board/linux/board.h"
 #include "standin/core/events.h"
+#include "standin/core/memory_map.h"
 #include "standin/core/pool.h"
 
 // Each copy of an image has the same symbols.
@@ -53,7 +56,14 @@ TWIN OpenTwin(std::string path)
 
 } // namespace
 
-void Start() {}
+// Pages can be made to fail like the pool, which has been counted by the time it needs any.
+void Start()
+{
+    gBootServices->AllocatePages = [](auto... arguments) {
+        return Board::Instance().AllocationFault.Strikes() ? EFI_OUT_OF_RESOURCES : core::AllocatePages(arguments...);
+    };
+    UpdateTableCrc(gBootServices->Hdr);
+}
 
 void Stop() {}
 

@@ -27,7 +27,8 @@ extern const uint8_t __ImageBase[];
 namespace standin::board {
 namespace {
 
-constexpr uint16_t kUndefinedInstruction = 0x0B0F;
+// As code it is an undefined instruction, and as the first member of a protocol no valid address.
+constexpr uint64_t kNullTrap = 0x8000000000000B0F;
 
 struct INTERRUPT_FRAME {
     uint64_t Rip, Cs, Rflags, Rsp, Ss;
@@ -46,7 +47,7 @@ void Start()
     WriteIdtr({sizeof(gIdt) - 1, AddressOf(gIdt)});
 
     // Loaders read the first page, so it stays mapped. A null call must fail all the same.
-    NativeMmioStore(0, sizeof(kUndefinedInstruction), kUndefinedInstruction);
+    NativeMmioStore(0, sizeof(kNullTrap), kNullTrap);
     StartClock();
 }
 
