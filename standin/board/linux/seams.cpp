@@ -60,7 +60,8 @@ TWIN OpenTwin(std::string path)
 void Start()
 {
     gBootServices->AllocatePages = [](auto... arguments) {
-        return Board::Instance().AllocationFault.Strikes() ? EFI_OUT_OF_RESOURCES : core::AllocatePages(arguments...);
+        return Board::Instance().AllocationFault.Strikes() ? EFI_OUT_OF_RESOURCES
+                                                           : core::AllocatePages(arguments...);
     };
     UpdateTableCrc(gBootServices->Hdr);
 }

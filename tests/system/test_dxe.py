@@ -1,0 +1,52 @@
+"""The DXE core on the machines that it is made for."""
+
+import re
+
+import pytest
+
+from harness import Image, image_path
+
+PROBE = {"probe.efi": Image("DxeProbe")}
+
+
+@pytest.mark.parametrize("chipset", ["q35", "pc"])
+@pytest.mark.parametrize("memory", [64, 6144])
+@pytest.mark.parametrize("flash", [{}, {"variables": None}], ids=["flash", "no-flash"])
+def test_an_application_on_a_disk_is_booted(boot, fat_disk, chipset, memory, flash):
+    disk = fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
+    boot(chipset=chipset, memory=memory, disks=[disk], **flash).expect("Hello from an image")
+
+
+@pytest.mark.parametrize(
+    "chipset, wanted",
+    [
+        ("q35", {10: 0x600, 11: 0x6000, 12: 0xA000, 13: 0xC0000000, 14: 0x3C000000}),
+        ("pc", {10: 0xB000}),
+    ],
+)
+def test_what_pei_stored_reaches_dxe(shell, chipset, wanted):
+    listing = shell(PROBE, chipset=chipset).run("probe settings")
+    settings = [(int(token), int(value, 16)) for token, value in re.findall(r"(\d+)=(\w+)", listing)]
+    assert [token for token, _ in settings] == list(range(1, 43))
+    assert wanted.items() <= set(settings)
+
+
+def test_timers_interrupt_and_exit_returns_to_the_caller(shell):
+    session = shell(PROBE)
+    for experiment, status in [("ticks", 0), ("exit", 15), ("ticks", 0)]:
+        session.run(f"probe {experiment}")
+        assert session.last_error() == status
+
+
+@pytest.mark.parametrize("experiment", ["null-function", "null-protocol"])
+def test_a_null_call_names_its_image(shell, experiment):
+    machine = shell(PROBE).machine
+    machine.send_line(f"probe {experiment}")
+    assert re.match(r"FATAL: DxeProbe\+0x[0-9A-F]{4}:", machine.expect_fatal())
+
+
+def test_the_watchdog_resets_a_machine_that_hangs_at_a_raised_priority(shell):
+    machine = shell(PROBE).machine
+    machine.qmp("query-status")
+    machine.send_line("probe hang")
+    machine.expect_event("RESET")
