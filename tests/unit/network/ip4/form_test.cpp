@@ -1,0 +1,60 @@
+#include "base/hii/packages.h"
+#include "tests/support/forms/form_user.h"
+#include "tests/unit/network/ip4/ip4_test.h"
+#include "uefi/protocol/form_browser.h"
+
+class Ip4Form : public Ip4Test {
+protected:
+    static void Show()
+    {
+        constexpr EFI_GUID kFormSet = "9b942747-154e-4d29-a436-bf7100c8b53b"_guid;
+        const auto lists = CollectHiiHandles(&kFormSet);
+        auto* browser = LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>();
+        browser->SendForm(browser, lists.Data(), 1, nullptr, 0, nullptr, nullptr);
+    }
+};
+
+TEST_F(Ip4Form, BadAnswersAreRefusedAndGoodOnesApplied)
+{
+    FormUser user(Show);
+    EXPECT_FALSE(user.Sees("Enable DHCP"));
+    user.Enter("Configured");
+    const char* const steps[][4] = {
+        {"Local IP Address", "192.168.77.256", "Invalid IP address!", "192.168.77.2"},
+        {"Local NetMask", "255.255.0.255", "Invalid Subnet Mask!", "255.255.255.."},
+        {"Local Gateway", "255.255.255.255", "Invalid Gateway!", "0.0.0.0"},
+        {"Local DNS Servers", "10.0.0.5 ten", "Invalid Dns Server!", "10.0.0.5  10.0.0.6"},
+    };
+    for (const auto& [row, bad, complaint, good] : steps) {
+        user.Fill(row, bad);
+        EXPECT_TRUE(user.Sees(complaint));
+        user.Type(" ");
+        user.Fill(row, good);
+    }
+    user.Enter("Save Changes and Exit");
+    ASSERT_TRUE(user.IsDone()) << user.Console().Text();
+    EXPECT_EQ(Station(), Addresses({kGuest, kMask, kGuest & kMask, kMask, 0}));
+    EXPECT_EQ(Get(Ip4Config2DataTypeDnsServer), Addresses({Ip(10, 0, 0, 5), Ip(10, 0, 0, 6)}));
+}
+
+TEST_F(Ip4Form, ItShowsTheFirstGatewayAndAsManyServersAsFit)
+{
+    SetStatic();
+    Set(Ip4Config2DataTypeGateway, Addresses({kNeighbour, kHost}));
+    Set(Ip4Config2DataTypeDnsServer, Octets(30 * 4, 100));
+    FormUser user(Show);
+    EXPECT_TRUE(user.Sees("192.168.77.2"));
+    EXPECT_TRUE(user.Sees("192.168.77.9"));
+    user.Enter("Save Changes and Exit");
+    EXPECT_EQ(Get(Ip4Config2DataTypeDnsServer), Octets(15 * 4, 100));
+}
+
+TEST_F(Ip4Form, ClearingConfiguredSwitchesToDhcp)
+{
+    SetStatic();
+    nic.OfferDhcp();
+    FormUser user(Show);
+    user.Enter("Configured");
+    user.Enter("Save Changes and Exit");
+    EXPECT_TRUE(nic.IsDiscovering());
+}
