@@ -118,11 +118,9 @@ EFI_STATUS RunLines(SCRIPT_FILE_RECORD& script, EFI_STATUS& exitCode)
         const bool isLabel = SkipBlanks(running->Text).starts_with(kLabelStart);
         if (!isLabel && !SkipBlanks(line).empty() && !ContinuesAfter(EchoAndRun(line), exitCode))
             break;
-        if (script.CurrentLine != running)
-            continue; // the command jumped
-        script.CurrentLine = script.Lines.Next(*running);
-        if (script.CurrentLine)
-            script.CurrentLine->Reset = true;
+        const bool jumped = script.CurrentLine != running;
+        if (!jumped)
+            MovePast(script, *running);
     }
     return EFI_SUCCESS;
 }

@@ -15,6 +15,13 @@ constinit bool gScriptEcho = true;
 
 } // namespace
 
+void MovePast(SCRIPT_FILE_RECORD& script, const SCRIPT_LINE_RECORD& line)
+{
+    script.CurrentLine = script.Lines.Next(line);
+    if (script.CurrentLine)
+        script.CurrentLine->Reset = true;
+}
+
 ScriptScope::ScriptScope(SCRIPT_FILE_RECORD& script)
     : caller_(std::exchange(gActiveScript, &script))
 {}

@@ -41,6 +41,9 @@ struct SCRIPT_FILE_RECORD {
     Array<LOOP_VARIABLE> LoopVariables;
 };
 
+// The script goes on as if it had just run `line`.
+void MovePast(SCRIPT_FILE_RECORD& script, const SCRIPT_LINE_RECORD& line);
+
 // Makes a script the active one until the scope ends.
 class [[nodiscard]] ScriptScope {
 public:
