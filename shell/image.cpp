@@ -12,8 +12,11 @@ constexpr IMAGE_LIBRARY kLibraries[] = {
     {nullptr, [] { ShellLibraryDestructor(gImageHandle); }},
     {nullptr, HandleParsingLibraryDestructor},
     {CommandLibraryConstructor, CommandLibraryDestructor},
+    LibraryOf<level1::kSet>(),
     LibraryOf<level3::kSet>(),
     LibraryOf<driver1::kSet>(),
+    LibraryOf<install1::kSetInDebug1>(),
+    LibraryOf<install1::kSet>(),
 };
 
 } // namespace shell

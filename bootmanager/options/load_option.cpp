@@ -80,19 +80,25 @@ LoadOptionVariableName::LoadOptionVariableName(LOAD_OPTION_KIND kind, size_t num
     WideFormat(text_, u"%s%04x", kNamePrefixes[kind], number);
 }
 
-std::optional<LOAD_OPTION_VIEW> CheckLoadOptionVariable(Bytes contents)
+std::optional<LOAD_OPTION_VIEW> SplitLoadOptionVariable(Bytes contents)
 {
     ByteReader reader(contents);
     const auto header = reader.Read<EFI_LOAD_OPTION>();
     const auto description = header ? reader.ReadText<char16_t>() : std::nullopt;
     const auto paths = description ? reader.ReadBytes(header->FilePathListLength) : std::nullopt;
     const DpView path = paths ? DpFromBytes(*paths) : nullptr;
-    if (!path)
+    if (!paths || (!path && !paths->empty()))
         return std::nullopt;
     return LOAD_OPTION_VIEW{.Attributes = header->Attributes,
                             .Description = *description,
                             .FilePath = path,
                             .OptionalData = reader.Rest()};
+}
+
+std::optional<LOAD_OPTION_VIEW> CheckLoadOptionVariable(Bytes contents)
+{
+    const std::optional<LOAD_OPTION_VIEW> parts = SplitLoadOptionVariable(contents);
+    return parts && parts->FilePath ? parts : std::nullopt;
 }
 
 Result<LOAD_OPTION_RECORD> LoadOptionFromGlobalVariable(const char16_t* name)

@@ -79,7 +79,11 @@ private:
     char16_t text_[21];
 };
 
-// The parts of a variable's contents, or nothing when they are malformed.
+// The parts of a variable's contents, or nothing when they are malformed. The path is null when
+// its length is given as 0.
+std::optional<LOAD_OPTION_VIEW> SplitLoadOptionVariable(Bytes contents);
+
+// The same for an option that is to be used, and so must have a path.
 std::optional<LOAD_OPTION_VIEW> CheckLoadOptionVariable(Bytes contents);
 
 // EFI_INVALID_PARAMETER for a bad name or bad contents.

@@ -10,7 +10,8 @@ struct COMPARISON_RULES {
     bool ForceString = false; // numbers compare as texts too
 };
 
-// Says what is wrong with a malformed statement; for an empty one it names `endWord`, which follows.
+// Says what is wrong with a malformed statement; for an empty one it names `endWord`, which
+// follows.
 Result<bool> EvaluateCondition(Words statement, const char16_t* endWord, COMPARISON_RULES rules);
 
 // What ConvertNumberText accepts, negated when a '-' stands in front of it.
