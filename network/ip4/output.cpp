@@ -134,7 +134,7 @@ EFI_STATUS SystemMessageSend(IPV4_NIC_SERVICE& service, const HEADER_FIELDS& hea
     const EFI_FRAGMENT_DATA table[] = {FragmentOver(message.Span())};
     return DatagramSend(service, {.Header = header,
                                   .Options = options,
-                                  .Payload = {table, 0, message.Size()},
+                                  .Payload = {table, 0, table[0].FragmentLength},
                                   .Storage = std::move(message)});
 }
 
