@@ -1,0 +1,56 @@
+#include "standin/network/transport/ip_version.h"
+
+namespace standin::transport {
+
+Result<size_t> IPV4::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
+{
+    const STATION& station = settings.Station;
+    const EFI_IP4_CONFIG_DATA config = {
+        .DefaultProtocol = settings.Protocol,
+        .AcceptBroadcast = IsGroup(settings.Peer.Ip.As<ADDRESS>()),
+        .StationAddress = station.Ip.As<ADDRESS>(),
+        .SubnetMask = station.Mask,
+        .TypeOfService = settings.TrafficClass,
+        .TimeToLive = settings.HopLimit,
+    };
+    TRY(ip.Configure(&ip, &config));
+
+    // A gateway of another subnet is refused, and the hosts of this one can still be reached.
+    constexpr ADDRESS kAny = {};
+    if (station.Gateway != kAny)
+        ip.Routes(&ip, false, &kAny, &kAny, &station.Gateway);
+
+    EFI_IP4_MODE_DATA mode = {};
+    TRY(ip.GetModeData(&ip, &mode, nullptr, nullptr));
+    return mode.MaxPacketSize;
+}
+
+Result<size_t> IPV6::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
+{
+    const EFI_IP6_CONFIG_DATA config = {
+        .DefaultProtocol = settings.Protocol,
+        .DestinationAddress = settings.Peer.Ip.As<ADDRESS>(),
+        .StationAddress = settings.Station.Ip.As<ADDRESS>(),
+        .TrafficClass = settings.TrafficClass,
+        .HopLimit = settings.HopLimit,
+    };
+    TRY(ip.Configure(&ip, &config));
+
+    EFI_IP6_MODE_DATA mode = {};
+    TRY(ip.GetModeData(&ip, &mode, nullptr, nullptr));
+    for (void* table :
+         std::initializer_list<void*>{mode.AddressList, mode.GroupTable, mode.RouteTable,
+                                      mode.NeighborCache, mode.PrefixTable, mode.IcmpTypeList})
+        PoolRelease(table);
+    settings.Station.Ip = mode.ConfigData.StationAddress;
+    return mode.MaxPacketSize;
+}
+
+STATION RoutedStation(const ADAPTER& adapter, EFI_IPv4_ADDRESS address, EFI_IPv4_ADDRESS mask,
+                      uint16_t port)
+{
+    const auto gateways = ConfiguredAddresses<IPV4>(adapter, Ip4Config2DataTypeGateway);
+    return {address, mask, gateways.IsEmpty() ? EFI_IPv4_ADDRESS{} : gateways[0], port};
+}
+
+} // namespace standin::transport
