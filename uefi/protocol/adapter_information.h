@@ -17,6 +17,21 @@ struct EFI_ADAPTER_INFO_MEDIA_STATE {
     EFI_STATUS MediaState; // EFI_SUCCESS, EFI_NO_MEDIA, or EFI_NOT_READY while it is being found
 };
 
+struct EFI_ADAPTER_INFO_NETWORK_BOOT {
+    uint8_t iScsiIpv4BootCapablity;
+    uint8_t iScsiIpv6BootCapablity;
+    uint8_t FCoeBootCapablity;
+    uint8_t OffloadCapability;
+    uint8_t iScsiMpioCapability;
+    uint8_t iScsiIpv4Boot;
+    uint8_t iScsiIpv6Boot;
+    uint8_t FCoeBoot;
+};
+
+struct EFI_ADAPTER_INFO_UNDI_IPV6_SUPPORT {
+    uint8_t Ipv6Support;
+};
+
 // The caller frees what the two getters give.
 struct EFI_ADAPTER_INFORMATION_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gAdapterInformationProtocolGuid;

@@ -1,0 +1,42 @@
+// The callback that watches a load: the platform's, or our own, which prints the progress.
+#pragma once
+
+#include "base/record.h"
+#include "network/httpboot/headers.h"
+#include "uefi/protocol/http_boot_callback.h"
+
+namespace httpboot {
+
+class BootCallback {
+public:
+    // Takes the callback on the load-file child, or installs the default one there until Detach.
+    EFI_STATUS Attach(EFI_HANDLE child);
+    void Detach(EFI_HANDLE child);
+
+    // An error means that the step must end. Nobody is told between loads.
+    EFI_STATUS Report(EFI_HTTP_BOOT_CALLBACK_DATA_TYPE type, bool received, Bytes data) const
+    {
+        if (!active_)
+            return EFI_SUCCESS;
+        return active_->Callback(active_, type, received, data.size(),
+                                 const_cast<uint8_t*>(data.data()));
+    }
+
+private:
+    EFI_STATUS DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA_TYPE type, bool received,
+                                           uint32_t length, void* data);
+    void ShowResponse(const EFI_HTTP_MESSAGE& message);
+    void ShowProgress(uint32_t length);
+
+    EFI_HTTP_BOOT_CALLBACK_PROTOCOL default_ = {
+        Forward<&BootCallback::default_, &BootCallback::DefaultBootProgressCallback>};
+    EFI_HTTP_BOOT_CALLBACK_PROTOCOL* active_ = nullptr;
+    uint64_t fileSize_ = 0; // 0 when unknown
+    uint64_t receivedSize_ = 0;
+    uint64_t lastPercentage_ = 0;
+};
+
+// A line break, and a line for a status of 300 and above.
+void PrintHttpStatusLine(EFI_HTTP_STATUS_CODE status);
+
+} // namespace httpboot

@@ -1,0 +1,133 @@
+#include "network/httpboot/ip4_stack.h"
+
+#include "base/dxe/console.h"
+#include "network/httpboot/dhcp_messages.h"
+
+namespace httpboot {
+namespace {
+
+constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32};
+
+// The codes of RFC 2132 that a boot may need: the network's settings, the lease and the boot file.
+constexpr auto kWantedOptions = std::to_array<uint8_t>(
+    {1, 2, 3, 4, 5, 6, 12, 13, 15, 17, 18, 22, 23, 28, 40, 41, 42, 43, 50, 51, 54, 58, 59, 60, 67, 97});
+
+struct [[gnu::packed]] MACHINE_ID {
+    uint8_t Type; // 0 for a UUID
+    EFI_GUID Uuid;
+};
+
+template <uint8_t kCode, typename VALUE>
+auto Option(const VALUE& value)
+{
+    return DHCP_OPTION<uint8_t, kCode, VALUE>{.Value = value};
+}
+
+EFI_STATUS Dhcp4EventCallback(EFI_DHCP4_PROTOCOL*, void* context, EFI_DHCP4_STATE,
+                              EFI_DHCP4_EVENT event, EFI_DHCP4_PACKET* packet,
+                              EFI_DHCP4_PACKET** newPacket)
+{
+    auto& exchange = *static_cast<DHCP_EXCHANGE*>(context);
+    if (event < Dhcp4SendDiscover || event > Dhcp4RcvdAck)
+        return EFI_SUCCESS;
+    const MutableBytes message =
+        packet ? MutableBytesAt(&packet->Header, packet->Length) : MutableBytes();
+    LimitDhcp4MessageSize(message);
+
+    if (event == Dhcp4SelectOffer) {
+        OFFER_SLOT* slot =
+            TRY(Require(exchange.Offers.SelectBootOffer(exchange.HaveUri), EFI_ABORTED));
+        *newPacket = reinterpret_cast<EFI_DHCP4_PACKET*>(&slot->Packet);
+        return EFI_SUCCESS;
+    }
+    const bool received = event == Dhcp4RcvdOffer || event == Dhcp4RcvdAck;
+    if (packet && IsError(exchange.Callback.Report(HttpBootDhcp4, received, message)))
+        return EFI_ABORTED;
+    if (event != Dhcp4RcvdOffer)
+        return EFI_SUCCESS;
+    exchange.Offers.Cache(message, ClassifyDhcp4Offer);
+    return EFI_NOT_READY; // a better offer, or a proxy's, may follow
+}
+
+} // namespace
+
+EFI_STATUS Ip4Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
+{
+    controller_ = controller;
+    dhcp_ = TRY(ServiceChild<DHCP>::ForDriver(controller, driver));
+    config_ = ProtocolOn<EFI_IP4_CONFIG2_PROTOCOL>(controller);
+    return Require(config_ != nullptr, EFI_UNSUPPORTED);
+}
+
+// Only one can run DHCP on an adapter, and it must not be the IPv4 driver now.
+EFI_STATUS Ip4Stack::ForceIp4StaticPolicy()
+{
+    EFI_IP4_CONFIG2_POLICY policy = {};
+    size_t size = sizeof(policy);
+    TRY(config_->GetData(config_, Ip4Config2DataTypePolicy, &size, &policy));
+    if (policy == Ip4Config2PolicyStatic)
+        return EFI_SUCCESS;
+    return Set(Ip4Config2DataTypePolicy, BytesOf(Ip4Config2PolicyStatic));
+}
+
+EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
+{
+    const CLIENT_IDENTITY identity = IdentityOf(controller_);
+    const auto wanted = Option<kDhcp4ParameterRequest>(kWantedOptions);
+    const auto machine =
+        Option<kDhcp4MachineId>(MACHINE_ID{.Uuid = SystemUuidFromSmbios().value_or(EFI_GUID())});
+    const auto interface = Option<kDhcp4Interface>(identity.Interface);
+    const auto architecture = Option<kDhcp4Architecture>(Be16(kArchitectureX64Http));
+    const auto vendorClass = Option<kDhcp4VendorClass>(identity.VendorClass);
+    const auto options =
+        OptionList<EFI_DHCP4_PACKET_OPTION>(wanted, machine, interface, architecture, vendorClass);
+
+    const EFI_DHCP4_CONFIG_DATA config = {.DiscoverTryCount = std::size(kDiscoverTimeouts),
+                                          .DiscoverTimeout = kDiscoverTimeouts,
+                                          .Dhcp4Callback = Dhcp4EventCallback,
+                                          .CallbackContext = &exchange,
+                                          .OptionCount = options.size(),
+                                          .OptionList = options.data()};
+    return dhcp_->Configure(dhcp_.Get(), &config);
+}
+
+EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
+{
+    TRY(ForceIp4StaticPolicy());
+    TRY(ConfigureDhcp(exchange));
+    TRY(dhcp_->Start(dhcp_.Get(), nullptr));
+    EFI_DHCP4_MODE_DATA mode = {};
+    TRY(dhcp_->GetModeData(dhcp_.Get(), &mode));
+    info.StationIp.v4 = mode.ClientAddress;
+    info.SubnetMask = mode.SubnetMask;
+    info.GatewayIp.v4 = mode.RouterAddress;
+    if (mode.RouterAddress != EFI_IPv4_ADDRESS())
+        TRY(Set(Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
+
+    const uint8_t* address = mode.ClientAddress.Addr;
+    ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
+                 address[3]);
+
+    // The lease stays, but the callback must not outlive the exchange.
+    const EFI_DHCP4_CONFIG_DATA plain = {};
+    return dhcp_->Configure(dhcp_.Get(), &plain);
+}
+
+void Ip4Stack::StopDhcp()
+{
+    dhcp_->Stop(dhcp_.Get());
+    dhcp_->Configure(dhcp_.Get(), nullptr);
+}
+
+// The HTTP protocol looks the host up itself, with these servers.
+EFI_STATUS Ip4Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
+{
+    for (const EFI_IPv4_ADDRESS& server : ElementsOf<EFI_IPv4_ADDRESS>(nameServers)) {
+        EFI_IP_ADDRESS padded = {};
+        padded.v4 = server;
+        TRY(Allocated(info.DnsServerIp.Append(padded)));
+    }
+    return nameServers.empty() ? EFI_SUCCESS : Set(Ip4Config2DataTypeDnsServer, nameServers);
+}
+
+} // namespace httpboot

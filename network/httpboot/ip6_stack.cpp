@@ -1,0 +1,244 @@
+#include "network/httpboot/ip6_stack.h"
+
+#include "base/dxe/console.h"
+#include "base/scope.h"
+#include "network/httpboot/dhcp_messages.h"
+#include "network/netlib/address.h"
+#include "network/netlib/completion.h"
+#include "network/netlib/nic.h"
+#include "network/netlib/random.h"
+#include "uefi/protocol/dns.h"
+
+namespace httpboot {
+namespace {
+
+constexpr EFI_DHCP6_RETRANSMISSION kSolicitTimes = {.Irt = 4, .Mrc = 4, .Mrt = 32, .Mrd = 60};
+constexpr std::array<Be16, 4> kWantedOptions = {kDhcp6BootFileUrl, kDhcp6BootFileParameters,
+                                                kDhcp6NameServers, kDhcp6VendorClass};
+constexpr uint32_t kEnterpriseNumber = 343;
+
+struct [[gnu::packed]] VENDOR_CLASS {
+    Be32 Enterprise = kEnterpriseNumber;
+    Be16 Length = sizeof(Text);
+    decltype(CLIENT_IDENTITY::VendorClass) Text;
+};
+
+constexpr EFI_IP6_CONFIG_DATA kIpConfig = {.DefaultProtocol = kProtocolIcmpv6,
+                                           .AcceptIcmpErrors = true,
+                                           .HopLimit = 64,
+                                           .ReceiveTimeout = 50000,
+                                           .TransmitTimeout = 50000};
+constexpr unsigned kSecondsToWaitForRouter = 10;
+
+template <uint8_t kCode, typename VALUE>
+auto Option(const VALUE& value)
+{
+    return DHCP_OPTION<Be16, kCode, VALUE>{.Value = value};
+}
+
+EFI_STATUS Dhcp6EventCallback(EFI_DHCP6_PROTOCOL*, void* context, EFI_DHCP6_STATE,
+                              EFI_DHCP6_EVENT event, EFI_DHCP6_PACKET* packet,
+                              EFI_DHCP6_PACKET** newPacket)
+{
+    auto& exchange = *static_cast<DHCP_EXCHANGE*>(context);
+    if (event == Dhcp6SelectAdvertise) {
+        const OFFER_SLOT* slot =
+            TRY(Require(exchange.Offers.SelectBootOffer(exchange.HaveUri), EFI_ABORTED));
+        *newPacket = static_cast<EFI_DHCP6_PACKET*>(PoolDup(slot->Packet.Size, &slot->Packet));
+        return Allocated(*newPacket != nullptr);
+    }
+    if (event > Dhcp6RcvdReply || !packet)
+        return EFI_SUCCESS;
+
+    const Bytes message = BytesAt(&packet->Header, packet->Length);
+    const bool received = event == Dhcp6RcvdAdvertise || event == Dhcp6RcvdReply;
+    if (IsError(exchange.Callback.Report(HttpBootDhcp6, received, message)))
+        return EFI_ABORTED;
+    if (event != Dhcp6RcvdAdvertise)
+        return EFI_SUCCESS;
+    exchange.Offers.Cache(message, ClassifyDhcp6Offer);
+    return EFI_NOT_READY; // a better offer, or a proxy's, may follow
+}
+
+void PrintStationAddress(const EFI_IPv6_ADDRESS& address)
+{
+    const auto group = ElementsOf<Be16>(address.Addr);
+    ConsolePrint("\n  Station IPv6 address is %x:%x:%x:%x:%x:%x:%x:%x\n", group[0], group[1],
+                 group[2], group[3], group[4], group[5], group[6], group[7]);
+}
+
+// The server's address is not known yet, so only a route that covers :: will do.
+Result<EFI_IPv6_ADDRESS> DefaultGatewayOf(EFI_IP6_PROTOCOL* ip)
+{
+    EFI_IP6_MODE_DATA mode = {};
+    TRY(ip->GetModeData(ip, &mode, nullptr, nullptr));
+    const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
+    for (const void* table : std::initializer_list<const void*>{
+             mode.AddressList, mode.GroupTable, mode.NeighborCache, mode.PrefixTable,
+             mode.IcmpTypeList})
+        PoolRelease(table);
+
+    for (const EFI_IP6_ROUTE_TABLE& route : routes) {
+        if (Ip6PrefixEqual(route.Destination, {}, route.PrefixLength))
+            return route.Gateway;
+    }
+    return EFI_NOT_READY;
+}
+
+} // namespace
+
+EFI_STATUS Ip6Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
+{
+    TRY(Require(NicSupportsIpv6(controller), EFI_UNSUPPORTED));
+    controller_ = controller;
+    dhcp_ = TRY(ServiceChild<DHCP>::ForDriver(controller, driver));
+    ip_ = TRY(ServiceChild<EFI_IP6_PROTOCOL>::ForDriver(controller, driver));
+    config_ = ProtocolOn<EFI_IP6_CONFIG_PROTOCOL>(controller);
+    return Require(config_ != nullptr, EFI_UNSUPPORTED);
+}
+
+// Routers are only heard under the automatic policy.
+EFI_STATUS Ip6Stack::PrepareAttempt()
+{
+    EFI_IP6_CONFIG_POLICY policy = {};
+    size_t size = sizeof(policy);
+    TRY(config_->GetData(config_, Ip6ConfigDataTypePolicy, &size, &policy));
+    if (policy != Ip6ConfigPolicyManual)
+        return EFI_SUCCESS;
+    return Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
+}
+
+EFI_STATUS Ip6Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
+{
+    const CLIENT_IDENTITY identity = IdentityOf(controller_);
+    const auto wanted = Option<kDhcp6OptionRequest>(kWantedOptions);
+    const auto interface = Option<kDhcp6Interface>(identity.Interface);
+    const auto architecture = Option<kDhcp6Architecture>(Be16(kArchitectureX64Http));
+    const auto vendorClass = Option<kDhcp6VendorClass>(VENDOR_CLASS{.Text = identity.VendorClass});
+    const auto options =
+        OptionList<EFI_DHCP6_PACKET_OPTION>(wanted, interface, architecture, vendorClass);
+
+    const uint32_t associationId = TRY(RandomU32FromRng());
+    const EFI_DHCP6_CONFIG_DATA config = {.Dhcp6Callback = Dhcp6EventCallback,
+                                          .CallbackContext = &exchange,
+                                          .OptionCount = options.size(),
+                                          .OptionList = options.data(),
+                                          .IaDescriptor = {EFI_DHCP6_IA_TYPE_NA, associationId},
+                                          .SolicitRetransmission = &kSolicitTimes};
+    return dhcp_->Configure(dhcp_.Get(), &config);
+}
+
+EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
+{
+    TRY(ConfigureDhcp(exchange));
+    TRY(dhcp_->Start(dhcp_.Get()));
+    EFI_DHCP6_MODE_DATA mode = {};
+    TRY(dhcp_->GetModeData(dhcp_.Get(), &mode, nullptr));
+    const PoolPtr<EFI_DHCP6_DUID> clientId(mode.ClientId);
+    const PoolPtr<EFI_DHCP6_IA> association(mode.Ia);
+    const PoolPtr<EFI_DHCP6_PACKET> reply(association ? association->ReplyPacket : nullptr);
+    TRY(Require(association && association->IaAddressCount > 0, EFI_DEVICE_ERROR));
+    info.StationIp.v6 = association->IaAddress[0].IpAddress;
+    PrintStationAddress(info.StationIp.v6);
+
+    // Asks to drop the callback. A protocol may refuse that while it is bound.
+    const EFI_DHCP6_CONFIG_DATA plain = {};
+    dhcp_->Configure(dhcp_.Get(), &plain);
+    return EFI_SUCCESS;
+}
+
+void Ip6Stack::StopDhcp()
+{
+    dhcp_->Stop(dhcp_.Get());
+    dhcp_->Configure(dhcp_.Get(), nullptr);
+}
+
+EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
+{
+    // The manual policy forgets the routers, so the gateway is noted first. One may do without.
+    TRY(ip_->Configure(ip_.Get(), &kIpConfig));
+    info.GatewayIp.v6 = FindIp6RouteGateway().ValueOr({});
+    TRY(AssignIp6StationAddress(info.StationIp.v6));
+    if (!Ipv6IsAllZero(info.GatewayIp.v6))
+        TRY(Set(Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
+
+    for (const EFI_IPv6_ADDRESS& server : ElementsOf<EFI_IPv6_ADDRESS>(nameServers))
+        TRY(Allocated(info.DnsServerIp.Append({.v6 = server})));
+    if (!nameServers.empty())
+        TRY(Set(Ip6ConfigDataTypeDnsServer, nameServers));
+
+    Result<EFI_IPv6_ADDRESS> server = UrlHostIpv6(info.BootFileUri.Parts);
+    if (!server) {
+        const NarrowString host = TRY(UrlHostName(info.BootFileUri.Parts));
+        const WideString name = TRY(Allocated(Widen(host)));
+        server = ResolveHostByDns6(name, info.StationIp.v6);
+    }
+    if (!server)
+        ConsolePrint("\n  Error: Could not retrieve the host address from DNS server.\n");
+    info.ServerIp = TRY(server);
+    return EFI_SUCCESS;
+}
+
+Result<EFI_IPv6_ADDRESS> Ip6Stack::FindIp6RouteGateway()
+{
+    for (unsigned waited = 0;; waited++) {
+        const Result<EFI_IPv6_ADDRESS> gateway = DefaultGatewayOf(ip_.Get());
+        if (gateway.Status() != EFI_NOT_READY)
+            return gateway;
+        TRY(Require(waited < kSecondsToWaitForRouter, EFI_TIMEOUT));
+        const Event second = TRY(Event::Timeout(kTimerSecond));
+        while (!second.IsSignalled())
+            ip_->Poll(ip_.Get());
+    }
+}
+
+// EFI_ABORTED when another machine has the address.
+EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
+{
+    constexpr auto kType = Ip6ConfigDataTypeManualAddress;
+    TRY(Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
+    Completion detected;
+    TRY(detected.Create());
+    EFI_EVENT event = detected.Arm();
+    TRY(config_->RegisterDataNotify(config_, kType, event));
+    const Deferred unregister([&] { config_->UnregisterDataNotify(config_, kType, event); });
+
+    const EFI_STATUS status = Set(kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
+    if (status != EFI_NOT_READY)
+        return status;
+    detected.Await(ip_.Get());
+
+    const auto assigned = GetList<EFI_IP6_CONFIG_MANUAL_ADDRESS>(kType);
+    if (!assigned)
+        return assigned.Status() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR;
+    const auto isOurs = [&station](const auto& entry) { return entry.Address == station; };
+    return Require(std::any_of(assigned->begin(), assigned->end(), isOurs), EFI_ABORTED);
+}
+
+Result<EFI_IPv6_ADDRESS> Ip6Stack::ResolveHostByDns6(const WideString& name,
+                                                     const EFI_IPv6_ADDRESS& station)
+{
+    const auto servers = GetList<EFI_IPv6_ADDRESS>(Ip6ConfigDataTypeDnsServer).ValueOr({});
+    const auto dns = TRY(ServiceChild<EFI_DNS6_PROTOCOL>::Temporary(controller_));
+    const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
+                                         .Protocol = kProtocolUdp,
+                                         .StationIp = station,
+                                         .DnsServerCount = static_cast<uint32_t>(servers.Size()),
+                                         .DnsServerList = servers.Data()};
+    TRY(dns->Configure(dns.Get(), &config));
+    const Deferred unconfigure([&dns] { dns->Configure(dns.Get(), nullptr); });
+
+    Completion answered;
+    TRY(answered.Create());
+    EFI_DNS6_COMPLETION_TOKEN token = {answered.Arm(), EFI_NOT_READY};
+    TRY(dns->HostNameToIp(dns.Get(), name.CStr(), &token));
+    answered.Await(dns.Get());
+
+    const PoolPtr<DNS_HOST_TO_ADDR_DATA<EFI_IPv6_ADDRESS>> answer(token.H2AData);
+    const PoolPtr<EFI_IPv6_ADDRESS> first(answer ? answer->IpList : nullptr);
+    TRY(token.Status);
+    TRY(Require(first && answer->IpCount > 0, EFI_DEVICE_ERROR));
+    return *first;
+}
+
+} // namespace httpboot
