@@ -19,7 +19,8 @@ public:
 
     bool IsBodyComplete() const { return state_ == STATE::Complete; }
 
-    // Whether an orderly close of the connection is the end of the body, and not the loss of a part.
+    // Whether an orderly close of the connection is the end of the body, and not the loss of a
+    // part.
     bool EndsWithConnection() const { return state_ == STATE::OpenEnded; }
 
 private:

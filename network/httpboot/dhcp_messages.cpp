@@ -12,7 +12,7 @@ constexpr size_t kDhcp4OptionsOffset = sizeof(EFI_DHCP4_HEADER) + sizeof(EFI_DHC
 constexpr uint8_t kFileOverloaded = 1;
 constexpr uint8_t kServerNameOverloaded = 2;
 
-constexpr size_t kIaNaOptionsOffset = 12;     // behind the id and two times
+constexpr size_t kIaNaOptionsOffset = 12;    // behind the id and two times
 constexpr size_t kVendorClassTextOffset = 6; // behind the enterprise number and a length
 
 } // namespace

@@ -38,8 +38,8 @@ EFI_STATUS Download::DownloadWithRetries(MutableBytes buffer)
     }
 
     for (unsigned attempt = 1;; attempt++) {
-        const EFI_STATUS status = partialSize_ == 0 ? FetchBootFile(buffer)
-                                                    : FetchRest(buffer.first(bootFileSize_));
+        const EFI_STATUS status =
+            partialSize_ == 0 ? FetchBootFile(buffer) : FetchRest(buffer.first(bootFileSize_));
         if (!IsWorthRetrying(status) || attempt >= kBootFileRetryCount)
             return status;
         channel_.reset();

@@ -9,8 +9,9 @@ namespace {
 constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32};
 
 // The codes of RFC 2132 that a boot may need: the network's settings, the lease and the boot file.
-constexpr auto kWantedOptions = std::to_array<uint8_t>(
-    {1, 2, 3, 4, 5, 6, 12, 13, 15, 17, 18, 22, 23, 28, 40, 41, 42, 43, 50, 51, 54, 58, 59, 60, 67, 97});
+constexpr auto kWantedOptions =
+    std::to_array<uint8_t>({1,  2,  3,  4,  5,  6,  12, 13, 15, 17, 18, 22, 23,
+                            28, 40, 41, 42, 43, 50, 51, 54, 58, 59, 60, 67, 97});
 
 struct [[gnu::packed]] MACHINE_ID {
     uint8_t Type; // 0 for a UUID

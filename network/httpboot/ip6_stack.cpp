@@ -73,9 +73,9 @@ Result<EFI_IPv6_ADDRESS> DefaultGatewayOf(EFI_IP6_PROTOCOL* ip)
     EFI_IP6_MODE_DATA mode = {};
     TRY(ip->GetModeData(ip, &mode, nullptr, nullptr));
     const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
-    for (const void* table : std::initializer_list<const void*>{
-             mode.AddressList, mode.GroupTable, mode.NeighborCache, mode.PrefixTable,
-             mode.IcmpTypeList})
+    for (const void* table :
+         std::initializer_list<const void*>{mode.AddressList, mode.GroupTable, mode.NeighborCache,
+                                            mode.PrefixTable, mode.IcmpTypeList})
         PoolRelease(table);
 
     for (const EFI_IP6_ROUTE_TABLE& route : routes) {

@@ -17,12 +17,9 @@ constexpr CHOICE kChoicesWithUri[] = {
 };
 
 constexpr CHOICE kChoicesWithoutUri[] = {
-    {AddressNumericUri},
-    {AddressNumericUriDns},
-    {AddressNamedUriDns},
-    {AddressOnly, ProxyNumericUri},
-    {AddressDns, ProxyNumericUri},
-    {AddressDns, ProxyNamedUri},
+    {AddressNumericUri},           {AddressNumericUriDns},
+    {AddressNamedUriDns},          {AddressOnly, ProxyNumericUri},
+    {AddressDns, ProxyNumericUri}, {AddressDns, ProxyNamedUri},
     {AddressDns, AddressNamedUri},
 };
 
@@ -30,7 +27,8 @@ constexpr CHOICE kChoicesWithoutUri[] = {
 
 Result<OFFER> ClassifyOffer(const OFFER_FACTS& facts)
 {
-    const size_t addressSize = facts.UsingIpv6 ? sizeof(EFI_IPv6_ADDRESS) : sizeof(EFI_IPv4_ADDRESS);
+    const size_t addressSize =
+        facts.UsingIpv6 ? sizeof(EFI_IPv6_ADDRESS) : sizeof(EFI_IPv4_ADDRESS);
     const Bytes servers = facts.NameServers.first(AlignDown(facts.NameServers.size(), addressSize));
     const bool hasDns = !servers.empty();
     if (!facts.VendorClass.starts_with(kHttpClientClass)) {

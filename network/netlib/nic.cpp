@@ -8,6 +8,7 @@
 #include "network/netlib/service_child.h"
 #include "uefi/protocol/adapter_information.h"
 #include "uefi/protocol/managed_network.h"
+#include "uefi/protocol/network_interface_identifier.h"
 
 namespace {
 
@@ -157,4 +158,30 @@ Result<MEDIA_STATE> DetectMediaStateTimed(EFI_HANDLE handle, uint64_t timeout)
             return state;
     }
     return EFI_TIMEOUT;
+}
+
+PoolArray<uint8_t> AdapterInformation(EFI_HANDLE handle, const EFI_GUID& type)
+{
+    auto* adapter = ProtocolOn<EFI_ADAPTER_INFORMATION_PROTOCOL>(handle);
+    EFI_GUID* listed = nullptr;
+    size_t count = 0;
+    if (!adapter || IsError(adapter->GetSupportedTypes(adapter, &listed, &count)))
+        return {};
+    const auto types = PoolArray<EFI_GUID>::Adopt(listed, count);
+
+    void* block = nullptr;
+    size_t size = 0;
+    if (std::find(types.begin(), types.end(), type) == types.end() ||
+        IsError(adapter->GetInformation(adapter, &type, &block, &size)))
+        return {};
+    return PoolArray<uint8_t>::Adopt(static_cast<uint8_t*>(block), size);
+}
+
+bool NicSupportsIpv6(EFI_HANDLE controller)
+{
+    if (const auto* identifier = ProtocolOn<EFI_NETWORK_INTERFACE_IDENTIFIER_PROTOCOL>(controller))
+        return identifier->Ipv6Supported;
+    const auto support = ReadAt<EFI_ADAPTER_INFO_UNDI_IPV6_SUPPORT>(
+        AdapterInformation(FindSnpHandle(controller), gAdapterInfoUndiIpv6SupportGuid).Span());
+    return !support || support->Ipv6Support;
 }

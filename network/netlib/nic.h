@@ -26,6 +26,12 @@ Result<HARDWARE_ADDRESS> MacAddressOfHandle(EFI_HANDLE handle);
 // "525400123456", and "525400123456\0064" on VLAN 100.
 Result<WideString> MacTextOfHandle(EFI_HANDLE handle);
 
+// A block of the Adapter Information protocol on `handle`; empty when it has none of that type.
+PoolArray<uint8_t> AdapterInformation(EFI_HANDLE handle, const EFI_GUID& type);
+
+// An adapter that does not say counts as able.
+bool NicSupportsIpv6(EFI_HANDLE controller);
+
 // Restarts an adapter that sees no link, to make it look again.
 Result<bool> DetectMediaViaSnp(EFI_HANDLE handle);
 
