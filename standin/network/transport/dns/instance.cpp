@@ -2,8 +2,8 @@
 
 #include "base/pool_string.h"
 #include "network/netlib/deferred_call.h"
+#include "standin/network/token.h"
 #include "standin/network/transport/ip_version.h"
-#include "standin/network/transport/token.h"
 
 namespace standin::transport {
 namespace {
@@ -63,7 +63,7 @@ EFI_STATUS Dns<VERSION>::HostNameToIp(const char16_t* name, TOKEN* token)
     TRY(Require(name && token && token->Event, EFI_INVALID_PARAMETER));
     TRY(Require(resolver_.has_value(), EFI_NOT_STARTED));
     token->H2AData = nullptr;
-    Complete(*token, LookUp(name, *token));
+    network::Complete(*token, LookUp(name, *token));
     return EFI_SUCCESS;
 }
 

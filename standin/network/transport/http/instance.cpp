@@ -4,9 +4,9 @@
 #include "base/scope.h"
 #include "network/netlib/deferred_call.h"
 #include "network/netlib/random.h"
+#include "standin/network/token.h"
 #include "standin/network/transport/dns/resolver.h"
 #include "standin/network/transport/ip_version.h"
-#include "standin/network/transport/token.h"
 
 namespace standin::transport {
 
@@ -73,7 +73,7 @@ EFI_STATUS Http::Request(EFI_HTTP_TOKEN* token)
     phase_ = PHASE::Head;
     method_ = request->Method;
     head_ = {};
-    Complete(*token, EFI_SUCCESS);
+    network::Complete(*token, EFI_SUCCESS);
     DispatchDeferredCalls();
     return EFI_SUCCESS;
 }
@@ -249,7 +249,7 @@ EFI_STATUS Http::AwaitMore() const
 void Http::Finish(EFI_STATUS status)
 {
     token_->Message->BodyLength = std::exchange(filled_, 0);
-    Complete(*std::exchange(token_, nullptr), status);
+    network::Complete(*std::exchange(token_, nullptr), status);
 }
 
 } // namespace standin::transport

@@ -4,7 +4,7 @@
 #include "network/netlib/deferred_call.h"
 #include "network/netlib/packet.h"
 #include "network/netlib/random.h"
-#include "standin/network/transport/token.h"
+#include "standin/network/token.h"
 
 namespace standin::transport {
 namespace {
@@ -190,7 +190,7 @@ EFI_STATUS Tcp<VERSION>::Close(EFI_TCP_CLOSE_TOKEN* token)
     TRY(Require(token->AbortOnClose, EFI_UNSUPPORTED));
     connection_.Abort();
     OnProgress();
-    Complete(token->CompletionToken, EFI_SUCCESS);
+    network::Complete(token->CompletionToken, EFI_SUCCESS);
     return EFI_SUCCESS;
 }
 
@@ -208,7 +208,7 @@ EFI_STATUS Tcp<VERSION>::Cancel(EFI_TCP_COMPLETION_TOKEN* token)
         OnProgress();
     }
     if (isMeant(transmit_.Token))
-        Complete(std::exchange(transmit_, {}).Token->CompletionToken, EFI_ABORTED);
+        network::Complete(std::exchange(transmit_, {}).Token->CompletionToken, EFI_ABORTED);
     if (isMeant(receive_.Token))
         FinishReceive(EFI_ABORTED);
     DispatchDeferredCalls();
@@ -244,8 +244,8 @@ template <typename VERSION>
 void Tcp<VERSION>::OnProgress()
 {
     if (connecting_ && connection_.State() != TcpStateSynSent) {
-        Complete(*std::exchange(connecting_, nullptr),
-                 connection_.IsOpen() ? EFI_SUCCESS : connection_.Failure());
+        network::Complete(*std::exchange(connecting_, nullptr),
+                          connection_.IsOpen() ? EFI_SUCCESS : connection_.Failure());
     }
     if (transmit_.Token)
         AdvanceTransmit();
@@ -264,8 +264,8 @@ void Tcp<VERSION>::AdvanceTransmit()
             return;
         transmit_.Done += queued;
     }
-    Complete(std::exchange(transmit_, {}).Token->CompletionToken,
-             connection_.IsOpen() ? EFI_SUCCESS : connection_.Failure());
+    network::Complete(std::exchange(transmit_, {}).Token->CompletionToken,
+                      connection_.IsOpen() ? EFI_SUCCESS : connection_.Failure());
 }
 
 template <typename VERSION>
@@ -289,7 +289,7 @@ void Tcp<VERSION>::FinishReceive(EFI_STATUS status)
         fragment.FragmentLength = std::min(fragment.FragmentLength, left);
         left -= fragment.FragmentLength;
     }
-    Complete(token->CompletionToken, status);
+    network::Complete(token->CompletionToken, status);
 }
 
 template class Tcp<TCP4>;

@@ -3,7 +3,7 @@
 
 #include "base/dxe/tables.h"
 
-namespace standin::transport {
+namespace standin::network {
 
 void Complete(auto& token, EFI_STATUS status)
 {
@@ -11,4 +11,4 @@ void Complete(auto& token, EFI_STATUS status)
     gBootServices->SignalEvent(token.Event);
 }
 
-} // namespace standin::transport
+} // namespace standin::network
