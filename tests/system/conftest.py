@@ -14,7 +14,7 @@ import shutil
 
 import pytest
 
-from harness import BUILD, FatDisk, Image, LinuxMachine, QemuMachine, Shell, image_path
+from harness import BUILD, FatDisk, Image, LinuxMachine, Network, QemuMachine, Shell, image_path
 
 BOARDS = {"qemu": QemuMachine, "linux": LinuxMachine}
 
@@ -39,6 +39,13 @@ def fat_disk(new_path):
         return disk
 
     return make
+
+
+@pytest.fixture
+def network():
+    """A Network: boot(**network.machine_options) puts a machine on it."""
+    with contextlib.closing(Network()) as made:
+        yield made
 
 
 @pytest.fixture
