@@ -69,7 +69,8 @@ Result<size_t> Ask(const Http& http, EFI_HTTP_METHOD method, const char16_t* url
     message = {{.Response = &response}};
     const EFI_STATUS status = Perform(http, &EFI_HTTP_PROTOCOL::Response, token, &token);
     size_t length = 0;
-    for (const auto& header : PoolArray<EFI_HTTP_HEADER>::Adopt(message.Headers, message.HeaderCount)) {
+    for (const auto& header :
+         PoolArray<EFI_HTTP_HEADER>::Adopt(message.Headers, message.HeaderCount)) {
         if (NarrowCompareNoCase(header.FieldName, "Content-Length") == 0)
             length = NarrowDecimalValue64(header.FieldValue);
         PoolRelease(header.FieldName);
@@ -153,8 +154,9 @@ EFI_STATUS Echo(const auto& config, uint64_t mebibytes)
 
 EFI_STATUS Echo4(const char16_t* name, uint16_t port, uint64_t mebibytes)
 {
-    const EFI_DNS4_CONFIG_DATA dns = {
-        .Protocol = kProtocolUdp, .StationIp = gLease.ClientAddress, .SubnetMask = gLease.SubnetMask};
+    const EFI_DNS4_CONFIG_DATA dns = {.Protocol = kProtocolUdp,
+                                      .StationIp = gLease.ClientAddress,
+                                      .SubnetMask = gLease.SubnetMask};
     const auto server = TRY(LookUp<EFI_DNS4_PROTOCOL, EFI_IPv4_ADDRESS>(dns, name));
     const EFI_TCP4_CONFIG_DATA config = {
         0, UINT8_MAX, {false, gLease.ClientAddress, gLease.SubnetMask, 0, server, port, true}};

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader reader({data, size});
     while (const std::optional<Bytes> record = reader.ReadCounted<uint8_t>()) {
         std::vector<uint8_t> packet(record->begin(), record->end());
-        if (const auto header = ReadAt<HEADER>(packet); header && header->NextHeader == kProtocolIcmpv6)
+        if (const auto header = ReadAt<HEADER>(packet);
+            header && header->NextHeader == kProtocolIcmpv6)
             SealIcmp(*header, MutableBytes(packet).subspan(sizeof(HEADER)));
         if (const std::optional<DATAGRAM> datagram = node.Receive(packet))
             InternetChecksum(datagram->Payload);

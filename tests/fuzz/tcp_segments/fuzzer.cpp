@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> bytes(record->begin(), record->end());
         if (const std::optional<SEGMENT> segment = ParseSegment(bytes)) {
             for (size_t i = 0; i < segment->Data.size(); i++)
-                MutableBytes(bytes).last(segment->Data.size())[i] = StreamByte(segment->Sequence + i);
+                MutableBytes(bytes).last(segment->Data.size())[i] =
+                    StreamByte(segment->Sequence + i);
             if (connection.State() == TcpStateSynSent)
                 client.Next = segment->Sequence + 1;
         }

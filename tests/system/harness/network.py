@@ -156,6 +156,31 @@ class Network:
         server.expect("started, version")
         return server
 
+    def nginx(self, root):
+        """Serves a folder on port 80 over both IP versions, ready to answer."""
+        kinds = ("client_body", "proxy", "fastcgi", "uwsgi", "scgi")
+        temporary = " ".join(f"{kind}_temp_path .nginx;" for kind in kinds)
+        (root / "nginx.conf").write_text(
+            "daemon off; master_process off; pid nginx.pid; error_log stderr notice; events {}"
+            f"http {{ {temporary} access_log off; sendfile on;"
+            "server { listen [::]:80 ipv6only=off; root .; } }"
+        )
+        server = self.start("nginx", "-e", "stderr", "-p", root, "-c", "nginx.conf")
+        server.expect("getrlimit")
+        return server
+
+    def lose(self, percent, tap="tap0"):
+        """From now on, that share of the frames is lost in each direction."""
+        chosen = f"numgen random mod 100 < {percent}"
+        self.run("ip", "link", "set", tap, "gso_max_segs", 1)
+        # Linux would learn of a frame dropped on its way out, so that one is sent astray instead.
+        rules = {"ingress": "drop", "egress": "ether daddr set 02:00:00:00:00:00"}
+        self.run("nft", "add table netdev loss")
+        for hook, fate in rules.items():
+            chain = f"netdev loss {hook}_{tap}"
+            self.run("nft", f"add chain {chain} {{ type filter hook {hook} device {tap} priority 0; }}")
+            self.run("nft", f"add rule {chain} {chosen} {fate}")
+
     def socket(self, family=socket.AF_INET, kind=socket.SOCK_STREAM, protocol=0):
         """A socket in the network, for a peer that the test plays itself."""
         ours, theirs = socket.socketpair()
