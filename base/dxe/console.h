@@ -25,6 +25,8 @@ struct TEXT_EXTENT {
 // How much of `text` fits in `maxColumns`, where WIDE_CHAR makes characters take two columns.
 TEXT_EXTENT DisplayWidthOfText(WideView text, size_t maxColumns = SIZE_MAX);
 
+constexpr size_t kPopupAttribute = TextAttribute(EFI_LIGHTGRAY, EFI_BLUE);
+
 // Draws a frame around the lines in the middle of the screen, cutting what does not fit, and leaves
 // the cursor and the attribute as they were.
 void DrawPopupBox(size_t attribute, std::initializer_list<WideView> lines);

@@ -7,7 +7,6 @@
 
 namespace httpboot {
 
-constexpr size_t kPopupAttribute = TextAttribute(EFI_LIGHTGRAY, EFI_BLUE);
 constexpr size_t kHelpCapacity = 64;
 
 EFI_STATUS BootForm::BootFormInstall(const EFI_GUID& vendor)

@@ -8,8 +8,6 @@
 namespace ip4 {
 namespace {
 
-constexpr size_t kPopupAttribute = TextAttribute(EFI_LIGHTGRAY, EFI_BLUE);
-
 // A field need not end in a NUL.
 WideView TextOf(std::span<const char16_t> field)
 {

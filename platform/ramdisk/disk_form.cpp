@@ -12,8 +12,7 @@ bool Complain(WideView message)
 {
     for (;;) {
         const Result<EFI_INPUT_KEY> key =
-            PopupAndWait(kPopupAttribute,
-                         {u"", message, u"Press ENTER to continue ...", u""});
+            PopupAndWait(kPopupAttribute, {u"", message, u"Press ENTER to continue ...", u""});
         if (!key || key->UnicodeChar == u'\r')
             return false;
     }
