@@ -23,8 +23,9 @@ public:
 
     void Set(uint32_t milliseconds)
     {
-        timer_.SignalAfter(milliseconds * kTimerMillisecond);
+        // In this order, since on a busy host the time may be up before the call returns.
         rung_ = false;
+        timer_.SignalAfter(milliseconds * kTimerMillisecond);
     }
 
     // True once for each ring.

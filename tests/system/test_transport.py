@@ -72,7 +72,7 @@ def test_a_download_by_name_arrives_whole_in_spite_of_loss(network, probe, tmp_p
 
 
 @pytest.mark.parametrize("version", ["IPv4", "DHCPv6"])
-def test_sending_outlasts_loss_and_a_shut_window(network, probe, version):
+def test_sending_outlasts_loss(network, probe, version):
     def echo(connection):
         connection.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 * MIB)
         for _ in range(4):

@@ -133,7 +133,7 @@ EFI_STATUS Transfer(const ServiceChild<PROTOCOL>& tcp, MutableBytes out, Mutable
     return EFI_SUCCESS;
 }
 
-// A MiB is more than the connection buffers either way, so both windows fill.
+// A MiB is more than the connection buffers, so a token takes several rounds.
 template <typename PROTOCOL>
 EFI_STATUS Echo(const auto& config, uint64_t mebibytes)
 {

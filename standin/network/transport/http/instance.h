@@ -11,6 +11,7 @@ namespace standin::transport {
 class Http final : private Connection::Client {
 public:
     explicit Http(const ADAPTER& adapter) : adapter_(adapter) {}
+    ~Http() { Cancel(nullptr); }
 
     EFI_HTTP_PROTOCOL Protocol = {
         .GetModeData = Unsupported,

@@ -28,6 +28,7 @@ template <typename VERSION>
 class Tcp final : private Connection::Client {
 public:
     explicit Tcp(const ADAPTER& adapter);
+    ~Tcp() { Cancel(nullptr); }
 
     typename VERSION::PROTOCOL Protocol = {};
     DpOwner Path;

@@ -1,0 +1,114 @@
+// What a real peer does not do on demand: shut its window, fall silent, and forge resets.
+#include <gtest/gtest.h>
+
+#include "standin/network/transport/tcp/connection.h"
+#include "tests/support/firmware/firmware.h"
+
+using namespace standin::transport;
+
+namespace {
+
+using Data = std::vector<uint8_t>;
+
+// Both streams wrap almost at once.
+constexpr SEQUENCE kOurs = {UINT32_MAX - 5};
+constexpr SEQUENCE kTheirs = {UINT32_MAX - 9};
+
+struct RECORDING_CHANNEL final : Channel {
+    using Channel::Channel;
+    size_t Capacity() const override { return 1480; }
+    bool HasLink() const override { return true; }
+    void SetAlarm(uint32_t) override {}
+    void Poll() override {}
+    EFI_HANDLE IpHandle() const override { return nullptr; }
+
+    EFI_STATUS Send(std::initializer_list<Bytes> pieces) override
+    {
+        Data& segment = Sent.emplace_back();
+        for (const Bytes piece : pieces)
+            segment.insert(segment.end(), piece.begin(), piece.end());
+        return EFI_SUCCESS;
+    }
+
+    std::vector<Data> Sent;
+};
+
+class TcpConnection : public testing::Test, public Firmware, private Connection::Client {
+protected:
+    TcpConnection()
+    {
+        Tcp.Use(PoolNew<RECORDING_CHANNEL>(CHANNEL_SETTINGS{}, Tcp));
+        EXPECT_EQ(Tcp.Connect({kOurs.Value - 1}, {.Retransmissions = 2}), EFI_SUCCESS);
+        Arrive({{kTheirs.Value - 1}, kOurs, kSyn | kAck, 0});
+    }
+
+    void Arrive(const SEGMENT& segment)
+    {
+        Data bytes(sizeof(TCP_HEADER) + segment.Data.size());
+        ByteWriter(bytes).Write(HeaderOf(segment)).Write(segment.Data);
+        Tcp.OnArrival(bytes);
+        Tcp.OnLull();
+    }
+
+    void TimeOut()
+    {
+        Tcp.OnAlarm();
+        Tcp.OnLull();
+    }
+
+    SEGMENT LastSent() const
+    {
+        return *ParseSegment(static_cast<RECORDING_CHANNEL*>(Tcp.GetChannel())->Sent.back());
+    }
+
+    size_t Take(Bytes data) override { return IsReading ? data.size() : 0; }
+    void OnProgress() override {}
+
+    bool IsReading = false;
+    Connection Tcp{*this};
+};
+
+TEST_F(TcpConnection, ProbesAShutWindowForAsLongAsThePeerAnswers)
+{
+    Tcp.Queue(Data(100));
+    Tcp.Flush();
+    EXPECT_TRUE(LastSent().Data.empty());
+    for (int probe = 0; probe < 5; probe++) {
+        TimeOut();
+        EXPECT_EQ(LastSent().Data.size(), 1U);
+        Arrive({kTheirs, kOurs, kAck, 0});
+    }
+
+    Arrive({kTheirs, kOurs, kAck, 1000});
+    EXPECT_EQ(LastSent().Sequence, kOurs);
+    EXPECT_EQ(LastSent().Data.size(), 100U);
+
+    TimeOut();
+    TimeOut();
+    EXPECT_TRUE(Tcp.IsOpen());
+    TimeOut();
+    EXPECT_EQ(Tcp.ReadStatus(), EFI_TIMEOUT);
+}
+
+TEST_F(TcpConnection, ShutsItsWindowOnASlowReaderAndSaysWhenItOpens)
+{
+    const Data piece(1000);
+    for (size_t offset = 0; offset < Receiver::kSize + piece.size(); offset += piece.size())
+        Arrive({kTheirs + offset, kOurs, kAck, 0, {}, piece});
+    EXPECT_EQ(LastSent().Acknowledged, kTheirs + Receiver::kSize);
+    EXPECT_EQ(LastSent().Window, 0);
+
+    IsReading = true;
+    Tcp.Deliver();
+    EXPECT_EQ(LastSent().Window, UINT16_MAX);
+}
+
+TEST_F(TcpConnection, BelievesOnlyAResetThatIsExact)
+{
+    Arrive({kTheirs + 1, {}, kReset});
+    EXPECT_TRUE(Tcp.IsOpen());
+    Arrive({kTheirs, {}, kReset});
+    EXPECT_EQ(Tcp.ReadStatus(), EFI_CONNECTION_RESET);
+}
+
+} // namespace
