@@ -2,17 +2,12 @@
 
 #include "network/netlib/deferred_call.h"
 #include "standin/network/link/port.h"
+#include "standin/network/token.h"
 
 namespace standin::network {
 namespace {
 
 constexpr size_t kMaxWaitingFrames = 128;
-
-void Complete(EFI_MANAGED_NETWORK_COMPLETION_TOKEN& token, EFI_STATUS status)
-{
-    token.Status = status;
-    gBootServices->SignalEvent(token.Event);
-}
 
 void Lend(FramePtr frame, EFI_MANAGED_NETWORK_COMPLETION_TOKEN& token)
 {

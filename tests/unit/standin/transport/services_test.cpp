@@ -51,8 +51,8 @@ protected:
     EFI_STATUS Request()
     {
         EFI_HTTPv4_ACCESS_POINT point = {false, kStation, kMask};
-        const auto http = TRY(
-            Configured<EFI_HTTP_PROTOCOL>(EFI_HTTP_CONFIG_DATA{HttpVersion11, 50, false, {&point}}));
+        const auto http = TRY(Configured<EFI_HTTP_PROTOCOL>(
+            EFI_HTTP_CONFIG_DATA{HttpVersion11, 50, false, {&point}}));
         Completion done;
         TRY(done.Create());
         EFI_HTTP_REQUEST_DATA request = {HttpMethodGet, u"http://10.0.0.1/"};
