@@ -24,7 +24,8 @@ def main(table, output):
     packages = Table(table).package(ENGLISH) + END_PACKAGE
     package_list = LIST_GUID.bytes_le + struct.pack("<I", 20 + len(packages)) + packages
     file_header = resource(ordinal(0), ordinal(0), b"")
-    Path(output).write_bytes(file_header + resource("HII\0".encode("utf-16-le"), ordinal(1), package_list))
+    hii = resource("HII\0".encode("utf-16-le"), ordinal(1), package_list)
+    Path(output).write_bytes(file_header + hii)
 
 
 if __name__ == "__main__":

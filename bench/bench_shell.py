@@ -1,0 +1,35 @@
+"""Four times the work must take the shell at most five times as long."""
+
+import time
+
+import pytest
+from harness import FatDisk, QemuMachine, Shell, image_path
+
+LARGEST_RATIO = 5
+TRIES = 3
+
+# For each: the smaller size, the files for a size, and the line to time.
+WORK = {
+    "script": (1000, lambda n: {f"{n}.nsh": "@echo %cwd% >v x\n" * n}, "{n}.nsh"),
+    "pipe": (5000, lambda n: {f"{n}.txt": "a line of text\r\n" * n}, "type {n}.txt | echo > NUL"),
+    "wildcard": (500, lambda n: {f"{n}/file {i}": "" for i in range(n)}, "probe find {n}\\* > NUL"),
+}
+
+
+def seconds_for(session, line):
+    start = time.perf_counter()
+    assert session.run(line) == ""
+    return time.perf_counter() - start
+
+
+@pytest.mark.parametrize("name", WORK)
+def test_the_time_grows_with_the_size(tmp_path, name):
+    size, files, line = WORK[name]
+    disk = FatDisk(tmp_path / "disk.img")
+    disk.add({"probe.efi": image_path("ShellProbe"), **files(size), **files(4 * size)})
+    with QemuMachine(disks=[disk]) as machine:
+        session = Shell(machine, disk)
+        lines = line.format(n=size), line.format(n=4 * size)
+        small, large = (min(seconds_for(session, one) for _ in range(TRIES)) for one in lines)
+    print(f"\nshell {name}: 4 times the size takes {large / small:.1f} times as long")
+    assert large / small <= LARGEST_RATIO
