@@ -50,7 +50,9 @@ bool NestingIsOff()
     if (!gShell.Options.NoNest)
         return false;
     const auto value = ReadVariableAlloc(u"nonesting", gShellVariableGuid);
-    return value && WideCompareUpper(TextIn<char16_t>(value->Span()), u"True") == 0;
+    if (!value) // lack of memory is no leave to start a second shell
+        return value.Status() == EFI_OUT_OF_RESOURCES;
+    return WideCompareUpper(TextIn<char16_t>(value->Span()), u"True") == 0;
 }
 
 EFI_STATUS RunCommandLineWithEnvironment(WideView line, const char16_t* const* environment,
