@@ -1,8 +1,9 @@
 // Any text as a script, whose lines go through the whole dispatcher, and as a manual page. The
-// shell's one file is the script itself, "s.nsh"; its commands are "copy" and "args".
+// shell's one file is the script itself, "s.nsh"; its commands are "copy", "args" and the keywords.
 #include <map>
 #include <string>
 
+#include "shell/commands/standard/level1/commands.h"
 #include "shell/core/command_registry.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/environment.h"
@@ -20,11 +21,18 @@ using namespace shell;
 
 namespace {
 
-// Without a limit, a script that calls itself twice would run for ages.
+// Without limits, a script that loops or calls itself twice would run for ages.
 constexpr size_t kOpensPerInput = 100;
+constexpr size_t kLinesUntilBreak = 500;
+
+constexpr const COMMAND* kKeywords[] = {&level1::kIf,   &level1::kElse, &level1::kEndif,
+                                        &level1::kFor,  &level1::kGoto, &level1::kEndfor,
+                                        &level1::kShift};
+const COMMAND_SET kKeywordSet = {.Strings = level1::gStrings, .Commands = kKeywords};
 
 std::u16string gScript;
 size_t gOpensLeft;
+size_t gLinesRun;
 std::map<std::u16string, std::string> gVariables;
 
 EFI_STATUS GetVariable(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
@@ -90,7 +98,10 @@ struct Surroundings : FirmwareWithoutProtocols {
         const auto notFound = [](auto...) { return EFI_NOT_FOUND; };
         BootServices.LocateHandle = notFound;
         BootServices.LocateHandleBuffer = notFound;
-        BootServices.CheckEvent = notFound;
+        BootServices.CheckEvent = [](EFI_EVENT) {
+            return Require(++gLinesRun > kLinesUntilBreak, EFI_NOT_READY);
+        };
+        BootServices.CloseProtocol = notFound;
         BootServices.CreateEvent = Succeed;
         BootServices.InstallMultipleProtocolInterfaces = AcceptProtocols;
         BootServices.UninstallMultipleProtocolInterfaces = AcceptProtocols;
@@ -104,6 +115,8 @@ struct Surroundings : FirmwareWithoutProtocols {
         RegisterShellCommand({.Name = u"args", .Handler = PrintArguments, .Help = {nullptr, 0}}, 0,
                              {});
         RegisterShellCommand({.Name = u"copy", .Handler = CopyInput, .Help = {nullptr, 0}}, 0, {});
+        level1::gStrings.Handle = reinterpret_cast<EFI_HII_HANDLE>(this);
+        InitCommandSet(kKeywordSet);
     }
 
     SIMPLE_TEXT_OUTPUT_MODE Mode = {};
@@ -116,6 +129,7 @@ struct Surroundings : FirmwareWithoutProtocols {
     EFI_SHELL_PROTOCOL Protocol = {
         .GetEnv = GetEnv,
         .GetCurDir = [](const char16_t*) -> const char16_t* { return nullptr; },
+        .OpenFileList = Unsupported,
         .GetFileInfo = GetFileInfo,
         .OpenFileByName = OpenScript,
         .CloseFile = CloseFile,
@@ -136,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Surroundings surroundings;
     gScript.assign(data, data + size);
     gOpensLeft = kOpensPerInput;
+    gLinesRun = 0;
     RunCommandLine(u"s one \"t w o\" %1");
     gVariables.clear();
     ClearEnvironmentCache();
