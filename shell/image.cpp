@@ -17,6 +17,7 @@ constexpr IMAGE_LIBRARY kLibraries[] = {
     LibraryOf<driver1::kSet>(),
     LibraryOf<install1::kSetInDebug1>(),
     LibraryOf<install1::kSet>(),
+    LibraryOf<network1::kSet>(),
 };
 
 } // namespace shell

@@ -1,0 +1,169 @@
+"""ping, ifconfig and the drivers below them, against Linux's stack and dnsmasq."""
+
+import random
+import re
+import socket
+import struct
+import time
+
+import pytest
+
+from harness import Network, Nic, Shell, ctrl
+from harness.machine import TIMEOUT
+
+HOST, GUEST = Network.HOST, "192.168.77.2"
+STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
+ICMP, IGMP = 1, 2
+MORE_FRAGMENTS = 0x2000
+IP_START = 14
+
+
+def has(*texts):
+    return re.compile(".*".join(map(re.escape, texts)), re.DOTALL)
+
+
+def await_address(session, prefix):
+    deadline = time.monotonic() + TIMEOUT
+    while f"ipv4 address : {prefix}" not in (listing := session.run("ifconfig -l")):
+        assert time.monotonic() < deadline, listing
+    return listing
+
+
+def with_checksum(data, offset):
+    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
+    return data[:offset] + struct.pack("!H", -total % 0xFFFF) + data[offset + 2 :]
+
+
+def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST, mac=None):
+    size = 20 + len(options)
+    header = struct.pack(
+        "!BxHHHBB2x4s4s", 0x40 | size // 4, size + len(payload), ident, fragment, 1, protocol,
+        socket.inet_aton(HOST), socket.inet_aton(to),
+    )  # fmt: skip
+    macs = bytes.fromhex(((mac or Network.GUEST_MAC) + Network.HOST_MAC).replace(":", ""))
+    return macs + b"\x08\x00" + with_checksum(header + options, 10) + payload
+
+
+def carries(protocol):
+    return lambda frame: frame[12:14] == b"\x08\x00" and frame[IP_START + 9] == protocol
+
+
+@pytest.fixture
+def configured(shell, network):
+    session = shell(**network.machine_options)
+    session.check([(STATIC, "", 0)])
+    return session
+
+
+def test_without_an_address_and_with_bad_arguments(shell):
+    invalid = "ping: Invalid argument - '{}'\n".format
+    shell(nics=[Nic()]).check([
+        ("ifconfig -l", has("eth0", "Media present", "policy       : static", "52:54:00:12:34:56",
+                            "ipv4 address : 0.0.0.0"), 0),
+        ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", 15),
+        ("ping 169.254.1.1", "Ping: Require source interface option\n", 15),
+        ("ping", "ping: Too few arguments.\n", 2),
+        ("ping -n 0 10.0.2.2", invalid(0), 2),
+        ("ping -l 32769 10.0.2.2", invalid(32769), 2),
+        ("ping 10.0.2", invalid("10.0.2"), 2),
+        ("ping -x", invalid("-x"), 2),
+        ("ifconfig", has("Flags lack."), 2),
+        ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", 2),
+        ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", 2),
+        ("ifconfig -l nosuch", "Invalid interface name.\n", 0),
+        ("ifconfig -r nosuch", "Invalid interface name.\n", 2),
+        ("ifconfig -s", "Lack interface name.\n", 2),
+        ("ifconfig -s eth0", "Lack interface config option.\n", 2),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0", "Lack interface config option.\n", 2),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0 10.0.0.0", has("gateway address: '10.0.0.0"), 2),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.255.0 10.0.2.2", "Failed to set address.\n", 15),
+        ("ifconfig -s eth0 dns 10.0.2.3 x", "Invalid ipv4 address: 'x'\n", 2),
+        ("ifconfig -s eth0 dhcp dhcp static x permanent y",
+         has("Duplicate", "dhcp", "Conflict", "static", "Unknown", "'PERMANENT' is unsupported"), 0),
+        ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", 15),
+        ("help ping", has("PING [-n count]")),
+    ])  # fmt: skip
+
+
+@pytest.mark.parametrize("chipset", ["q35", "pc"])
+def test_dhcp_and_ping_on_the_user_mode_network(shell, chipset):
+    session = shell(nics=[Nic("user")], chipset=chipset, arguments=["-device", "virtio-rng-pci"])
+    session.run("ifconfig -s eth0 dhcp")
+    await_address(session, "10.0.2.15")
+    session.check([("ping -n 1 10.0.2.2", has("1 received"), 0)])
+
+
+def test_a_lease_comes_again_after_a_reset_and_after_a_lost_link(shell, network):
+    server = network.dnsmasq()
+    session = shell(**network.machine_options)
+    session.run("ifconfig -s eth0 dhcp")
+    server.expect("requested options: 1:netmask, 3:router, 6:dns-server")
+    listing = await_address(session, "192.168.77.1")
+    assert has(f"default gateway: {HOST}", "Routes (2 entries)", "DNS", HOST).search(listing)
+
+    machine = session.machine
+    machine.send_line("reset")
+    session = Shell(machine, session.disk)
+    await_address(session, "192.168.77.1")
+
+    # The driver looks at the link only twice a second.
+    machine.qmp("set_link", name="net0", up=False)
+    assert "Media disconnected" in session.run("ifconfig -l")
+    session.run("stall 1500000")
+    wire = network.wire()
+    machine.qmp("set_link", name="net0", up=True)
+    wire.expect(lambda frame: b"\x63\x82\x53\x63\x35\x01\x01" in frame)  # DHCPDISCOVER
+
+
+def test_ping(configured, network):
+    reply = f"16 bytes from {HOST} : icmp_seq=1 ttl=64"
+    configured.check([
+        (f"ping -n 3 {HOST}", has(reply, "3 packets transmitted, 3 received, 0% packet loss"), 0),
+        ("ping -n 1 192.168.77.9", has("sequence 1 timeout.", "100% packet loss"), 0),
+        (f"ping -n 1 -s 192.168.77.3 {HOST}", has("No configured interfaces"), 15),
+    ])  # fmt: skip
+
+    wire = network.wire()
+    configured.check([(f"ping -n 1 -l 32768 -s {GUEST} {HOST}", has("32768 bytes from"))])
+    offsets = [struct.unpack_from("!H", wire.expect(carries(ICMP)), 20)[0] for _ in range(23)]
+    assert [offset & ~MORE_FRAGMENTS for offset in offsets] == [185 * i for i in range(22, -1, -1)]
+
+    configured.machine.send_line(f"ping -n 10000 {HOST}")
+    configured.machine.expect("icmp_seq=1")
+    configured.machine.send(ctrl("c"))
+    assert "packets transmitted" in configured.machine.expect_prompt()
+
+
+def test_ping_over_ipv6(shell, network):
+    session = shell(**network.machine_options)
+    host, guest = "fe80::ff:fe00:7701", "fe80::5054:ff:fe12:3456"
+    session.check([(f"ping -_ip6 -n 1 -s {guest} {host}", has(f"from {host} : icmp_seq=1"), 0)])
+
+
+def test_hostile_traffic_is_outlived(configured, network):
+    wire = network.wire()
+    replies = network.socket(socket.AF_INET, socket.SOCK_RAW, ICMP)
+    chance = random.Random(1)
+    echo = with_checksum(b"\x08" + bytes(7) + chance.randbytes(60_000 - 8), 2)
+    starts = list(range(0, len(echo), 1400))
+    chance.shuffle(starts)
+    for start in starts:
+        more = MORE_FRAGMENTS if start != max(starts) else 0
+        wire.send(ip_frame(echo[start : start + 1480], fragment=start // 8 | more))
+    reply = replies.recv(1 << 16)
+    assert (reply[8], reply[20], reply[24:]) == (64, 0, echo[4:])
+
+    for options in (b"\x01\x01\x01\x07", b"\x07\x00\x00\x00", b"\x83\xff\x04\x00"):
+        wire.send(ip_frame(with_checksum(b"\x08" + bytes(7), 2), options=options))
+    for ident in range(2, 1000):
+        wire.send(ip_frame(bytes(1480), ident=ident, fragment=MORE_FRAGMENTS))
+    query = with_checksum(b"\x11\x01" + bytes(6), 2)
+    wire.send(ip_frame(query, IGMP, to="224.0.0.1", mac="01:00:5e:00:00:01"))
+    report = wire.expect(carries(IGMP))[IP_START:]
+    assert (report[8], report[20:24]) == (1, b"\x94\x04\x00\x00")
+    configured.check([(f"ping -n 1 {HOST}", has("1 received"))])
+
+
+def test_the_stack_comes_back_after_a_reconnection(configured):
+    configured.run("reconnect -r")
+    configured.check([(f"ping -n 1 {HOST}", has("1 received"))])
