@@ -32,8 +32,9 @@ EFI_STATUS VlanConfigStart(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, 
 EFI_STATUS VlanConfigStop(EFI_DRIVER_BINDING_PROTOCOL*, EFI_HANDLE controller, size_t childCount,
                           const EFI_HANDLE* children)
 {
-    auto* form = TRY(Require(
-        ProtocolOn<VLAN_CONFIG_PRIVATE_DATA>(controller, gVlanConfigCallerIdGuid), EFI_UNSUPPORTED));
+    auto* form =
+        TRY(Require(ProtocolOn<VLAN_CONFIG_PRIVATE_DATA>(controller, gVlanConfigCallerIdGuid),
+                    EFI_UNSUPPORTED));
     if (childCount > 0) {
         TRY(Require(childCount == 1 && children[0] == form->DriverHandle(), EFI_DEVICE_ERROR));
         return form->VlanUninstallForm();

@@ -108,7 +108,8 @@ void VLAN_CONFIG_PRIVATE_DATA::RemoveVlans(VLAN_ANSWERS& answers)
 
 EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::OnQuestion(const FORM_EVENT& event)
 {
-    if (event.Action == EFI_BROWSER_ACTION_FORM_OPEN || event.Action == EFI_BROWSER_ACTION_FORM_CLOSE)
+    if (event.Action == EFI_BROWSER_ACTION_FORM_OPEN ||
+        event.Action == EFI_BROWSER_ACTION_FORM_CLOSE)
         return EFI_SUCCESS;
     if (event.Action == EFI_BROWSER_ACTION_CHANGING)
         return event.Question == Question::Enter ? VlanRefreshList() : EFI_SUCCESS;

@@ -13,8 +13,9 @@ extern const COMMAND kIfconfig, kPing;
 template <typename T = uint8_t>
 Result<PoolArray<T>> ReadSetting(auto* config, auto type)
 {
-    return FetchIntoPool<T>(
-        [config, type](size_t* size, T* data) { return config->GetData(config, type, size, data); });
+    return FetchIntoPool<T>([config, type](size_t* size, T* data) {
+        return config->GetData(config, type, size, data);
+    });
 }
 
 // An item that is a record, followed by the tables that it points to.

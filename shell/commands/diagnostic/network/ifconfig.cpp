@@ -59,7 +59,8 @@ Result<Interfaces> ReadInterfaces(std::optional<WideView> name)
     const PoolArray<EFI_HANDLE> handles = TRY(LocateHandles(gIp4Config2ProtocolGuid));
     for (EFI_HANDLE handle : handles) {
         IFCONFIG_INTERFACE interface = {handle};
-        interface.Config = TRY(Require(ProtocolOn<EFI_IP4_CONFIG2_PROTOCOL>(handle), EFI_NOT_FOUND));
+        interface.Config =
+            TRY(Require(ProtocolOn<EFI_IP4_CONFIG2_PROTOCOL>(handle), EFI_NOT_FOUND));
         interface.Info = TRY(ReadRecord<EFI_IP4_CONFIG2_INTERFACE_INFO>(
             interface.Config, Ip4Config2DataTypeInterfaceInfo));
         if (name && *name != TextIn<char16_t>(BytesOf(interface.Info->Name)))

@@ -106,7 +106,10 @@ struct IPV6 {
             .DataLength = message.FragmentLength, .FragmentCount = 1, .FragmentTable = {message}};
     }
 
-    static bool IsIcmp(const EFI_IP6_HEADER& header) { return header.NextHeader == kProtocolIcmpv6; }
+    static bool IsIcmp(const EFI_IP6_HEADER& header)
+    {
+        return header.NextHeader == kProtocolIcmpv6;
+    }
     static uint8_t HopsLeft(const EFI_IP6_HEADER& header) { return header.HopLimit; }
 };
 

@@ -12,8 +12,11 @@ namespace shell::network1 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {
-    {u"-l", OptionKindValue},  {u"-n", OptionKindValue}, {u"-s", OptionKindValue},
-    {u"-_s", OptionKindValue}, {u"-_ip6"},
+    {u"-l", OptionKindValue},
+    {u"-n", OptionKindValue},
+    {u"-s", OptionKindValue},
+    {u"-_s", OptionKindValue},
+    {u"-_ip6"},
 };
 
 struct NUMBER_OPTION {
@@ -100,9 +103,11 @@ public:
     {
         TRY(clock_.Start());
         const RaisedTpl raised(TPL_CALLBACK);
-        replyEvent_ = TRY(Event::OnSignal(Calling<&PING_CONTEXT::PingOnReply>(TPL_CALLBACK, *this)));
+        replyEvent_ =
+            TRY(Event::OnSignal(Calling<&PING_CONTEXT::PingOnReply>(TPL_CALLBACK, *this)));
         TRY(PingStartReceive());
-        sendTimer_ = TRY(Event::Timer(Calling<&PING_CONTEXT::PingOnSendTimer>(TPL_CALLBACK, *this)));
+        sendTimer_ =
+            TRY(Event::Timer(Calling<&PING_CONTEXT::PingOnSendTimer>(TPL_CALLBACK, *this)));
 
         const EFI_STATUS status = PingSendRequest();
         if (status == EFI_NOT_FOUND)

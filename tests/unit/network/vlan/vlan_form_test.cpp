@@ -32,7 +32,7 @@ protected:
 
     static void Add(FormUser& user, std::string_view id, std::string_view priority)
     {
-        user.Fill("VLAN ID", id);
+        user.Fill("VLAN ID [", id);
         user.Fill("Priority", priority);
         user.Enter("Add VLAN");
     }

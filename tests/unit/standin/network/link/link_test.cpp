@@ -85,10 +85,11 @@ TEST_F(Link, EachUserGetsItsOwnCopyOfWhatItAskedFor)
     MNP_USER first(Nic.Handle()), second(Nic.Handle());
     for (int round = 0; round < 3; round++) {
         const size_t blocks = HeapBlocks.size();
-        Nic.Incoming = {kOwnMac + kPeerMac + Frame{8, 0, 1},   kEveryone + kPeerMac + Frame{8, 0, 2},
-                        kPeerMac + kPeerMac + Frame{8, 0, 3},  kOwnMac + kPeerMac + Frame{8, 1, 4},
-                        kOwnMac + kPeerMac + Frame{0x81, 0, 0}, kOwnMac,
-                        kOwnMac + kPeerMac + Frame{8, 0, 5}};
+        Nic.Incoming = {
+            kOwnMac + kPeerMac + Frame{8, 0, 1},    kEveryone + kPeerMac + Frame{8, 0, 2},
+            kPeerMac + kPeerMac + Frame{8, 0, 3},   kOwnMac + kPeerMac + Frame{8, 1, 4},
+            kOwnMac + kPeerMac + Frame{0x81, 0, 0}, kOwnMac,
+            kOwnMac + kPeerMac + Frame{8, 0, 5}};
         EXPECT_EQ(first.Drain(), (Frame{1, 5}));
         EXPECT_EQ(second.Drain(), (Frame{1, 5}));
         EXPECT_TRUE(round == 0 || HeapBlocks.size() == blocks);
@@ -115,7 +116,8 @@ TEST_F(Link, ArpGivesUpThenResolvesAndAnswersOnce)
     Advance(6 * kTimerSecond);
     EXPECT_TRUE(resolved.IsDone());
     EXPECT_EQ(mac, Frame(6));
-    const Frame question = kEveryone + kOwnMac + ArpStart(1) + kOwnMac + kOwnIp + Frame(6) + kPeerIp;
+    const Frame question =
+        kEveryone + kOwnMac + ArpStart(1) + kOwnMac + kOwnIp + Frame(6) + kPeerIp;
     EXPECT_EQ(std::exchange(Nic.Sent, {}), std::vector(4, question));
 
     arp->Request(arp.Get(), kPeerIp.data(), resolved.Arm(), mac.data());
