@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "base/dxe/protocol.h"
 #include "base/record.h"

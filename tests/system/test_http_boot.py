@@ -1,0 +1,197 @@
+"""HTTP boot, against dnsmasq and nginx."""
+
+import contextlib
+import hashlib
+import os
+import random
+import re
+import subprocess
+import threading
+
+import pytest
+
+from harness import grub_and_linux, guest_output, image_path
+from harness.web_server import WebServer, boot_over_http, offer_boot_file, offer_boot_file6
+
+AGENT = "VevuVeraVavu/1.0"
+HELLO = "Hello from an image"
+SERVER = "http://192.168.77.1"
+MIB = 1 << 20
+
+
+@pytest.fixture
+def serve(network, new_path):
+    def start(files, directives=""):
+        folder = new_path(".web")
+        folder.mkdir()
+        return WebServer(network, folder, files, directives)
+
+    return start
+
+
+@pytest.fixture
+def http_boot(boot, network):
+    def start(uri, *dnsmasq_options, version=4, **options):
+        (offer_boot_file if version == 4 else offer_boot_file6)(network, uri, *dnsmasq_options)
+        return boot_over_http(boot(**network.machine_options, **options), version)
+
+    return start
+
+
+@pytest.fixture
+def checked_disk(fat_disk):
+    """Makes a disk whose GRUB prints the hash of a large file on it. Gives both."""
+
+    def make(size):
+        payload = random.randbytes(size)
+        files = grub_and_linux("")
+        del files["vmlinuz"], files["initrd"]
+        files |= {"EFI/BOOT/grub.cfg": "sha256sum /payload\n", "payload": payload}
+        return fat_disk(files, size=size // MIB + 8), hashlib.sha256(payload).hexdigest()
+
+    return make
+
+
+@pytest.mark.parametrize(
+    "version, host",
+    [(4, "192.168.77.1"), (4, "boot.test"), (4, "10.9.9.9"), (6, "[fd77::1]"), (6, "boot.test")],
+)
+def test_an_image_boots(network, serve, http_boot, version, host):
+    network.run("ip", "address", "add", "10.9.9.9/32", "dev", "lo")
+    web = serve({"a.efi": image_path("Hello")})
+    name = "--host-record=boot.test,192.168.77.1,fd77::1"
+    machine = http_boot(f"http://{host}/a.efi", name, version=version)
+    for line in (
+        "Station IP address is 192.168.77.50\n"
+        if version == 4
+        else "Station IPv6 address is FD77:0:0:0:0:0:0:50\n",
+        f"URI: http://{host}/a.efi\n",
+        f"File Size: {os.path.getsize(image_path('Hello'))} Bytes\n",
+        "Downloading...100%",
+        HELLO,
+    ):
+        machine.expect(line)
+    assert web.next_request() == f"HEAD /a.efi 200 {AGENT}"
+    assert web.next_request() == f"GET /a.efi 200 {AGENT}"
+
+
+@pytest.mark.parametrize(
+    "directives, requests",
+    [
+        ("if ($request_method = HEAD) { return 405; }", ["HEAD 405", "GET 200", "GET 200"]),
+        ("ssi on; ssi_types *;", ["HEAD 200", "GET 200"]),
+    ],
+    ids=["no HEAD", "chunked"],
+)
+def test_a_disk_is_known_by_its_type_however_it_is_sent(
+    serve, http_boot, checked_disk, directives, requests
+):
+    disk, digest = checked_disk(2 * MIB)
+    web = serve({"disk": disk}, f"default_type application/vnd.efi-img; {directives}")
+    http_boot(f"{SERVER}/disk").expect(digest)
+    for request in requests:
+        assert web.next_request() == f"{request.replace(' ', ' /disk ')} {AGENT}"
+
+
+@pytest.mark.parametrize("kind", ["img", "iso"])
+def test_linux_boots_from_a_downloaded_disk_and_finds_it(
+    serve, http_boot, fat_disk, new_path, kind
+):
+    script = """
+    modprobe -a nfit nd_pmem
+    until [ -b /dev/pmem0 ]; do usleep 10000; done
+    sha256sum /dev/pmem0
+    """
+    image = fat_disk(grub_and_linux(script), size=30).path
+    if kind == "iso":
+        volume, image = image, new_path(".iso")
+        subprocess.run(
+            ["xorriso", "-as", "mkisofs", "-quiet", "-o", image, "-graft-points", "-no-emul-boot",
+             "-e", "efi.img", f"efi.img={volume}"], check=True,
+        )  # fmt: skip
+    serve({f"a.{kind}": image})
+    output = guest_output(http_boot(f"{SERVER}/a.{kind}"))
+    assert hashlib.sha256(image.read_bytes()).hexdigest() in output
+
+
+def relay_with_one_stall(network, port, after, meanwhile):
+    """Passes connections on to nginx. The first goes silent when `after` bytes have come back."""
+    listener = network.socket()
+    listener.bind((network.HOST, port))
+    listener.listen()
+
+    def copy(source, destination, limit=1 << 62, then=lambda: None):
+        with contextlib.suppress(OSError):
+            while limit and (data := source.recv(min(limit, 1 << 16))):
+                destination.sendall(data)
+                limit -= len(data)
+            then()
+
+    def accept():
+        stall = (after, meanwhile)
+        with contextlib.suppress(OSError):
+            while client := listener.accept()[0]:
+                server = network.socket()
+                server.connect((network.HOST, 80))
+                for arguments in ((client, server), (server, client, *stall)):
+                    threading.Thread(target=copy, args=arguments, daemon=True).start()
+                stall = ()
+
+    threading.Thread(target=accept, daemon=True).start()
+
+
+@pytest.mark.parametrize("changed", [False, True])
+def test_a_stalled_download_resumes_unless_the_file_changed(
+    network, serve, http_boot, checked_disk, changed
+):
+    disk, digest = checked_disk(2 * MIB)
+    web = serve({"a.img": disk})
+    relay_with_one_stall(network, 8080, MIB, lambda: changed and os.utime(web.root / "a.img", (1, 1)))
+    machine = http_boot(f"{SERVER}:8080/a.img")
+    machine.expect("Client Error: 412 Precondition Failed" if changed else digest)
+
+    while "bytes=" not in (request := web.next_request()):
+        pass
+    resumed = rf'GET /a.img {412 if changed else 206} {AGENT} bytes=104\d+-(\d+) ".*"'
+    assert int(re.fullmatch(resumed, request)[1]) == os.path.getsize(disk) - 1
+
+
+def test_a_disk_arrives_whole_over_a_lossy_link(network, serve, http_boot, checked_disk):
+    lose = "priority 0; meta l4proto tcp numgen random mod 100 < 2 drop"
+    chains = f"chain i {{ type filter hook input {lose}; }}; "
+    chains += f"chain o {{ type filter hook postrouting {lose}; }};"
+    network.run("nft", f"table inet lossy {{ {chains} }}")
+    disk, digest = checked_disk(24 * MIB)
+    serve({"a.img": disk})
+    http_boot(f"{SERVER}/a.img").expect(digest)
+
+
+NO_SIZE = "Error: Could not retrieve NBP file size from HTTP server."
+NOT_FOUND = "Client Error: 404 Not Found"
+
+
+@pytest.mark.parametrize(
+    "uri, lines",
+    [
+        (f"{SERVER}/no.efi", [NOT_FOUND, NOT_FOUND, NO_SIZE, "Error: Unexpected network error."]),
+        (f"{SERVER}/old.efi", [f"New Location: {SERVER}/a.efi", "301 Moved Permanently", NO_SIZE]),
+        ("ftp://192.168.77.1/a.efi", ["Error: Invalid URI address.", NO_SIZE]),
+        ("https://192.168.77.1:80/a.efi", [NO_SIZE]),
+    ],
+    ids=["missing", "moved", "ftp", "https"],
+)
+def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri, lines):
+    serve({"a.efi": image_path("Hello")}, "location /old.efi { return 301 /a.efi; }")
+    machine = http_boot(uri)
+    for line in lines:
+        machine.expect(line)
+    machine.enter_shell()
+    assert HELLO not in machine.text
+
+
+def test_a_link_that_is_down_is_reported(http_boot):
+    machine = http_boot("ftp://nowhere/")
+    machine.enter_shell()
+    machine.monitor("set_link n0 off")
+    machine.qmp("system_reset")
+    machine.expect("Error: Could not detect network connection.")
