@@ -13,7 +13,8 @@ from pathlib import Path
 GUEST = Path(__file__).resolve().parent.parent / "build/guest"
 GRUB, KERNEL, INITRAMFS = GUEST / "grubx64.efi", GUEST / "vmlinuz", GUEST / "initramfs"
 
-GRUB_MODULES = "normal fat iso9660 part_gpt part_msdos linux echo halt lsefi lsefimmap lsefisystab"
+GRUB_MODULES = """normal fat iso9660 part_gpt part_msdos linux echo halt lsefi lsefimmap lsefisystab
+    hashsum gcry_sha256"""
 KERNEL_MODULES = "virtio_pci virtio_blk virtio_net efivarfs nfit nd_pmem iscsi_ibft"
 PROGRAMS = ["/usr/bin/efibootmgr", "/usr/sbin/dmidecode"]
 

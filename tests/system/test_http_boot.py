@@ -47,7 +47,7 @@ def checked_disk(fat_disk):
         files = grub_and_linux("")
         del files["vmlinuz"], files["initrd"]
         files |= {"EFI/BOOT/grub.cfg": "sha256sum /payload\n", "payload": payload}
-        return fat_disk(files, size=size // MIB + 8), hashlib.sha256(payload).hexdigest()
+        return fat_disk(files, size_mib=size // MIB + 8), hashlib.sha256(payload).hexdigest()
 
     return make
 
@@ -102,7 +102,7 @@ def test_linux_boots_from_a_downloaded_disk_and_finds_it(
     until [ -b /dev/pmem0 ]; do usleep 10000; done
     sha256sum /dev/pmem0
     """
-    image = fat_disk(grub_and_linux(script), size=30).path
+    image = fat_disk(grub_and_linux(script), size_mib=30).path
     if kind == "iso":
         volume, image = image, new_path(".iso")
         subprocess.run(
@@ -192,6 +192,6 @@ def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri,
 def test_a_link_that_is_down_is_reported(http_boot):
     machine = http_boot("ftp://nowhere/")
     machine.enter_shell()
-    machine.monitor("set_link n0 off")
+    machine.monitor("set_link net0 off")
     machine.qmp("system_reset")
     machine.expect("Error: Could not detect network connection.")
