@@ -5,13 +5,14 @@ import hashlib
 import os
 import random
 import re
+import shutil
 import subprocess
 import threading
 
 import pytest
 
 from harness import grub_and_linux, guest_output, image_path
-from harness.web_server import WebServer, boot_over_http, offer_boot_file, offer_boot_file6
+from harness.http_boot import boot_over_http, offer_boot_file, offer_boot_file6
 
 AGENT = "VevuVeraVavu/1.0"
 HELLO = "Hello from an image"
@@ -20,13 +21,24 @@ MIB = 1 << 20
 
 
 @pytest.fixture
-def serve(network, new_path):
+def root(new_path):
+    folder = new_path(".web")
+    folder.mkdir()
+    return folder
+
+
+@pytest.fixture
+def serve(network, root):
     def start(files, directives=""):
-        folder = new_path(".web")
-        folder.mkdir()
-        return WebServer(network, folder, files, directives)
+        for name, source in files.items():
+            shutil.copyfile(source, root / name)
+        return network.nginx(root, directives)
 
     return start
+
+
+def next_request(nginx):
+    return nginx.expect(r"(?m)^> \S+ (.*)\n")[1].strip()
 
 
 @pytest.fixture
@@ -71,8 +83,8 @@ def test_an_image_boots(network, serve, http_boot, version, host):
         HELLO,
     ):
         machine.expect(line)
-    assert web.next_request() == f"HEAD /a.efi 200 {AGENT}"
-    assert web.next_request() == f"GET /a.efi 200 {AGENT}"
+    assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
+    assert next_request(web) == f"GET /a.efi 200 {AGENT}"
 
 
 @pytest.mark.parametrize(
@@ -90,7 +102,7 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
     web = serve({"disk": disk}, f"default_type application/vnd.efi-img; {directives}")
     http_boot(f"{SERVER}/disk").expect(digest)
     for request in requests:
-        assert web.next_request() == f"{request.replace(' ', ' /disk ')} {AGENT}"
+        assert next_request(web) == f"{request.replace(' ', ' /disk ')} {AGENT}"
 
 
 @pytest.mark.parametrize("kind", ["img", "iso"])
@@ -142,28 +154,30 @@ def relay_with_one_stall(network, port, after, meanwhile):
 
 @pytest.mark.parametrize("changed", [False, True])
 def test_a_stalled_download_resumes_unless_the_file_changed(
-    network, serve, http_boot, checked_disk, changed
+    network, root, serve, http_boot, checked_disk, changed
 ):
     disk, digest = checked_disk(2 * MIB)
     web = serve({"a.img": disk})
-    relay_with_one_stall(network, 8080, MIB, lambda: changed and os.utime(web.root / "a.img", (1, 1)))
+    relay_with_one_stall(network, 8080, MIB, lambda: changed and os.utime(root / "a.img", (1, 1)))
     machine = http_boot(f"{SERVER}:8080/a.img")
     machine.expect("Client Error: 412 Precondition Failed" if changed else digest)
 
-    while "bytes=" not in (request := web.next_request()):
+    while "bytes=" not in (request := next_request(web)):
         pass
     resumed = rf'GET /a.img {412 if changed else 206} {AGENT} bytes=104\d+-(\d+) ".*"'
     assert int(re.fullmatch(resumed, request)[1]) == os.path.getsize(disk) - 1
 
 
 def test_a_disk_arrives_whole_over_a_lossy_link(network, serve, http_boot, checked_disk):
-    lose = "priority 0; meta l4proto tcp numgen random mod 100 < 2 drop"
-    chains = f"chain i {{ type filter hook input {lose}; }}; "
-    chains += f"chain o {{ type filter hook postrouting {lose}; }};"
-    network.run("nft", f"table inet lossy {{ {chains} }}")
+    network.lose(2)
     disk, digest = checked_disk(24 * MIB)
     serve({"a.img": disk})
     http_boot(f"{SERVER}/a.img").expect(digest)
+
+
+def test_a_disk_may_take_most_of_the_memory(serve, http_boot, fat_disk):
+    serve({"a.img": fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")}, size_mib=160)})
+    http_boot(f"{SERVER}/a.img", memory=256).expect(HELLO)
 
 
 NO_SIZE = "Error: Could not retrieve NBP file size from HTTP server."

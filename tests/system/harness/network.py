@@ -156,14 +156,18 @@ class Network:
         server.expect("started, version")
         return server
 
-    def nginx(self, root):
-        """Serves a folder on port 80 over both IP versions, ready to answer."""
+    def nginx(self, root, directives=""):
+        """Serves a folder on port 80 over both IP versions, ready to answer. Its log has a line
+        for each request: "> seconds method path status agent range tag"."""
+        logged = "$request_time $request_method $uri $status $http_user_agent"
         kinds = ("client_body", "proxy", "fastcgi", "uwsgi", "scgi")
         temporary = " ".join(f"{kind}_temp_path .nginx;" for kind in kinds)
         (root / "nginx.conf").write_text(
             "daemon off; master_process off; pid nginx.pid; error_log stderr notice; events {}"
-            f"http {{ {temporary} access_log off; sendfile on;"
-            "server { listen [::]:80 ipv6only=off; root .; } }"
+            f"http {{ {temporary} sendfile on;"
+            f"log_format short escape=none '> {logged} $http_range $http_if_match';"
+            "access_log /dev/stdout short;"
+            f"server {{ listen [::]:80 ipv6only=off; root .; {directives} }} }}"
         )
         server = self.start("nginx", "-e", "stderr", "-p", root, "-c", "nginx.conf")
         server.expect("getrlimit")

@@ -1,0 +1,48 @@
+"""HTTP boot must download at least as fast as QEMU's legacy BIOS with its network ROM."""
+
+import contextlib
+import random
+import shutil
+
+from harness import BUILD, Machine, Network, QemuMachine
+from harness.http_boot import boot_over_http, offer_boot_file
+
+SIZE_MIB = 128
+MEMORY_MIB = 512
+TRIES = 3
+SERVER = f"http://{Network.HOST}"
+
+
+def ours(network, folder):
+    offer_boot_file(network, f"{SERVER}/a.img")
+    variables = shutil.copyfile(BUILD / "variables.rom", folder / "variables.rom")
+    machine = QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
+    return boot_over_http(machine)
+
+
+def yardstick(network, folder):
+    (folder / "script").write_text(f"#!ipxe\nimgfetch {SERVER}/a.img\n")
+    network.dnsmasq(f"--dhcp-boot={SERVER}/script")
+    return Machine([
+        *network.prefix, "qemu-system-x86_64", "-M", "q35,graphics=off", "-m", str(MEMORY_MIB),
+        "-nodefaults", "-display", "none", "-serial", "stdio", "-boot", "n",
+        "-netdev", f"{network.nic.backend},id=net",
+        "-device", "virtio-net-pci,netdev=net,disable-legacy=on,romfile=pxe-virtio.rom",
+    ])  # fmt: skip
+
+
+def speed(start, folder):
+    """In MiB/s, by nginx's clock."""
+    with contextlib.closing(Network()) as network:
+        nginx = network.nginx(folder)
+        with start(network, folder):
+            return SIZE_MIB / float(nginx.expect(r"> (\S+) GET /a.img 200")[1])
+
+
+def test_the_download_keeps_up(tmp_path):
+    (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
+    rounds = [(speed(ours, tmp_path), speed(yardstick, tmp_path)) for _ in range(TRIES)]
+    (tmp_path / "a.img").unlink()
+    own, other = map(max, zip(*rounds))
+    print(f"\nHTTP boot: {own:.0f} MiB/s, {own / other:.1f} times the yardstick's {other:.0f}")
+    assert own >= other
