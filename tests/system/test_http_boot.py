@@ -105,6 +105,18 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
         assert next_request(web) == f"{request.replace(' ', ' /disk ')} {AGENT}"
 
 
+def make_iso(path, volume):
+    """The FAT volume is the boot image. GRUB looks for its files on the CD, so they are there too."""
+    tree = path.with_suffix(".tree")
+    tree.mkdir()
+    subprocess.run(["mcopy", "-s", "-i", volume, "::", tree], check=True)
+    subprocess.run(
+        ["xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", path, "-graft-points", "-no-emul-boot",
+         "-e", "efi.img", f"efi.img={volume.path}", tree], check=True,
+    )  # fmt: skip
+    return path
+
+
 @pytest.mark.parametrize("kind", ["img", "iso"])
 def test_linux_boots_from_a_downloaded_disk_and_finds_it(
     serve, http_boot, fat_disk, new_path, kind
@@ -114,16 +126,30 @@ def test_linux_boots_from_a_downloaded_disk_and_finds_it(
     until [ -b /dev/pmem0 ]; do usleep 10000; done
     sha256sum /dev/pmem0
     """
-    image = fat_disk(grub_and_linux(script), size_mib=30).path
-    if kind == "iso":
-        volume, image = image, new_path(".iso")
-        subprocess.run(
-            ["xorriso", "-as", "mkisofs", "-quiet", "-o", image, "-graft-points", "-no-emul-boot",
-             "-e", "efi.img", f"efi.img={volume}"], check=True,
-        )  # fmt: skip
+    volume = fat_disk(grub_and_linux(script), size_mib=30)
+    image = volume.path if kind == "img" else make_iso(new_path(".iso"), volume)
     serve({f"a.{kind}": image})
     output = guest_output(http_boot(f"{SERVER}/a.{kind}"))
     assert hashlib.sha256(image.read_bytes()).hexdigest() in output
+
+
+@pytest.mark.parametrize("loader", ["BOOTX64.EFI", "NONE.EFI"])
+def test_a_disk_that_does_not_boot_gives_its_memory_back(
+    network, boot, serve, fat_disk, new_path, loader
+):
+    # Outside a shell the probe returns an error. Memory cannot hold this CD three times.
+    volume = fat_disk({f"EFI/BOOT/{loader}": image_path("ShellProbe")}, size_mib=44)
+    serve({"a.iso": make_iso(new_path(".iso"), volume)})
+    offer_boot_file(network, f"{SERVER}/a.iso")
+    machine = boot(memory=128, **network.machine_options)
+    child = re.search(r"(?m)^ *(\w+): ", machine.run("dh -p LoadFile"))[1]
+    for name in "abc":
+        machine.run(f"bcfg boot addh 0 {child} {name}")
+    machine.qmp("system_reset")
+    for name in "cba":
+        machine.expect("Downloading...100%")
+        machine.expect(f"({name}) did not boot")
+    assert "BlockIO" not in machine.run("dh")
 
 
 def relay_with_one_stall(network, port, after, meanwhile):
