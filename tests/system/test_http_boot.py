@@ -87,6 +87,16 @@ def test_an_image_boots(network, serve, http_boot, version, host):
     assert next_request(web) == f"GET /a.efi 200 {AGENT}"
 
 
+def test_the_dhcp_server_learns_who_asks(network, boot):
+    uuid = "00112233-4455-6677-8899-aabbccddeeff"
+    tags = ["--dhcp-match=set:x64,93,16", "--dhcp-match=set:undi,94,01:03:00"]
+    tags += ["--dhcp-match=set:uuid,97,00:33:22:11:00:55:44:77:66:88:99:aa:bb:cc:dd:ee:ff"]
+    dnsmasq = offer_boot_file(network, f"{SERVER}/a.efi", *tags)
+    boot_over_http(boot(arguments=["-uuid", uuid], **network.machine_options))
+    dnsmasq.expect("vendor class: HTTPClient:Arch:00016:UNDI:003000\n")
+    assert {"x64", "undi", "uuid"} <= set(dnsmasq.expect("tags: (.*)\n")[1].split(", "))
+
+
 @pytest.mark.parametrize(
     "directives, requests",
     [
