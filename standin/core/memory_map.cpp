@@ -104,14 +104,16 @@ const RANGE* RangeHolding(uint64_t start, size_t pages)
     return holds ? range : nullptr;
 }
 
-// The highest place that ends at or below `limit`.
+// In the highest range with room at or below `limit`. Small blocks come off its top and large ones
+// off its bottom, so that what is allocated while a RAM disk exists cannot split the place it leaves.
 std::optional<uint64_t> FindFreePages(size_t pages, uint64_t limit)
 {
+    constexpr size_t kLargeBlockPages = PagesFor(16 * kMiB);
     for (size_t index = gRangeCount; index-- > 0;) {
         const RANGE& range = gRanges[index];
         const uint64_t top = std::min(range.End, AlignDown(limit, EFI_PAGE_SIZE));
         if (range.IsFree() && top > range.Start && pages <= (top - range.Start) / EFI_PAGE_SIZE)
-            return top - pages * EFI_PAGE_SIZE;
+            return pages >= kLargeBlockPages ? range.Start : top - pages * EFI_PAGE_SIZE;
     }
     return std::nullopt;
 }

@@ -147,7 +147,7 @@ def test_linux_boots_from_a_downloaded_disk_and_finds_it(
 def test_a_disk_that_does_not_boot_gives_its_memory_back(
     network, boot, serve, fat_disk, new_path, loader
 ):
-    # Outside a shell the probe returns an error. Memory cannot hold this CD three times.
+    # Outside a shell the probe returns an error. Memory holds this CD only once.
     volume = fat_disk({f"EFI/BOOT/{loader}": image_path("ShellProbe")}, size_mib=44)
     serve({"a.iso": make_iso(new_path(".iso"), volume)})
     offer_boot_file(network, f"{SERVER}/a.iso")
