@@ -109,9 +109,10 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
                  address[3]);
 
-    // The lease stays, but the callback must not outlive the exchange.
+    // Drops the callback, and keeps the lease.
     const EFI_DHCP4_CONFIG_DATA plain = {};
-    return dhcp_->Configure(dhcp_.Get(), &plain);
+    dhcp_->Configure(dhcp_.Get(), &plain);
+    return EFI_SUCCESS;
 }
 
 void Ip4Stack::StopDhcp()

@@ -105,7 +105,8 @@ const RANGE* RangeHolding(uint64_t start, size_t pages)
 }
 
 // In the highest range with room at or below `limit`. Small blocks come off its top and large ones
-// off its bottom, so that what is allocated while a RAM disk exists cannot split the place it leaves.
+// off its bottom, so that what is allocated while a RAM disk exists cannot split the place it
+// leaves.
 std::optional<uint64_t> FindFreePages(size_t pages, uint64_t limit)
 {
     constexpr size_t kLargeBlockPages = PagesFor(16 * kMiB);

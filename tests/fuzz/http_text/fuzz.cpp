@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ContentRangeOfHeaders(headers);
     (void)BodyEntityLength(headers);
 
-    BodyParser(true).FeedMessageBody({data, size}, [](Bytes piece) {
-        return Require(!IsAllZeroBytes(piece), EFI_ABORTED);
-    });
+    BodyParser(true).FeedMessageBody(
+        {data, size}, [](Bytes piece) { return Require(!IsAllZeroBytes(piece), EFI_ABORTED); });
     return 0;
 }
