@@ -49,11 +49,15 @@ def test_peims_run_once_each_in_the_order_of_their_needs(boot, new_path):
     assert re.findall(r"step (\d)", machine.before) == list("123456")
 
 
-@pytest.mark.parametrize("rom", ["pei-move", "pei-move-volumes", "pei-move-in-place"])
+@pytest.mark.parametrize(
+    "rom",
+    ["pei-move", "pei-move-volumes", "pei-move-in-place", "pei-move-fixed", "pei-move-by-sec"],
+)
 def test_everything_survives_the_move_to_permanent_memory(boot, rom):
     machine = boot(rom=rom)
     machine.expect(HANDED_OFF)
-    assert re.findall(r"note (\w+)", machine.before) == ["stack", "hole", "pool", "pages"]
+    hole = [] if rom == "pei-move-by-sec" else ["hole"]
+    assert re.findall(r"note (\w+)", machine.before) == ["stack", *hole, "pool", "pages"]
     first, second = re.findall(r"shadow PEIM at (\w+)", machine.before)
     assert int(first, 16) in PEI_VOLUME
     assert int(second, 16) in PEI_MEMORY
@@ -77,8 +81,8 @@ def test_a_wake_runs_peims_in_place_unless_built_to_shadow_them(boot, rom, place
 def test_delayed_functions_are_neither_early_nor_endless(boot, chipset):
     started = time.monotonic()
     machine = boot(rom="pei-delayed", chipset=chipset)
-    machine.expect("called")
+    machine.expect("step 1")  # a PEIM that needs what the first function installs
     assert time.monotonic() - started >= 5
     machine.expect("ERROR: C80000002:V03020006")
-    assert time.monotonic() - started >= 10
+    assert time.monotonic() - started >= 5 + 10
     machine.expect(HANDED_OFF)

@@ -1,5 +1,6 @@
 // Steps between the reset code and the foundation, to be a SEC that leaves PPIs all over temporary
 // RAM and poisons it when it is given up. At the end of the phase it prints what they hold.
+#include "base/build_setting.h"
 #include "base/firmware_volume.h"
 #include "base/pe_loader.h"
 #include "base/pool.h"
@@ -13,6 +14,11 @@ namespace {
 
 constexpr EFI_GUID kNoteGuid = "0f6d27b4-93a1-4c58-b0e2-5d84c7196fa3"_guid;
 constexpr size_t kHoleSize = 64;
+
+// Whether it moves temporary RAM itself. The foundation then follows no pointer into a hole.
+constexpr bool kMovesRam = BuildSetting("MovesRam", false);
+
+constinit EFI_SEC_PEI_HAND_OFF gHandOff = {};
 
 // A PPI that is a text, with its descriptor.
 struct NOTE {
@@ -35,6 +41,25 @@ EFI_STATUS PoisonTemporaryRam()
 }
 
 constexpr EFI_PEI_TEMPORARY_RAM_DONE_PPI kDone = {PoisonTemporaryRam};
+
+// Gives the distance by which the stack has moved.
+uint64_t CopyTemporaryRam(const EFI_PEI_SERVICES**, EFI_PHYSICAL_ADDRESS, EFI_PHYSICAL_ADDRESS to)
+{
+    MoveBytes(PointerTo(to), gHandOff.StackBase, gHandOff.StackSize);
+    MoveBytes(PointerTo(to + gHandOff.StackSize), gHandOff.PeiTemporaryRamBase,
+              gHandOff.PeiTemporaryRamSize);
+    return to - AddressOf(gHandOff.StackBase);
+}
+
+[[gnu::naked]] EFI_STATUS MigrateTemporaryRam(const EFI_PEI_SERVICES**, EFI_PHYSICAL_ADDRESS,
+                                              EFI_PHYSICAL_ADDRESS, size_t)
+{
+    asm("sub $40, %%rsp; call %P0; lea 40(%%rsp, %%rax), %%rsp; xor %%eax, %%eax; ret"
+        :
+        : "i"(CopyTemporaryRam));
+}
+
+constexpr EFI_PEI_TEMPORARY_RAM_SUPPORT_PPI kSupport = {MigrateTemporaryRam};
 
 EFI_STATUS LeaveNotesInTheHeap(const EFI_PEI_SERVICES**, const EFI_PEI_NOTIFY_DESCRIPTOR*, void*)
 {
@@ -67,11 +92,12 @@ extern "C" void DemandingSecEntry(const EFI_SEC_PEI_HAND_OFF* given)
     EFI_SEC_PEI_HAND_OFF handOff = *given;
     handOff.PeiTemporaryRamBase = PointerTo(AddressOf(given->PeiTemporaryRamBase) + kHoleSize);
     handOff.PeiTemporaryRamSize -= kHoleSize;
+    gHandOff = handOff;
 
     NOTE onStack;
     EFI_PEI_DESCRIPTOR list[] = {
         {.Ppi = WriteNote(&onStack, "stack")},
-        {.Ppi = WriteNote(given->PeiTemporaryRamBase, "hole")},
+        {.Ppi = kMovesRam ? DescribePpi(kSupport) : WriteNote(given->PeiTemporaryRamBase, "hole")},
         {.Ppi = DescribePpi(kDone)},
         {.Notify = DescribeNotify(gTemporaryRamDonePpiGuid, LeaveNotesInTheHeap)},
         {.Notify = DescribeNotify(gEndOfPeiPhasePpiGuid, PrintNotes)},

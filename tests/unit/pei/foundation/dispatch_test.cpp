@@ -1,5 +1,6 @@
 #include "pei/foundation/depex.h"
 #include "tests/unit/pei/foundation/foundation_test.h"
+#include "uefi/ppi/reset.h"
 #include "uefi/ppi/security2.h"
 
 TEST_F(PeiFoundation, RunsAprioriFilesFirstAndTheRestAsTheirDependenciesAllow)
@@ -119,4 +120,19 @@ TEST_F(PeiFoundation, StopsWithAnErrorCodeWithoutADxeLoader)
 {
     EXPECT_FALSE(Boot(Volume({MemoryPeim()}), nullptr));
     EXPECT_EQ(Errors, std::vector<uint32_t>{0x03021001});
+}
+
+TEST_F(PeiFoundation, TriesBothResetPpisAndReportsThoseMissing)
+{
+    static constexpr EFI_PEI_RESET2_PPI kNewer = {
+        [](EFI_RESET_TYPE type, auto...) { Self().Trace += type == EfiResetCold ? 'c' : '?'; }};
+    static constexpr EFI_PEI_RESET_PPI kOlder = {[](auto) { return EFI_DEVICE_ERROR; }};
+    Run({MemoryPeim()}, [&] {
+        EXPECT_EQ(Services().ResetSystem(FetchPeiServices()), EFI_NOT_AVAILABLE_YET);
+        Install(gReset2PpiGuid, &kNewer);
+        Install(gResetPpiGuid, &kOlder);
+        EXPECT_EQ(Services().ResetSystem(FetchPeiServices()), EFI_DEVICE_ERROR);
+    });
+    EXPECT_EQ(Trace, "c");
+    EXPECT_EQ(Errors, std::vector<uint32_t>(2, 0x03021000));
 }
