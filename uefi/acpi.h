@@ -48,3 +48,21 @@ struct [[gnu::packed]] ACPI_FADT_LINKS {
     uint32_t Facs;
     uint32_t Dsdt;
 };
+
+// The Firmware ACPI Control Structure, where the operating system leaves its waking vector.
+struct [[gnu::packed]] ACPI_FACS {
+    static constexpr uint32_t kWake64Supported = 1 << 1; // in Flags
+    static constexpr uint32_t kWake64Requested = 1 << 0; // in OspmFlags
+
+    uint32_t Signature;
+    uint32_t Length;
+    uint32_t HardwareSignature;
+    uint32_t FirmwareWakingVector;
+    uint32_t GlobalLock;
+    uint32_t Flags;
+    uint64_t XFirmwareWakingVector;
+    uint8_t Version;
+    uint8_t Reserved[3];
+    uint32_t OspmFlags;
+};
+static_assert(sizeof(ACPI_FACS) == 40);

@@ -124,7 +124,8 @@ USER_CHOICE AwaitUserChoice()
 
     DropKeys();
     std::optional<boot::LOAD_OPTION_RECORD> option = boot::TakeHotKeyOption();
-    return {.FrontPage = !option, .Option = std::move(option)};
+    const bool frontPage = !option;
+    return {.FrontPage = frontPage, .Option = std::move(option)};
 }
 
 } // namespace standin::selection

@@ -154,6 +154,6 @@ def test_a_resume_writes_only_to_memory_kept_from_the_os(boot):
 
     before = memory_of_the_os()
     suspend_and_wake(machine)
-    assert "cannot resume" in machine.expect_fatal()  # this ROM has no S3ResumePeim
+    machine.expect(re.compile("80000002.*03031005"))  # this ROM saves no records
     assert "boot mode 17" in machine.text
     assert hash(bytes(memory_of_the_os())) == hash(bytes(before))

@@ -83,7 +83,8 @@ class QemuMachine(Machine):
         return self.qmp("human-monitor-command", **{"command-line": line}).replace("\r", "")
 
     def expect_event(self, name):
-        """Waits for a QMP event, such as "SUSPEND". QEMU sends none before the first qmp()."""
+        """Waits for a QMP event, such as "SUSPEND". Those before the first call or qmp() are lost."""
+        self.qmp("query-status")
         while name not in self._events:
             self._next_message()
         del self._events[: self._events.index(name) + 1]
