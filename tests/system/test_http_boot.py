@@ -87,6 +87,25 @@ def test_an_image_boots(network, serve, http_boot, version, host):
     assert next_request(web) == f"GET /a.efi 200 {AGENT}"
 
 
+def add_option(machine, description):
+    """Puts the path of the IPv4 child, with any URI that it has learned, first in the order."""
+    child = re.search(r"(?m)^ *(\w+): ", machine.run("dh -p LoadFile"))[1]
+    machine.run(f"bcfg boot addh 0 {child} {description}")
+
+
+def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, http_boot):
+    uri = "http://10.0.2.2/a.efi"
+    network.run("ip", "address", "add", "10.0.2.2/32", "dev", "lo")
+    first = http_boot(uri)
+    add_option(first, "Mine")
+    first.close()
+
+    serve({"a.efi": image_path("Hello")})
+    second = boot(variables=first.variables, nics=["user"], prefix=network.prefix)
+    for line in ("Station IP address is 10.0.2.15", f"URI: {uri}", HELLO):
+        second.expect(line)
+
+
 def test_the_dhcp_server_learns_who_asks(network, boot):
     uuid = "00112233-4455-6677-8899-aabbccddeeff"
     tags = ["--dhcp-match=set:x64,93,16", "--dhcp-match=set:undi,94,01:03:00"]
@@ -152,9 +171,8 @@ def test_a_disk_that_does_not_boot_gives_its_memory_back(
     serve({"a.iso": make_iso(new_path(".iso"), volume)})
     offer_boot_file(network, f"{SERVER}/a.iso")
     machine = boot(memory=128, **network.machine_options)
-    child = re.search(r"(?m)^ *(\w+): ", machine.run("dh -p LoadFile"))[1]
     for name in "abc":
-        machine.run(f"bcfg boot addh 0 {child} {name}")
+        add_option(machine, name)
     machine.qmp("system_reset")
     for name in "cba":
         machine.expect("Downloading...100%")
