@@ -15,6 +15,7 @@ constexpr IMAGE_LIBRARY kLibraries[] = {
     LibraryOf<level1::kSet>(),
     LibraryOf<level3::kSet>(),
     LibraryOf<driver1::kSet>(),
+    LibraryOf<debug1::kSet>(),
     LibraryOf<install1::kSetInDebug1>(),
     LibraryOf<install1::kSet>(),
     LibraryOf<network1::kSet>(),
