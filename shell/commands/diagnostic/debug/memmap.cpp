@@ -34,16 +34,31 @@ constexpr MEMORY_TYPE_ROW kTypes[EfiMaxMemoryType] = {
 
 // The order in which each form of the summary names the types.
 constexpr EFI_MEMORY_TYPE kSummaryOrder[] = {
-    EfiReservedMemoryType, EfiLoaderCode, EfiLoaderData, EfiBootServicesCode, EfiBootServicesData,
-    EfiRuntimeServicesCode, EfiRuntimeServicesData, EfiACPIReclaimMemory, EfiACPIMemoryNVS,
-    EfiMemoryMappedIO, EfiMemoryMappedIOPortSpace, EfiPalCode, EfiUnacceptedMemoryType,
-    EfiConventionalMemory, EfiPersistentMemory,
+    EfiReservedMemoryType,
+    EfiLoaderCode,
+    EfiLoaderData,
+    EfiBootServicesCode,
+    EfiBootServicesData,
+    EfiRuntimeServicesCode,
+    EfiRuntimeServicesData,
+    EfiACPIReclaimMemory,
+    EfiACPIMemoryNVS,
+    EfiMemoryMappedIO,
+    EfiMemoryMappedIOPortSpace,
+    EfiPalCode,
+    EfiUnacceptedMemoryType,
+    EfiConventionalMemory,
+    EfiPersistentMemory,
 };
 constexpr EFI_MEMORY_TYPE kSfoSummaryOrder[] = {
-    EfiReservedMemoryType, EfiBootServicesCode, EfiBootServicesData, EfiRuntimeServicesCode,
-    EfiRuntimeServicesData, EfiLoaderCode, EfiLoaderData, EfiConventionalMemory, EfiMemoryMappedIO,
-    EfiMemoryMappedIOPortSpace, EfiUnusableMemory, EfiACPIReclaimMemory, EfiACPIMemoryNVS,
-    EfiPalCode, EfiUnacceptedMemoryType, EfiPersistentMemory,
+    EfiReservedMemoryType,   EfiBootServicesCode,
+    EfiBootServicesData,     EfiRuntimeServicesCode,
+    EfiRuntimeServicesData,  EfiLoaderCode,
+    EfiLoaderData,           EfiConventionalMemory,
+    EfiMemoryMappedIO,       EfiMemoryMappedIOPortSpace,
+    EfiUnusableMemory,       EfiACPIReclaimMemory,
+    EfiACPIMemoryNVS,        EfiPalCode,
+    EfiUnacceptedMemoryType, EfiPersistentMemory,
 };
 
 struct PAGES_OF_TYPE {
