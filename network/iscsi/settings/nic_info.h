@@ -1,0 +1,34 @@
+// What the attempts, the form and the boot table need to know of a network adapter.
+#pragma once
+
+#include "base/byte_reader.h"
+#include "base/list.h"
+#include "network/iscsi/settings/attempt_record.h"
+#include "network/netlib/nic.h"
+
+namespace iscsi {
+
+struct ISCSI_NIC_INFO {
+    LINK_NODE Link;
+    HARDWARE_ADDRESS MacAddress;
+    uint16_t VlanId;
+    uint8_t NicIndex; // from 1
+    size_t PciBus;
+    size_t PciDevice;
+    size_t PciFunction;
+    bool Ipv6Available;
+    char MacText[kMacTextSize];
+
+    bool HasMacText(NarrowView text) const;
+};
+
+// All but the link and the index.
+Result<ISCSI_NIC_INFO> DescribeNic(EFI_HANDLE controller);
+
+// A block of the handle's adapter information; empty unless the adapter lists that type.
+PoolArray<uint8_t> AdapterInformation(EFI_HANDLE handle, const EFI_GUID& type);
+
+// Waits for an adapter that is still looking for its link. One that cannot tell is trusted.
+EFI_STATUS RequireMedia(EFI_HANDLE controller);
+
+} // namespace iscsi
