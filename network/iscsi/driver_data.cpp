@@ -10,7 +10,7 @@ Result<ISCSI_DRIVER_DATA*> ISCSI_DRIVER_DATA::CreateDriverData(const NETWORK_STA
 {
     PoolPtr<ISCSI_DRIVER_DATA> data = TRY(Allocated(PoolNew<ISCSI_DRIVER_DATA>(stack)));
     data->exitBootServices_ =
-        TRY(Event::InGroup(gEventGroupExitBootServicesGuid,
+        TRY(Event::InGroup(gExitBootServicesGroupGuid,
                            Calling<&ISCSI_DRIVER_DATA::ExitBootServicesNotify>(TPL_CALLBACK, *data)));
     TRY(data->tcpChild_.Create(stack));
     const ISCSI_NIC_INFO* nic = TRY(gGlobal.AddNicInfo(stack.Controller));
