@@ -25,9 +25,6 @@ struct ISCSI_NIC_INFO {
 // All but the link and the index.
 Result<ISCSI_NIC_INFO> DescribeNic(EFI_HANDLE controller);
 
-// A block of the handle's adapter information; empty unless the adapter lists that type.
-PoolArray<uint8_t> AdapterInformation(EFI_HANDLE handle, const EFI_GUID& type);
-
 // Waits for an adapter that is still looking for its link. One that cannot tell is trusted.
 EFI_STATUS RequireMedia(EFI_HANDLE controller);
 
