@@ -1,0 +1,242 @@
+"""IscsiDriver against tgt, istgt and dnsmasq, with Linux as the judge of its boot table."""
+
+import hashlib
+import random
+import re
+import struct
+import threading
+
+import pytest
+
+from harness import Image, Network, Nic, grub_and_linux, guest_output
+from harness.iscsi import (
+    GUEST, INITIATOR, OFFSETS, PORT, TARGET, Tgt, attempt, start_istgt, store_with, stored_attempt,
+)  # fmt: skip
+
+MIB = 1 << 20
+HELLO = {"hello.txt": "from the LUN\r\n"}
+ACCOUNT, REVERSE_ACCOUNT = ("guest", "twelve-chars"), ("host", "sixteen-letters!")
+ONE_WAY = dict(lun=b"", chap=1, user=ACCOUNT[0], secret=ACCOUNT[1])
+MUTUAL = dict(ONE_WAY, mutual=1, reverse_user=REVERSE_ACCOUNT[0], reverse_secret=REVERSE_ACCOUNT[1])
+IPV6_SERVICES = ["--enable-ra", "--dhcp-range=fd77::,ra-stateless"]
+SHOW_TABLE = "modprobe iscsi_ibft; cd /sys/firmware/ibft; grep . */* 2>/dev/null"
+
+
+@pytest.fixture
+def tgt(network, new_path):
+    return Tgt(network, new_path(".sock"))
+
+
+@pytest.fixture
+def start(shell, network, new_path):
+    """Starts a machine with these attempts, and gives its shell."""
+
+    def run(*attempts, order=None, **options):
+        variables = store_with(new_path(".rom"), *attempts, order=order)
+        options = {**network.machine_options, **options}
+        return shell({"probe.efi": Image("LunProbe")}, variables=variables, **options)
+
+    return run
+
+
+@pytest.fixture
+def boot_linux(boot, network, new_path):
+    """Boots from a LUN, and gives what the script printed and the files of /sys/firmware/ibft."""
+
+    def run(*attempts, order=None, **options):
+        variables = store_with(new_path(".rom"), *attempts, order=order)
+        output = guest_output(boot(variables=variables, **{**network.machine_options, **options}))
+        return output, dict(re.findall(r"^(\w+/[\w-]+):(.*)$", output, re.MULTILINE))
+
+    return run
+
+
+def has_lun(session):
+    return "from the LUN" in session.run(r"type fs1:\hello.txt")
+
+
+def lun_count(session):
+    return session.run("dh -p BlockIO").count("BlockIO") - 2  # less the heading and the local disk
+
+
+def half_random_disk(path, mib):
+    half = random.Random(1).randbytes(mib * MIB)
+    path.write_bytes(half + bytes(len(half)))
+    return half
+
+
+@pytest.mark.parametrize(
+    "parameters",
+    [{}, {"InitialR2T": "No"}, {"ImmediateData": "No"}, {"MaxRecvDataSegmentLength": 65536}],
+    ids=str,
+)
+def test_data_arrives_intact_in_both_directions(start, tgt, new_path, parameters):
+    half = half_random_disk(lun := new_path(".img"), 8)
+    tgt.add(lun, **parameters)
+    start(attempt()).check([("probe mirror", "", 0)])
+    assert lun.read_bytes() == half + half
+
+
+def test_a_broken_connection_costs_one_new_login(start, tgt, new_path):
+    half = half_random_disk(lun := new_path(".img"), 2)
+    tgt.add(lun)
+    session = start(attempt())
+    (first,) = tgt.sessions()
+    tgt.admin("conn", "delete", "--tid=1", f"--sid={first}", "--cid=1")
+    session.check([("probe mirror", "", 0)])
+    assert tgt.sessions() == [first + 1]
+    assert lun.read_bytes() == half + half
+
+
+def test_files_survive_reconnecting_and_the_driver_can_go(start, tgt, fat_disk):
+    tgt.add(lun := fat_disk(HELLO))
+    session = start(attempt())
+    session.run(r"echo written >a fs1:\new.txt")
+    assert "iSCSI (IPv4, NicIndex=1)" in session.run("devices")
+    session.run("reconnect -r")
+    assert lun_count(session) == 1
+    assert len(tgt.sessions()) == 1
+
+    handle = re.search(r"(\w+): .*ISCSIInitiatorName", session.run("dh -p ISCSIInitiatorName"))[1]
+    session.check([(f"unload -n {handle}", ..., 0)])
+    assert lun_count(session) == 0
+    assert tgt.sessions() == []
+    assert lun.read("new.txt") == b"written\r\n"
+    lun.check()
+
+
+@pytest.mark.parametrize(
+    "settings, admitted",
+    [
+        (ONE_WAY, True),
+        (dict(ONE_WAY, secret="another-secret"), False),
+        (dict(MUTUAL, reverse_secret="another-secret"), False),
+        (dict(MUTUAL, reverse_user="impostor"), False),
+    ],
+)
+def test_chap_admits_only_the_right_secrets(start, network, fat_disk, tmp_path, settings, admitted):
+    start_istgt(network, tmp_path, fat_disk(HELLO), ACCOUNT, REVERSE_ACCOUNT)
+    assert has_lun(start(attempt(**settings))) == admitted
+
+
+def test_sha256_agrees_with_hashlib_both_ways(start, network):
+    """No target at hand has SHA-256, so the test plays one as far as the operational stage."""
+    listener = network.socket()
+    listener.bind((Network.HOST, PORT))
+    listener.listen()
+    challenge = bytes(range(200))
+    requests = []
+
+    def digest(identifier, secret, challenge):
+        return "0x" + hashlib.sha256(bytes([identifier]) + secret.encode() + challenge).hexdigest()
+
+    def exchange(link, answer):
+        header = link.read(48)
+        length = int.from_bytes(header[5:8], "big")
+        text = link.read(length + -length % 4)[:length].decode()
+        requests.append(dict(pair.split("=") for pair in text.split("\0")[:-1]))
+        data = "".join(f"{key}={value}\0" for key, value in answer(requests[-1]).items()).encode()
+        fields = (0x23, header[1], len(data), header[8:20], len(requests), 1, 1)
+        link.write(struct.pack(">BBxxI12s4xIII12x", *fields) + data + bytes(-len(data) % 4))
+        link.flush()
+
+    def prove(keys):
+        proof = digest(int(keys["CHAP_I"]), REVERSE_ACCOUNT[1], bytes.fromhex(keys["CHAP_C"][2:]))
+        return {"CHAP_N": REVERSE_ACCOUNT[0], "CHAP_R": proof}
+
+    def serve():
+        with listener.accept()[0] as connection, connection.makefile("rwb") as link:
+            exchange(link, lambda _: {"TargetPortalGroupTag": 1, "AuthMethod": "CHAP"})
+            exchange(link, lambda _: {"CHAP_A": 7, "CHAP_I": 200, "CHAP_C": "0x" + challenge.hex()})
+            exchange(link, prove)
+            exchange(link, lambda _: {})
+
+    (target := threading.Thread(target=serve, daemon=True)).start()
+    start(attempt(**MUTUAL))
+    target.join()
+    assert requests[1] == {"CHAP_A": "7,5"}
+    assert requests[2]["CHAP_R"].lower() == digest(200, ACCOUNT[1], challenge)
+    assert "MaxBurstLength" in requests[3]
+
+
+def test_linux_boots_and_finds_the_way_back_to_its_disk(boot_linux, network, fat_disk, tmp_path):
+    script = f"""{SHOW_TABLE}
+        echo variables: $(ls /sys/firmware/efi/efivars)
+        echo table: $(od -An -v -tu1 /sys/firmware/acpi/tables/iBFT)"""
+    start_istgt(network, tmp_path, fat_disk(grub_and_linux(script)), ACCOUNT, REVERSE_ACCOUNT)
+    output, table = boot_linux(attempt(gateway=Network.HOST, **MUTUAL))
+
+    expected = {
+        "initiator/initiator-name": INITIATOR,
+        "ethernet0/ip-addr": GUEST, "ethernet0/prefix-len": "24", "ethernet0/origin": "1",
+        "ethernet0/gateway": Network.HOST, "ethernet0/mac": Network.GUEST_MAC,
+        "target0/target-name": TARGET, "target0/ip-addr": Network.HOST, "target0/port": "3260",
+        "target0/lun": "00000000", "target0/chap-type": "2", "target0/flags": "3",
+        "target0/chap-name": ACCOUNT[0], "target0/chap-secret": ACCOUNT[1],
+        "target0/rev-chap-name": REVERSE_ACCOUNT[0],
+        "target0/rev-chap-name-secret": REVERSE_ACCOUNT[1],
+    }  # fmt: skip
+    assert {name: table.get(name) for name in expected} == expected
+    raw = [int(byte) for byte in re.search("table: (.*)", output)[1].split()]
+    assert (len(raw), sum(raw) % 256) == (2048, 0)
+    variables = re.search("variables: (.*)", output)[1]
+    assert "BootCurrent" in variables and "Attempt" not in variables
+
+
+def test_dhcp_and_dns_lead_to_the_disk(boot_linux, network, tgt, fat_disk):
+    tgt.add(fat_disk(grub_and_linux(SHOW_TABLE)))
+    server = network.dnsmasq(
+        f"--dhcp-option=17,iscsi:san.test::3260:1:{TARGET}", f"--address=/san.test/{Network.HOST}"
+    )
+    _, table = boot_linux(attempt(dhcp=1, root_path=1, target="", portal="0.0.0.0", lun=b""))
+    assert table["ethernet0/ip-addr"] == server.expect(r"DHCPACK\S* (\S+)")[1]
+    assert table["ethernet0/origin"] == "3"
+    assert table["target0/ip-addr"] == table["ethernet0/dhcp"] == Network.HOST
+
+
+@pytest.mark.parametrize(
+    "settings", [dict(portal=Network.HOST6), dict(dhcp=1, root_path=1)], ids=["static", "DHCPv6"]
+)
+def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings):
+    tgt.add(fat_disk(HELLO))
+    url = f"iscsi:[{Network.HOST6}]:6:3260:1:{TARGET}"
+    network.dnsmasq(*IPV6_SERVICES, f"--dhcp-option=option6:bootfile-url,{url}", leases=None)
+    session = start(attempt(ip_mode=1, **settings))
+    assert has_lun(session)
+    assert stored_attempt(session.machine.variables, 1)[OFFSETS["address"] :].startswith(b"\xfd\x77")
+
+
+def test_a_redirection_is_followed_but_not_stored(start, network, tgt, fat_disk, new_path):
+    network.run("ip", "address", "add", "192.168.77.9/24", "dev", "tap0")
+    Tgt(network, new_path(".sock"), port=3270).add(fat_disk(HELLO))
+    tgt.add(fat_disk(), RedirectAddress="192.168.77.9", RedirectPort=3270, RedirectReason="Temporary")
+    session = start(record := attempt())
+    assert has_lun(session)
+    stored = stored_attempt(session.machine.variables, 1)
+    assert stored[OFFSETS["port"] :] == record[OFFSETS["port"] :]
+
+
+@pytest.fixture
+def two_paths(network):
+    """Gives attempts in that mode for two adapters, and the machine's options."""
+    second = network.add_tap("tap1", "192.168.78.1/24")
+    options = dict(nics=[network.nic, Nic(second.backend, "mac=52:54:00:00:00:02")])
+    other = dict(mac="52:54:00:00:00:02", address="192.168.78.2", portal="192.168.78.1")
+    return lambda mode: ([attempt(mode=mode), attempt(mode=mode, **other)], options)
+
+
+@pytest.mark.parametrize("mode, order, disks", [(1, [1, 2], 2), (2, [1, 2], 1), (2, [2, 1], 1)])
+def test_mpio_makes_one_disk_of_two_paths(start, tgt, fat_disk, two_paths, mode, order, disks):
+    tgt.add(fat_disk(HELLO))
+    attempts, options = two_paths(mode)
+    assert lun_count(start(*attempts, order=order, **options)) == disks
+    assert len(tgt.sessions()) == disks
+    assert f"192.168.{76 + order[0]}.2" in tgt.admin("target", "show")
+
+
+def test_the_first_in_the_order_is_the_boot_pair(boot_linux, tgt, fat_disk, two_paths):
+    tgt.add(fat_disk(grub_and_linux(SHOW_TABLE)))
+    attempts, options = two_paths(1)
+    _, table = boot_linux(*attempts, order=[2, 1], **options)
+    assert (table["ethernet0/ip-addr"], table["target0/flags"]) == ("192.168.78.2", "3")
+    assert (table["ethernet1/ip-addr"], table["target1/flags"]) == (GUEST, "1")
