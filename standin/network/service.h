@@ -23,7 +23,8 @@ struct BINDING_OF : EFI_SERVICE_BINDING_PROTOCOL {
 };
 
 // An INSTANCE is built from an OWNER&, and has a member `Protocol`. If it has a member `Path` too,
-// which owns a device path, its handle gets that as well.
+// which owns a device path, its handle gets that as well, and counts as the adapter's child: a
+// recursive connect then reaches whatever a driver builds on it, such as an iSCSI disk.
 template <typename INSTANCE, typename OWNER>
 class Service {
 public:
@@ -68,6 +69,7 @@ private:
 
         LINK_NODE Link = {};
         EFI_HANDLE Handle = nullptr;
+        OpenRecord Kinship;
         bool IsLeaving = false;
         INSTANCE Instance;
     };
@@ -79,7 +81,17 @@ private:
         TRY(Allocated(!kHasPath || child->Path().Interface));
         TRY(InstallProtocols(*handle, {&child->Instance.Protocol, child->Path()}));
         child->Handle = *handle;
-        children_.InsertBack(std::move(child));
+        CHILD& added = children_.InsertBack(std::move(child));
+        const EFI_STATUS status = kHasPath ? NoteKinship(added) : EFI_SUCCESS;
+        if (IsError(status))
+            Destroy(added);
+        return status;
+    }
+
+    EFI_STATUS NoteKinship(CHILD& child)
+    {
+        child.Kinship = TRY(OpenedProtocol<void>::ByChild(controller_, gImageHandle, child.Handle,
+                                                          PROTOCOL::kServiceBindingGuid));
         return EFI_SUCCESS;
     }
 
@@ -95,9 +107,12 @@ private:
     EFI_STATUS Destroy(CHILD& child)
     {
         TRY(Require(!std::exchange(child.IsLeaving, true), EFI_ACCESS_DENIED));
+        child.Kinship.Close();
         const EFI_STATUS status =
             UninstallProtocols(child.Handle, {&child.Instance.Protocol, child.Path()});
         child.IsLeaving = false;
+        if (IsError(status) && kHasPath)
+            NoteKinship(child);
         TRY(status);
 
         const RaisedTpl raised(TPL_CALLBACK);
