@@ -64,13 +64,15 @@ NEEDED_SERVICES ServicesNeededForNic(const NETWORK_STACK& stack)
 {
     NEEDED_SERVICES needed;
     const AttemptOrder order = ReadOrderVariable(kAttemptOrder).ValueOr({});
-    const Result<ISCSI_NIC_INFO> nic = order.IsEmpty() ? EFI_NOT_FOUND : DescribeNic(stack.Controller);
+    const Result<ISCSI_NIC_INFO> nic =
+        order.IsEmpty() ? EFI_NOT_FOUND : DescribeNic(stack.Controller);
     if (!nic)
         return needed;
 
     for (const uint8_t index : order) {
         const Result<AttemptCopy> attempt = ReadAttempt(index);
-        if (!attempt || attempt->IscsiMode == kDisabled || !nic->HasMacText(TextOf(attempt->MacText)))
+        if (!attempt || attempt->IscsiMode == kDisabled ||
+            !nic->HasMacText(TextOf(attempt->MacText)))
             continue;
         const bool asksDhcp = attempt->InitiatorInfoFromDhcp || attempt->TargetInfoFromDhcp;
         needed.Dhcp |= attempt->InUse && (attempt->IpMode == kAutoconfigure ||

@@ -9,9 +9,9 @@ constinit OwningList<&ISCSI_DRIVER_DATA::Link> gStarted;
 Result<ISCSI_DRIVER_DATA*> ISCSI_DRIVER_DATA::CreateDriverData(const NETWORK_STACK& stack)
 {
     PoolPtr<ISCSI_DRIVER_DATA> data = TRY(Allocated(PoolNew<ISCSI_DRIVER_DATA>(stack)));
-    data->exitBootServices_ =
-        TRY(Event::InGroup(gExitBootServicesGroupGuid,
-                           Calling<&ISCSI_DRIVER_DATA::ExitBootServicesNotify>(TPL_CALLBACK, *data)));
+    data->exitBootServices_ = TRY(
+        Event::InGroup(gExitBootServicesGroupGuid,
+                       Calling<&ISCSI_DRIVER_DATA::ExitBootServicesNotify>(TPL_CALLBACK, *data)));
     TRY(data->tcpChild_.Create(stack));
     const ISCSI_NIC_INFO* nic = TRY(gGlobal.AddNicInfo(stack.Controller));
     data->NicIndex = nic->NicIndex;
@@ -44,7 +44,8 @@ EFI_STATUS ISCSI_DRIVER_DATA::DestroyDriverData()
 // The adapter's other IP version, if that is started, keeps the adapter and what it logged in with.
 void ISCSI_DRIVER_DATA::ForgetAttempts() const
 {
-    if (!gStarted.Find([this](auto& other) { return &other != this && other.NicIndex == NicIndex; }))
+    if (!gStarted.Find(
+            [this](auto& other) { return &other != this && other.NicIndex == NicIndex; }))
         return gGlobal.RemoveNicInfo(NicIndex);
     for (LISTED_ATTEMPT& attempt : gGlobal.AttemptList) {
         if (attempt.NicIndex == NicIndex && (!attempt.LoggedIn || attempt.UsesIpv6() == Stack.Ipv6))

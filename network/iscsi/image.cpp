@@ -29,9 +29,9 @@ EFI_STATUS IscsiDriverEntry()
     Deferred undoSlots([&slots] { DeleteInitialAttempts(slots); });
 
     const bool providedByOthers = LocateProtocolOrNull<EFI_AUTHENTICATION_INFO_PROTOCOL>();
-    TRY(InstallProtocols(gImageHandle,
-                         {&gInitiatorNameProtocol,
-                          providedByOthers ? PROTOCOL_INTERFACE() : &gAuthenticationInfo}));
+    TRY(InstallProtocols(
+        gImageHandle,
+        {&gInitiatorNameProtocol, providedByOthers ? PROTOCOL_INTERFACE() : &gAuthenticationInfo}));
     undoSlots.Dismiss();
     undoForm.Dismiss();
     undoBindings.Dismiss();

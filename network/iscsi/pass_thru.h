@@ -29,7 +29,8 @@ private:
 
     EFI_STATUS PassThru(const uint8_t* target, uint64_t lun, SCSI_REQUEST* request, EFI_EVENT);
     EFI_STATUS GetNextTargetLun(uint8_t** target, uint64_t* lun);
-    EFI_STATUS BuildDevicePath(const uint8_t* target, uint64_t lun, EFI_DEVICE_PATH_PROTOCOL** node);
+    EFI_STATUS BuildDevicePath(const uint8_t* target, uint64_t lun,
+                               EFI_DEVICE_PATH_PROTOCOL** node);
     EFI_STATUS GetTargetLun(DpView node, uint8_t** target, uint64_t* lun);
     EFI_STATUS GetNextTarget(uint8_t** target);
 

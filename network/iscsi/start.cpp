@@ -13,7 +13,11 @@ namespace {
 
 // When the driver leaves iSCSI to an adapter's own initiator: one of these, or else a mask of the
 // capabilities which that adapter must have.
-enum OFFLOAD_POLICY : uint8_t { kNeverStandAside = 0, kForAnyAdapter = 1, kAlwaysStandAside = 0xFF };
+enum OFFLOAD_POLICY : uint8_t {
+    kNeverStandAside = 0,
+    kForAnyAdapter = 1,
+    kAlwaysStandAside = 0xFF
+};
 
 using NETWORK_BOOT = EFI_ADAPTER_INFO_NETWORK_BOOT;
 
@@ -111,7 +115,8 @@ EFI_STATUS ImproveOnPath(ISCSI_DRIVER_DATA& data, ISCSI_DRIVER_DATA& previous)
 EFI_STATUS ConnectToTarget(ISCSI_DRIVER_DATA& data)
 {
     TRY(LoadAttemptsForNic(data.Stack, data.NicIndex));
-    ISCSI_DRIVER_DATA* previous = gStarted.Find([](auto& other) { return other.Channel != nullptr; });
+    ISCSI_DRIVER_DATA* previous =
+        gStarted.Find([](auto& other) { return other.Channel != nullptr; });
     if (previous && gGlobal.MpioEnabled())
         return ImproveOnPath(data, *previous);
     PoolPtr<ISCSI_SESSION> session = TRY(LogInWithAttempts(data));

@@ -97,7 +97,7 @@ def test_files_survive_reconnecting_and_the_driver_can_go(start, tgt, fat_disk):
     assert lun_count(session) == 1
     assert len(tgt.sessions()) == 1
 
-    handle = re.search(r"(\w+): .*ISCSIInitiatorName", session.run("dh -p ISCSIInitiatorName"))[1]
+    handle = re.search(r"(\w+) 0000000A .*iSCSI Driver", session.run("drivers"))[1]
     session.check([(f"unload -n {handle}", ..., 0)])
     assert lun_count(session) == 0
     assert tgt.sessions() == []

@@ -130,7 +130,8 @@ EFI_STATUS ISCSI_FORM_DATA::BuildDeleteForm(ANSWERS& page)
     IFR_OPCODE_BUFFER rows;
     size_t offset = offsetof(ANSWERS, DeleteAttemptList);
     for (const LISTED_ATTEMPT& attempt : gGlobal.AttemptList)
-        AppendIfrCheckbox(rows, FieldQuestion(offset++, attempt.TitleStringId, attempt.HelpStringId));
+        AppendIfrCheckbox(rows,
+                          FieldQuestion(offset++, attempt.TitleStringId, attempt.HelpStringId));
     return Rewrite(Section::Delete, rows);
 }
 
@@ -141,7 +142,8 @@ EFI_STATUS ISCSI_FORM_DATA::BuildOrderForm(ANSWERS& page)
     IFR_OPCODE_BUFFER options;
     for (const LISTED_ATTEMPT& attempt : gGlobal.AttemptList) {
         order.Write(attempt.AttemptIndex);
-        AppendIfrOneOfOption(options, {.Text = attempt.TitleStringId, .Value = attempt.AttemptIndex});
+        AppendIfrOneOfOption(options,
+                             {.Text = attempt.TitleStringId, .Value = attempt.AttemptIndex});
     }
 
     IFR_OPCODE_BUFFER rows;
@@ -241,7 +243,8 @@ Result<EFI_BROWSER_ACTION_REQUEST> ISCSI_FORM_DATA::ActOnAnswer(EFI_QUESTION_ID 
 
 EFI_STATUS ISCSI_FORM_DATA::OnQuestion(const FORM_EVENT& event)
 {
-    if (event.Action == EFI_BROWSER_ACTION_FORM_OPEN || event.Action == EFI_BROWSER_ACTION_FORM_CLOSE)
+    if (event.Action == EFI_BROWSER_ACTION_FORM_OPEN ||
+        event.Action == EFI_BROWSER_ACTION_FORM_CLOSE)
         return EFI_SUCCESS;
     const bool changed = event.Action == EFI_BROWSER_ACTION_CHANGED;
     TRY(Require(changed || event.Action == EFI_BROWSER_ACTION_CHANGING, EFI_UNSUPPORTED));

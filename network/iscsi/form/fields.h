@@ -37,9 +37,9 @@ void TargetAddressToText(const ISCSI_ATTEMPT_RECORD& attempt, std::span<char16_t
 // Sets every text of the page or of a keyword block. The secrets come out empty.
 void AttemptToTexts(const ISCSI_ATTEMPT_RECORD& attempt, auto& texts)
 {
-    for (const std::span<char16_t> text : std::initializer_list<std::span<char16_t>>{
-             texts.LocalIp, texts.SubnetMask, texts.Gateway, texts.ChapSecret,
-             texts.ReverseChapSecret})
+    for (const std::span<char16_t> text :
+         std::initializer_list<std::span<char16_t>>{texts.LocalIp, texts.SubnetMask, texts.Gateway,
+                                                    texts.ChapSecret, texts.ReverseChapSecret})
         StoreText(text, "");
     if (attempt.IpMode == kIp4) {
         IpToText(attempt.LocalIp.v4, texts.LocalIp);

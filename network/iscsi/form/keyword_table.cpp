@@ -89,9 +89,15 @@ EFI_STATUS StoreLun(ATTEMPT& attempt, const KEYWORD_VALUE& value)
 
 // Only a macro can take a member's offset from its name.
 #define ARRAY(kind, member)                                                                        \
-    {KEYWORD_FIELD::kind, offsetof(ANSWERS, Keywords.member), sizeof(ATTEMPT_KEYWORDS::member[0])}
+    {                                                                                              \
+        KEYWORD_FIELD::kind, offsetof(ANSWERS, Keywords.member),                                   \
+            sizeof(ATTEMPT_KEYWORDS::member[0])                                                    \
+    }
 #define TEXT(member)                                                                               \
-    {KEYWORD_FIELD::Text, offsetof(ANSWERS, Keywords.Texts[0].member), sizeof(ISCSI_KEYWORD_BLOCK)}
+    {                                                                                              \
+        KEYWORD_FIELD::Text, offsetof(ANSWERS, Keywords.Texts[0].member),                          \
+            sizeof(ISCSI_KEYWORD_BLOCK)                                                            \
+    }
 
 constexpr KEYWORD kKeywords[] = {
     {"iSCSIAttemptName", "ATTEMPTT_NAME", ARRAY(Text, AttemptName), 0, 12},
@@ -103,9 +109,21 @@ constexpr KEYWORD kKeywords[] = {
      kLongestConnectTimeout, StoreTimeout, Msg::TimeoutLimits},
     {"iSCSIInitiatorInfoViaDHCP", "INITIATOR_VIA_DHCP", ARRAY(Byte, InitiatorInfoFromDhcp), 0, 1,
      StoreByte<&ATTEMPT::InitiatorInfoFromDhcp>},
-    {"iSCSITargetInfoViaDHCP", "TARGET_VIA_DHCP", ARRAY(Byte, TargetInfoFromDhcp), 0, 1,
-     StoreByte<&ATTEMPT::TargetInfoFromDhcp>, {}, &kInitiatorByDhcp},
-    {"iSCSITargetTcpPort", "TARGET_TCP_PORT", ARRAY(Word, TargetPort), 0, UINT16_MAX, StorePort, {},
+    {"iSCSITargetInfoViaDHCP",
+     "TARGET_VIA_DHCP",
+     ARRAY(Byte, TargetInfoFromDhcp),
+     0,
+     1,
+     StoreByte<&ATTEMPT::TargetInfoFromDhcp>,
+     {},
+     &kInitiatorByDhcp},
+    {"iSCSITargetTcpPort",
+     "TARGET_TCP_PORT",
+     ARRAY(Word, TargetPort),
+     0,
+     UINT16_MAX,
+     StorePort,
+     {},
      &kStaticTarget},
     {"iSCSIAuthenticationMethod", "AUTHENTICATION_METHOD", ARRAY(Byte, AuthenticationType),
      kAuthenticationNone, kAuthenticationChap, StoreByte<&ATTEMPT::AuthenticationType>},

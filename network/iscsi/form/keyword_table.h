@@ -13,7 +13,10 @@ struct KEYWORD_FIELD {
     size_t FirstOffset;
     size_t Stride;
 
-    size_t OffsetFor(uint8_t attemptIndex) const { return FirstOffset + (attemptIndex - 1) * Stride; }
+    size_t OffsetFor(uint8_t attemptIndex) const
+    {
+        return FirstOffset + (attemptIndex - 1) * Stride;
+    }
 };
 
 // What the attempt must be like for a setting to mean anything.

@@ -44,7 +44,8 @@ void AppendQuestion(IFR_OPCODE_BUFFER& rows, const KEYWORD& keyword, uint8_t ind
     };
     if (keyword.Field.Kind == KEYWORD_FIELD::Text)
         return AppendIfrString(
-            rows, question, {static_cast<uint8_t>(keyword.Least), static_cast<uint8_t>(keyword.Most)});
+            rows, question,
+            {static_cast<uint8_t>(keyword.Least), static_cast<uint8_t>(keyword.Most)});
     const bool isByte = keyword.Field.Kind == KEYWORD_FIELD::Byte;
     AppendIfrNumeric(rows, question,
                      {.Type = isByte ? EFI_IFR_TYPE_NUM_SIZE_8 : EFI_IFR_TYPE_NUM_SIZE_16,
@@ -115,7 +116,8 @@ EFI_STATUS AddAttemptsByKeyword(const AttemptOrder& list)
 EFI_STATUS SelectNic(WideView macText)
 {
     const NarrowString text = TRY(Allocated(Narrow(macText)));
-    const ISCSI_NIC_INFO* nic = gGlobal.NicList.Find([&](auto& nic) { return nic.HasMacText(text); });
+    const ISCSI_NIC_INFO* nic =
+        gGlobal.NicList.Find([&](auto& nic) { return nic.HasMacText(text); });
     TRY(Require(nic, EFI_NOT_FOUND));
     gGlobal.CurrentNicIndex = nic->NicIndex;
     return EFI_SUCCESS;

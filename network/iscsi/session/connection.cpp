@@ -69,7 +69,8 @@ EFI_STATUS ISCSI_CONNECTION::ReadBackIpv6Config(ISCSI_ATTEMPT_RECORD& attempt) c
     EFI_TCP6_PROTOCOL* tcp = socket_.Child().Tcp6.Get();
     EFI_IP6_MODE_DATA mode = {};
     TRY(tcp->GetModeData(tcp, nullptr, nullptr, &mode, nullptr, nullptr));
-    const auto addresses = PoolArray<EFI_IP6_ADDRESS_INFO>::Adopt(mode.AddressList, mode.AddressCount);
+    const auto addresses =
+        PoolArray<EFI_IP6_ADDRESS_INFO>::Adopt(mode.AddressList, mode.AddressCount);
     const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
     PoolRelease(mode.GroupTable);
     PoolRelease(mode.NeighborCache);

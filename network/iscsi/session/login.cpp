@@ -15,7 +15,8 @@ constexpr size_t kLongestResponse = 64 * kKiB;
 Result<PORTAL> ParseTargetAddress(NarrowView text, IP_MODE mode)
 {
     const bool bracketed = text.starts_with('[');
-    const size_t hostEnd = bracketed ? text.find(']') : std::min(text.find_first_of(":,"), text.size());
+    const size_t hostEnd =
+        bracketed ? text.find(']') : std::min(text.find_first_of(":,"), text.size());
     TRY(Expect(hostEnd > 0 && hostEnd < kHostNameSize));
     const NarrowView host = bracketed ? text.substr(1, hostEnd - 1) : text.substr(0, hostEnd);
     text.remove_prefix(bracketed ? hostEnd + 1 : hostEnd);

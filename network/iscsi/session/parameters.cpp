@@ -55,9 +55,10 @@ bool NeedsAnswer(const PARAMETERS& parameters, const NUMERIC_KEY& key)
 EFI_STATUS Settle(const NUMERIC_KEY& key, uint64_t answer, uint32_t& value)
 {
     TRY(Expect(answer >= key.Least && answer <= key.Most));
-    const bool ownWins = key.Outcome == OUTCOME::Smaller
-                             ? value < answer
-                             : key.Outcome == OUTCOME::LargerUnlessZero && answer != 0 && value > answer;
+    const bool ownWins =
+        key.Outcome == OUTCOME::Smaller
+            ? value < answer
+            : key.Outcome == OUTCOME::LargerUnlessZero && answer != 0 && value > answer;
     value = ownWins ? value : answer;
     return EFI_SUCCESS;
 }

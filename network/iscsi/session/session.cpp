@@ -31,7 +31,8 @@ EFI_STATUS ISCSI_SESSION::LocateTarget(TCP_SOCKET_CONFIG& config)
     }
 
     if (Attempt.TargetIsUrl)
-        Attempt.TargetIp = TRY(ResolveTarget(stack_.Controller, Attempt, TextOf(Attempt.TargetUrl)));
+        Attempt.TargetIp =
+            TRY(ResolveTarget(stack_.Controller, Attempt, TextOf(Attempt.TargetUrl)));
     config.RemoteAddress = Attempt.TargetIp;
     config.RemotePort = Attempt.TargetPort;
     return EFI_SUCCESS;

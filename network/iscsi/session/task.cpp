@@ -64,7 +64,10 @@ private:
 };
 
 ISCSI_TCB::ISCSI_TCB(ISCSI_SESSION& session, SCSI_REQUEST& request, const LUN& lun)
-    : session_(session.State), connection_(*session.Connection), request_(request), lun_(lun),
+    : session_(session.State),
+      connection_(*session.Connection),
+      request_(request),
+      lun_(lun),
       in_(MutableBytesAt(request.InDataBuffer, Reads() ? request.InTransferLength : 0)),
       out_(BytesAt(request.OutDataBuffer, Writes() ? request.OutTransferLength : 0)),
       tag_(session_.InitiatorTaskTag++)
@@ -75,7 +78,9 @@ EFI_STATUS ISCSI_TCB::SendCommandPdu(Bytes immediateData, bool dataFollows)
     const uint8_t flags = (dataFollows ? 0 : kFinal) | (Reads() ? SCSI_COMMAND::Read : 0) |
                           (Writes() ? SCSI_COMMAND::Write : 0) | SCSI_COMMAND::SimpleTask;
     SCSI_COMMAND command = {
-        .Start = {.Opcode = kScsiCommand, .Flags = flags, .DataSegmentLength = immediateData.size()},
+        .Start = {.Opcode = kScsiCommand,
+                  .Flags = flags,
+                  .DataSegmentLength = immediateData.size()},
         .Lun = lun_,
         .InitiatorTaskTag = tag_,
         .ExpectedLength = Writes() ? out_.size() : in_.size(),
@@ -92,7 +97,8 @@ EFI_STATUS ISCSI_TCB::SendCommandPdu(Bytes immediateData, bool dataFollows)
         WriteAhs(header, AHS_START::BidirectionalReadLength, BytesOf(Be32(in_.size())));
     if (!restOfCdb.empty())
         WriteAhs(header, AHS_START::ExtendedCdb, restOfCdb);
-    OverlayAt<PDU_START>(buffer)->TotalAhsLength = (header.Offset() - kPduHeaderSize) / kPduWordSize;
+    OverlayAt<PDU_START>(buffer)->TotalAhsLength =
+        (header.Offset() - kPduHeaderSize) / kPduWordSize;
     return connection_.SendPdu(header.Written(), immediateData);
 }
 
@@ -122,8 +128,9 @@ EFI_STATUS ISCSI_TCB::SendDataOutSequence(uint32_t transferTag, size_t offset, s
 EFI_STATUS ISCSI_TCB::SendCommand()
 {
     const size_t burst = std::min<size_t>(out_.size(), session_.FirstBurstLength);
-    const size_t immediate =
-        session_.ImmediateData ? std::min<size_t>(burst, session_.TargetMaxRecvDataSegmentLength) : 0;
+    const size_t immediate = session_.ImmediateData
+                                 ? std::min<size_t>(burst, session_.TargetMaxRecvDataSegmentLength)
+                                 : 0;
     const size_t unsolicited = session_.InitialR2T ? 0 : burst - immediate;
     TRY(SendCommandPdu(out_.first(immediate), unsolicited > 0));
     return SendDataOutSequence(kNoTag, immediate, unsolicited);

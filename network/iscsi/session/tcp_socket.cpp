@@ -79,7 +79,8 @@ EFI_STATUS TCP_SOCKET::Configure4(const TCP_SOCKET_CONFIG& config)
     TRY(tcp->Configure(tcp, &data));
 
     const EFI_IPv4_ADDRESS any = {};
-    return config.Gateway == any ? EFI_SUCCESS : tcp->Routes(tcp, false, &any, &any, &config.Gateway);
+    return config.Gateway == any ? EFI_SUCCESS
+                                 : tcp->Routes(tcp, false, &any, &any, &config.Gateway);
 }
 
 EFI_STATUS TCP_SOCKET::Configure6(const TCP_SOCKET_CONFIG& config)

@@ -26,7 +26,10 @@ public:
     // False, and no change, for a number that repeats or is out of range.
     bool Append(uint8_t index);
     void AppendAll(Bytes indexes);
-    void Remove(uint8_t index) { count_ = std::remove(indexes_, indexes_ + count_, index) - begin(); }
+    void Remove(uint8_t index)
+    {
+        count_ = std::remove(indexes_, indexes_ + count_, index) - begin();
+    }
 
 private:
     uint8_t indexes_[kMaxAttempts] = {};
