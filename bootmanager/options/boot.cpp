@@ -137,6 +137,9 @@ void BootLoadOption(LOAD_OPTION_RECORD& option)
 EFI_STATUS RunLoadOption(LOAD_OPTION_RECORD& option)
 {
     TRY(LoadAndStart(option));
+    // A driver that stays goes on pointing at its options.
+    if (option.OptionKind == OptionKindDriver && !IsError(option.Status))
+        (void)option.OptionalData.Release();
     return option.Status;
 }
 

@@ -10,7 +10,8 @@ namespace boot {
 // name.
 void BootLoadOption(LOAD_OPTION_RECORD& option);
 
-// Only loads and starts, which is all that an option of another kind needs.
+// Only loads and starts, which is all that an option of another kind needs. A driver that starts
+// takes the optional data out of the record.
 EFI_STATUS RunLoadOption(LOAD_OPTION_RECORD& option);
 
 } // namespace boot

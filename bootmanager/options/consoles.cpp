@@ -42,7 +42,7 @@ EFI_STATUS ConnectOrForget(CONSOLE_KIND kind, DpView device)
 {
     // A video controller decides for itself which outputs it has, so all of them are connected.
     DpOwner controller;
-    if (const DpView output = FindVideoOutput(device))
+    if (const DpView output = FindVideoOutput(device); output && output != device)
         controller = TRY(Allocated(DpCutBefore(device, output)));
 
     const DpView path = controller ? controller.get() : device;

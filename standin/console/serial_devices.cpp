@@ -53,13 +53,15 @@ void DescribeLine()
 }
 
 // The devices that can be consoles are listed anew at each start. The user's choice among them is
-// kept, and is the terminal until there is one. The terminal works even if none of this is stored.
+// kept, and is the terminal until there is a well-formed one. The terminal works even if none of
+// this is stored.
 void PublishTerminal()
 {
     for (const char16_t* name : {u"ConInDev", u"ConOutDev", u"ErrOutDev"})
         WriteVariable(name, gGlobalVariableGuid, kVolatile, BytesOf(gTerminalPath));
     for (const char16_t* name : {u"ConIn", u"ConOut", u"ErrOut"}) {
-        if (ReadGlobalVariableAlloc(name).Status() == EFI_NOT_FOUND)
+        const auto stored = ReadGlobalVariableAlloc(name);
+        if (stored ? !DpFromBytes(*stored) : stored.Status() == EFI_NOT_FOUND)
             WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(gTerminalPath));
     }
 }

@@ -4,7 +4,7 @@ import re
 
 import pytest
 
-from harness import grub_and_linux, guest_output, image_path
+from harness import Image, grub_and_linux, guest_output, image_path
 from harness.guest_os import KERNEL_OPTIONS
 
 SURVEY = """
@@ -64,3 +64,34 @@ def test_a_disk_without_a_real_loader_is_passed_over(boot, fat_disk):
     machine = boot(disks=[text, loader])
     machine.expect("Boot0000 (UEFI Misc Device) did not boot: Not Found")
     machine.expect("Hello from an image []")
+
+
+def test_the_countdown_obeys_its_keys_and_a_garbled_console_is_replaced(boot, shell):
+    script = r"""
+    efibootmgr -q -t 65535
+    cd /sys/firmware/efi/efivars
+    cat ConOut-* | md5sum
+    printf '\7\0\0\0\1\1\0\0\177\377\4\0' > ConOut-8be4df61-93ca-11d2-aa0d-00e098032b8c
+    cat ConOut-* | wc -c
+    """
+    files = {name: grub_and_linux(script)[name] for name in ("vmlinuz", "initrd")}
+    session = shell({"linux.efi": files["vmlinuz"], "initrd": files["initrd"], "a.efi": Image("Hello")})
+    session.run("bcfg boot add 2 a.efi Last")
+    session.run("bcfg boot -opt 2 0x40000000 0 0x42")
+    start_linux = f"fs0:linux.efi {KERNEL_OPTIONS} initrd=\\initrd"
+    session.machine.send_line(start_linux)
+    first = guest_output(session.machine)
+    assert first.endswith("\n12\n")
+    session.machine.expect_exit()
+
+    machine = boot(disks=[session.disk], variables=session.machine.variables)
+    machine.expect("or Enter to boot")
+    machine.send("\r")
+    machine.enter_shell().send_line(start_linux)
+    assert guest_output(machine) == first
+    machine.expect_exit()
+
+    machine = boot(disks=[session.disk], variables=machine.variables)
+    machine.expect("or Enter to boot")
+    machine.send("B")
+    machine.expect("Hello from an image")

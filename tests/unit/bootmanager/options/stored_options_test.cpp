@@ -158,6 +158,7 @@ TEST_F(StoredOptions, ConsolesThatAreGoneOrGarbledAreForgotten)
     EXPECT_EQ(ReadConsoleVariable(CONSOLE_KIND::ConOut)->Size(), 2U);
     EXPECT_EQ(ConnectConsoleVariable(CONSOLE_KIND::ErrOut), EFI_UNSUPPORTED);
 
+    UpdateConsoleVariable(CONSOLE_KIND::ConOut, Path(u"AcpiAdr(1)"), nullptr);
     gSystemTable->ConOut = nullptr;
     EXPECT_EQ(ConnectAllDefaultConsoles(), EFI_SUCCESS);
     EXPECT_EQ(ReadConsoleVariable(CONSOLE_KIND::ConOut)->Size(), 1U);
