@@ -9,6 +9,8 @@ constexpr const COMMAND* kCommands[] = {
     &kMode,
     &kMemmap,
     &kSermode,
+    &kPci,
+    &kSmbiosView,
     &kDblk,
 };
 // clang-format on

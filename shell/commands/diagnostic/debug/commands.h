@@ -6,6 +6,7 @@
 
 namespace shell::debug1 {
 
+extern const COMMAND kPci, kSmbiosView;
 extern const COMMAND kComp, kDblk, kDmem, kDmpstore, kEficompress, kEfidecompress, kLoadpcirom,
     kMemmap, kMm, kMode, kSermode, kSetsize, kSetvar;
 

@@ -1,0 +1,339 @@
+#include "shell/commands/diagnostic/debug/smbios/interpreters.h"
+
+#include "shell/commands/diagnostic/debug/smbios/code_tables.h"
+
+namespace shell::debug1 {
+namespace {
+
+// A name that reaches this length is cut, and loses its line end.
+constexpr size_t kLongestName = 65;
+constexpr NarrowView kBlanks = "  ";
+
+constexpr uint32_t BitsOf(uint64_t field, uint8_t shift, uint8_t width)
+{
+    return field >> shift & ((uint64_t{1} << width) - 1);
+}
+
+void PrintBitList(const CODE_TABLE& table, uint32_t bits)
+{
+    bool any = false;
+    for (size_t bit = 0; bit < 32; bit++) {
+        const NarrowView name = LookupKeyText(table.Rows, bit);
+        if (BitsOf(bits, bit, 1) && !name.empty()) {
+            Print(u"%a%a%a", std::exchange(any, true) ? " | " : "", kBlanks.substr(0, table.Blanks),
+                  name);
+            bits &= ~(uint32_t{1} << bit);
+        }
+    }
+    if (!any)
+        Print(Msg::SmbiosNoInfo);
+    if (bits != 0)
+        Print(Msg::SmbiosItAlsoReserved, bits);
+    Print(u"\n");
+}
+
+struct RESERVED_BIT {
+    uint8_t Bit;
+    Msg Text;
+};
+
+void PrintFirstReservedBit(uint64_t field, std::initializer_list<RESERVED_BIT> bits)
+{
+    for (const RESERVED_BIT& reserved : bits) {
+        if (BitsOf(field, reserved.Bit, 1)) {
+            Print(reserved.Text);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+NarrowView LookupKeyText(KeyTexts rows, uint64_t key)
+{
+    for (const KEY_TEXT_ROW& row : rows) {
+        if (row.Last != 0 && row.First <= key && key <= row.Last)
+            return row.Names;
+        NarrowView names = row.Names;
+        for (size_t current = row.First; !names.empty(); current++) {
+            const NarrowView name = TakeField(names, '|');
+            if (current == key)
+                return name;
+        }
+    }
+    return {};
+}
+
+void CODE_TABLE::Display(uint64_t field) const
+{
+    Print(Header);
+    const uint32_t value = field >> Shift & Mask;
+    if (Kind == Bits)
+        return PrintBitList(*this, value);
+
+    const NarrowView name = LookupKeyText(Rows, value);
+    const size_t room = kLongestName - Blanks;
+    if (name.empty())
+        Print(u"Undefined Value\n");
+    else
+        Print(name.size() < room ? u"%a%a\n" : u"%a%a", kBlanks.substr(0, Blanks),
+              name.substr(0, room));
+}
+
+void PrintChoice(uint64_t field, uint8_t shift, uint8_t width,
+                 std::initializer_list<MESSAGE_ID> texts)
+{
+    const MESSAGE_ID text =
+        texts.begin()[std::min<size_t>(BitsOf(field, shift, width), texts.size() - 1)];
+    if (text.Id != 0)
+        Print(static_cast<Msg>(text.Id));
+}
+
+void PrintFlags(uint64_t field, uint8_t first, uint8_t last, Msg firstText)
+{
+    for (uint8_t bit = first; bit <= last; bit++)
+        PrintFlag(field, bit, static_cast<Msg>(StringId(firstText) + bit - first));
+}
+
+void DisplayBiosCharacteristics(uint64_t field)
+{
+    Print(Msg::SmbiosBiosCharacteristics);
+    PrintFlag(field, 0, Msg::SmbiosReservedBit);
+    PrintFlags(field, 1, 31, Msg::SmbiosReservedBit);
+    Print(Msg::SmbiosBits3247);
+    Print(Msg::SmbiosBits4863);
+}
+
+void DisplayBiosCharacteristicsExt1(uint64_t field)
+{
+    Print(Msg::SmbiosBiosCharacteristicsExtension);
+    PrintFlags(field, 0, 7, Msg::SmbiosAcpiSupported);
+}
+
+void DisplayChassisType(uint64_t field)
+{
+    kChassisType.Display(field);
+    PrintFlag(field, 7, Msg::SmbiosChassisLockPresent);
+}
+
+void DisplayProcessorFamily(uint64_t field)
+{
+    const NarrowView name = LookupKeyText(kProcessorFamilies, field);
+    if (name.empty())
+        Print(Msg::SmbiosUndefinedProcessorFamily);
+    else
+        Print(u"%a\n", name);
+}
+
+void DisplayProcessorVoltage(uint64_t field)
+{
+    Print(Msg::SmbiosVoltage);
+    if (BitsOf(field, 7, 1))
+        Print(Msg::SmbiosProcessorCurrentVoltage, BitsOf(field, 0, 7));
+    else
+        PrintFlags(field, 0, 6, Msg::Smbios5vSupported);
+}
+
+void DisplayProcessorStatus(uint64_t field)
+{
+    Print(Msg::SmbiosStatus);
+    PrintFirstReservedBit(field, {{7, Msg::SmbiosErrorReservedBit7},
+                                  {5, Msg::SmbiosErrorReservedBit5},
+                                  {4, Msg::SmbiosErrorReservedBit4},
+                                  {3, Msg::SmbiosErrorReservedBit}});
+    PrintFlag(field, 6, Msg::SmbiosCpuSocketPopulated, Msg::SmbiosCpuSocketUnpopulated);
+    PrintChoice(field, 0, 3,
+                {Msg::SmbiosUnknown, Msg::SmbiosCpuEnabled, Msg::SmbiosCpuDisabledUser,
+                 Msg::SmbiosCpuDisabledBios, Msg::SmbiosCpuIdleWaiting, Msg::SmbiosReservedAgain,
+                 Msg::SmbiosReservedAgain, Msg::SmbiosOthers});
+}
+
+void DisplayBankConnections(uint64_t field)
+{
+    constexpr uint32_t kNoBank = 0xF;
+    const uint32_t first = BitsOf(field, 4, 4);
+    const uint32_t second = BitsOf(field, 0, 4);
+    Print(Msg::SmbiosBankConnections);
+    if (second == kNoBank)
+        Print(Msg::SmbiosBankRas, first, first);
+    else
+        Print(Msg::SmbiosBanksRas, first, second, first, second);
+}
+
+void DisplayModuleSize(uint64_t field)
+{
+    constexpr uint32_t kFirstSpecialSize = 0x7D;
+    const uint32_t exponent = BitsOf(field, 0, 7);
+    Print(Msg::SmbiosMemorySize);
+    if (exponent >= kFirstSpecialSize)
+        PrintChoice(
+            exponent - kFirstSpecialSize, 0, 2,
+            {Msg::SmbiosMemorySizeNot, Msg::SmbiosModuleInstalledBut, Msg::SmbiosNotInstalled});
+    else
+        Print(Msg::SmbiosMemorySizeMb, ModuleMegabytes(exponent));
+    PrintFlag(field, 7, Msg::SmbiosMemoryModuleDouble, Msg::SmbiosMemoryModuleSingle);
+}
+
+void DisplayCacheConfiguration(uint64_t field)
+{
+    Print(Msg::SmbiosCacheConfiguration);
+    PrintFirstReservedBit(field, {{15, Msg::SmbiosErrorReservedBit15},
+                                  {14, Msg::SmbiosErrorReservedBit14},
+                                  {13, Msg::SmbiosErrorReservedBit13},
+                                  {12, Msg::SmbiosErrorReservedBit12},
+                                  {11, Msg::SmbiosErrorReservedBit11},
+                                  {10, Msg::SmbiosErrorReservedBit10},
+                                  {4, Msg::SmbiosErrorReservedBit4}});
+    PrintChoice(field, 8, 2,
+                {Msg::SmbiosWriteThrough, Msg::SmbiosWriteBack, Msg::SmbiosVariesWithMemory,
+                 Msg::SmbiosUnknown});
+    PrintFlag(field, 7, Msg::SmbiosEnabled, Msg::SmbiosDisabled);
+    PrintChoice(field, 5, 2,
+                {Msg::SmbiosInternal, Msg::SmbiosExternalAgain, Msg::SmbiosReservedAgain,
+                 Msg::SmbiosUnknown});
+    PrintFlag(field, 3, Msg::SmbiosSocketed, Msg::SmbiosNotSocketed);
+    Print(Msg::SmbiosLevel, BitsOf(field, 0, 3) + 1);
+}
+
+void DisplayBootStatus(uint64_t field)
+{
+    Print(Msg::SmbiosSystemBootStatus);
+    if (BitsOf(field, 7, 1))
+        PrintFlag(field, 6, Msg::SmbiosProductSpecific, Msg::SmbiosVendorOemSpecific);
+    else
+        PrintChoice(field, 0, 7,
+                    {Msg::SmbiosNoErrorsDetected, Msg::SmbiosNoBootableMedia,
+                     Msg::SmbiosNormalOperatingSystem, Msg::SmbiosFirmwareDetectedHardware,
+                     Msg::SmbiosOperatingSystemDetected, Msg::SmbiosUserRequestedBoot,
+                     Msg::SmbiosSystemSecurityViolation, Msg::SmbiosPreviouslyRequestedImage,
+                     Msg::SmbiosSystemWatchdogTimer, Msg::SmbiosReservedFutureAssignment});
+}
+
+void DisplaySbdsManufactureDate(uint64_t field)
+{
+    constexpr uint32_t kFirstYear = 1980;
+    Print(Msg::SmbiosSbdsManufactureDate);
+    Print(Msg::SmbiosBatteryDate, BitsOf(field, 0, 5), BitsOf(field, 5, 4),
+          kFirstYear + BitsOf(field, 9, 7));
+}
+
+void DisplayResetCapabilities(uint64_t field)
+{
+    Print(Msg::SmbiosSystemResetCapabilities);
+    PrintChoice(field, 6, 2, {{}, Msg::SmbiosBits76});
+    PrintFlag(field, 5, Msg::SmbiosSystemContainsWatchdog, Msg::SmbiosSystemDoesNot);
+    for (const auto& [title, shift] :
+         {std::pair(Msg::SmbiosBootOptionOn, 3), {Msg::SmbiosBootOption, 1}}) {
+        Print(title);
+        PrintChoice(field, shift, 2,
+                    {Msg::SmbiosReservedAgain, Msg::SmbiosOperatingSystem,
+                     Msg::SmbiosSystemUtilities, Msg::SmbiosDoNotReboot});
+    }
+    Print(u"The system reset is %a by the user\n", BitsOf(field, 0, 1) ? "enabled" : "disabled");
+}
+
+void DisplayHardwareSecurity(uint64_t field)
+{
+    Print(Msg::SmbiosHardwareSecuritySettings);
+    for (const auto& [title, shift] : {std::pair(Msg::SmbiosPowerOnPassword, 6),
+                                       {Msg::SmbiosKeyboardPasswordStatus, 4},
+                                       {Msg::SmbiosAdministratorPasswordStatus, 2},
+                                       {Msg::SmbiosFrontPanelReset, 0}}) {
+        Print(title);
+        PrintChoice(field, shift, 2,
+                    {Msg::SmbiosDisabled, Msg::SmbiosEnabledAgain, Msg::SmbiosNotImplemented,
+                     Msg::SmbiosUnknown});
+    }
+}
+
+void DisplayRemoteAccessConnections(uint64_t field)
+{
+    Print(Msg::SmbiosConnections);
+    PrintChoice(field, 2, 6, {{}, Msg::SmbiosBits72});
+    PrintFlag(field, 1, Msg::SmbiosOutboundConnectionEnabled,
+              Msg::SmbiosOutboundConnectionDisabled);
+    PrintFlag(field, 0, Msg::SmbiosInboundConnectionEnabled, Msg::SmbiosInboundConnectionDisabled);
+}
+
+void DisplayPowerSupplyCharacteristics(uint64_t field)
+{
+    Print(Msg::SmbiosPowerSupplyCharacteristics);
+    PrintChoice(field, 14, 2, {{}, Msg::SmbiosBits1514});
+    Print(Msg::SmbiosType);
+    PrintChoice(field, 10, 4,
+                {Msg::SmbiosReservedAgainToo, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                 Msg::SmbiosLinear, Msg::SmbiosSwitching, Msg::SmbiosBattery, Msg::SmbiosUps,
+                 Msg::SmbiosConverter, Msg::SmbiosRegulator, Msg::SmbiosReservedAgainToo});
+    Print(Msg::SmbiosStatusAgain);
+    PrintChoice(field, 7, 3,
+                {Msg::SmbiosUndefined, Msg::SmbiosOther, Msg::SmbiosUnknown, Msg::SmbiosOk,
+                 Msg::SmbiosNonCritical, Msg::SmbiosCriticalPowerSupply, Msg::SmbiosUndefined});
+    Print(Msg::SmbiosInputVoltageRange);
+    PrintChoice(field, 3, 4,
+                {Msg::SmbiosReservedAgainTooToo, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                 Msg::SmbiosManual, Msg::SmbiosAutoSwitch, Msg::SmbiosWideRange,
+                 Msg::SmbiosNotApplicable, Msg::SmbiosReservedAgainTooToo});
+    PrintFlag(field, 2, Msg::SmbiosPowerSupplyUnplugged, Msg::SmbiosPowerSupplyPlugged);
+    PrintFlag(field, 1, Msg::SmbiosPowerSupplyPresent, Msg::SmbiosPowerSupplyNot);
+    PrintFlag(field, 0, Msg::SmbiosPowerSupplyHot, Msg::SmbiosPowerSupplyNotHot);
+}
+
+void DisplayTpmCharacteristics(uint64_t field)
+{
+    Print(Msg::SmbiosTpmDeviceCharacteristics);
+    PrintFlag(field, 0, Msg::SmbiosReservedBit);
+    PrintFlag(field, 1, Msg::SmbiosReservedBit);
+    PrintFlags(field, 2, 5, Msg::SmbiosTpmDeviceCharacteristicsNot);
+    Print(Msg::SmbiosBits663);
+}
+
+void DisplayDeviceState(uint64_t field)
+{
+    Print(BitsOf(field, 7, 1) ? u"Device Enabled\n" : u"Device Disabled\n");
+    kOnboardDeviceType.Display(field);
+}
+
+void DisplayIpmiRevision(uint64_t field)
+{
+    Print(Msg::SmbiosIpmispecificationrevision, BitsOf(field, 4, 4), BitsOf(field, 0, 4));
+}
+
+void DisplayExtendedRomSize(uint64_t field)
+{
+    Print(Msg::SmbiosExtendedBiosRom, BitsOf(field, 0, 14),
+          BitsOf(field, 14, 2) == 0 ? u"MB" : u"GB");
+}
+
+void DisplaySelAccessMethod(uint64_t field)
+{
+    Print(Msg::SmbiosAccessMethod);
+    if (BitsOf(field, 7, 1))
+        Print(Msg::SmbiosBiosVendorOem);
+    else
+        PrintChoice(field, 0, 7,
+                    {Msg::SmbiosIndexedIO, Msg::SmbiosIndexedIO2, Msg::SmbiosIndexedIO1,
+                     Msg::SmbiosMemoryMappedPhysical, Msg::SmbiosAvailableGeneralPurpose,
+                     Msg::SmbiosAvailableFutureAssignment});
+}
+
+void DisplaySelLogStatus(uint64_t field)
+{
+    constexpr uint32_t kReservedBits = 0xFC;
+    Print(Msg::SmbiosLogStatus);
+    PrintFlag(field, 0, Msg::SmbiosLogAreaValid);
+    PrintFlag(field, 1, Msg::SmbiosLogAreaFull, Msg::SmbiosLogAreaNot);
+    if (field & kReservedBits)
+        Print(Msg::SmbiosReservedBitsNot, field & kReservedBits);
+}
+
+void DisplaySelHeaderFormat(uint64_t field)
+{
+    Print(Msg::SmbiosLogHeaderFormat);
+    if (BitsOf(field, 7, 1))
+        Print(Msg::SmbiosBiosVendorOemSpecific);
+    else
+        PrintChoice(field, 0, 7,
+                    {Msg::SmbiosNoHeader, Msg::SmbiosType1Log, Msg::SmbiosAvailableFuture});
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,35 @@
+// Any bytes as a PCI function's configuration space, an SMBIOS table and an event log.
+#include <vector>
+
+#include "shell/commands/diagnostic/debug/pci/config_space.h"
+#include "shell/commands/diagnostic/debug/smbios/structure.h"
+#include "tests/support/firmware/firmware.h"
+
+using namespace shell::debug1;
+
+// The log of such a structure lies wherever it says.
+static bool PointsToALog(const SMBIOS_STRUCTURE& structure)
+{
+    return structure.Header.Type == 15 && structure.Number(0x0A) == 3;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Firmware firmware;
+    std::vector<uint8_t> space(data, data + size);
+    space.resize(kPcieSpaceSize);
+    const Bytes basic = Bytes(space).first(kPciSpaceSize);
+    const Bytes express = basic.subspan(FindPciCapability(basic, kPcieCapabilityId));
+    ExplainPciHeader(*ReadAt<PCI_COMMON_HEADER>(basic));
+    ExplainPcieCapability(express);
+    ExplainExtendedCapabilities(space, express, kAllCapabilities);
+
+    Bytes table = {data, size};
+    DisplaySelRecords(table);
+    while (const auto structure = SMBIOS_STRUCTURE::At(table, SmbiosVersion(3, 8))) {
+        if (!PointsToALog(*structure))
+            DisplaySmbiosStructure(*structure);
+        table = table.subspan(structure->Whole.size());
+    }
+    return 0;
+}

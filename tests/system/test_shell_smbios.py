@@ -1,0 +1,40 @@
+"""smbiosview, judged by dmidecode on the same memory."""
+
+import re
+import subprocess
+
+import pytest
+
+SYSTEM = ["-smbios", "type=1,manufacturer=Acme,serial=S123%N"]
+
+
+def dmidecode(machine, output, path):
+    """Decodes the table that `output` points to, behind a 64-bit entry point of our making."""
+    address = int(re.search(r"Table Address: +0x(\w+)", output)[1], 16)
+    size = int(re.search(r"Table (?:Length|Max Size): +(\d+)", output)[1])
+    entry = bytearray(b"_SM3_\0\x18\3\0\0\1\0" + size.to_bytes(4, "little") + (32).to_bytes(8, "little"))
+    entry[5] = -sum(entry) % 256
+    path.write_bytes(entry.ljust(32, b"\0") + machine.read_memory(address, size))
+    return subprocess.run(["/usr/sbin/dmidecode", "--from-dump", path], check=True, capture_output=True, text=True).stdout
+
+
+@pytest.mark.parametrize("bits, anchor", [(32, "_SM_"), (64, "_SM3_")])
+def test_every_structure_is_shown(shell, tmp_path, bits, anchor):
+    session = shell(arguments=[*SYSTEM, "-machine", f"smbios-entry-point-type={bits}"])
+    ours = session.run("smbiosview")
+    theirs = dmidecode(session.machine, ours, tmp_path / "dump")
+
+    found = re.findall(r"(?ms)^Type=(\d+),.*?^Length: (\d+)\nHandle: (\d+)$", ours)
+    wanted = re.findall(r"Handle 0x(\w+), DMI type (\d+), (\d+) bytes", theirs)
+    assert found == [(kind, length, str(int(handle, 16))) for handle, kind, length in wanted]
+    assert f"Anchor String:        {anchor}\n" in ours
+    assert "Manufacturer: Acme\n" in ours and "SerialNumber: S123%N\n" in ours
+    for label in ("Socket Designation", "Form Factor"):
+        value = re.search(f"{label}: (.*)", theirs)[1]
+        assert re.search(f"{label}: +{value}\n", ours)
+    assert "Undefined Value" not in ours
+
+    assert session.run("smbiosview -s").count("Index=") == len(wanted)
+    assert re.findall(r"Type=(\d+),", session.run("smbiosview -t 17")) == ["17"]
+    assert re.findall(r"Type=(\d+),", session.run("smbiosview -h 0x100")) == ["1"]
+    session.check([("smbiosview -t 1 -a", re.compile("Too many"), 2), ("smbiosview -h", ..., 2)])
