@@ -35,3 +35,16 @@ static_assert(sizeof(EFI_HII_PACKAGE_HEADER) == 4);
 // Within a text: the characters that follow take one column, or two.
 constexpr char16_t NARROW_CHAR = 0xFFF0;
 constexpr char16_t WIDE_CHAR = 0xFFF1;
+
+// Follows the header of a simple-font package. Then come the narrow glyphs, then the wide ones.
+struct [[gnu::packed]] EFI_HII_SIMPLE_FONT_COUNTS {
+    uint16_t NumberOfNarrowGlyphs;
+    uint16_t NumberOfWideGlyphs;
+};
+
+struct [[gnu::packed]] EFI_NARROW_GLYPH {
+    char16_t UnicodeWeight;
+    uint8_t Attributes;
+    uint8_t Rows[19]; // from the top; the highest bit is the leftmost pixel
+};
+static_assert(sizeof(EFI_NARROW_GLYPH) == 22);

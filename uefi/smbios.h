@@ -66,3 +66,49 @@ struct [[gnu::packed]] SMBIOS_BIOS_INFORMATION {
     uint8_t ControllerMinorRelease;
 };
 static_assert(sizeof(SMBIOS_BIOS_INFORMATION) == 24);
+
+// Of the next three structures only the beginning is declared.
+constexpr uint8_t SMBIOS_TYPE_SYSTEM_INFORMATION = 1;
+constexpr uint8_t SMBIOS_TYPE_PROCESSOR_INFORMATION = 4;
+constexpr uint8_t SMBIOS_TYPE_MEMORY_ARRAY_MAPPED_ADDRESS = 19;
+
+struct [[gnu::packed]] SMBIOS_SYSTEM_INFORMATION {
+    SMBIOS_HEADER Header;
+    uint8_t Manufacturer;
+    uint8_t ProductName;
+};
+static_assert(sizeof(SMBIOS_SYSTEM_INFORMATION) == 6);
+
+constexpr uint8_t SMBIOS_PROCESSOR_SOCKET_POPULATED = 0x40;
+
+struct [[gnu::packed]] SMBIOS_PROCESSOR_INFORMATION {
+    SMBIOS_HEADER Header;
+    uint8_t Socket;
+    uint8_t ProcessorType;
+    uint8_t Family;
+    uint8_t Manufacturer;
+    uint64_t Id;
+    uint8_t Version;
+    uint8_t Voltage;
+    uint16_t ExternalClock;
+    uint16_t MaxSpeed;
+    uint16_t CurrentSpeed; // MHz
+    uint8_t Status;
+};
+static_assert(sizeof(SMBIOS_PROCESSOR_INFORMATION) == 25);
+
+// In KiB. A StartingAddress of all ones says that SMBIOS_EXTENDED_ADDRESSES follow.
+struct [[gnu::packed]] SMBIOS_MEMORY_ARRAY_MAPPED_ADDRESS {
+    SMBIOS_HEADER Header;
+    uint32_t StartingAddress;
+    uint32_t EndingAddress;
+    uint16_t MemoryArrayHandle;
+    uint8_t PartitionWidth;
+};
+static_assert(sizeof(SMBIOS_MEMORY_ARRAY_MAPPED_ADDRESS) == 15);
+
+// In bytes.
+struct [[gnu::packed]] SMBIOS_EXTENDED_ADDRESSES {
+    uint64_t StartingAddress;
+    uint64_t EndingAddress;
+};

@@ -1,0 +1,16 @@
+// The two ways out of the setup screens: a reset and a boot.
+#pragma once
+
+#include "bootmanager/options/load_option.h"
+
+namespace setup {
+
+void ResetCold();
+
+// Resets once the user has pressed Enter.
+void PromptResetAfterChange();
+
+// On a cleared screen in the boot mode, unless a saved change needs a reset first.
+void BootFromSetup(boot::LOAD_OPTION_RECORD& option);
+
+} // namespace setup
