@@ -13,7 +13,8 @@ static WideString MacAddressText(const MAC_ADDRESS_DEVICE_PATH& mac)
 {
     const Bytes field = BytesOf(mac.MacAddress);
     WideString text(u"MAC");
-    for (uint8_t byte : mac.IfType <= kEthernetInterface ? field.first(kEthernetAddressSize) : field)
+    for (uint8_t byte :
+         mac.IfType <= kEthernetInterface ? field.first(kEthernetAddressSize) : field)
         AppendFormat(text, ":%02x", byte);
 
     uint16_t vlanId = 0;

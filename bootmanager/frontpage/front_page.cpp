@@ -64,7 +64,8 @@ EFI_STATUS FrontPage::UpdateFrontPageForm()
     AppendIfrSubtitle(rows, Msg::Blank);
     TRY(BuildFormSetList(rows));
     AppendIfrSubtitle(rows, Msg::Blank);
-    AppendIfrAction(rows, {Question::Continue, Msg::Continue, Msg::Continue, EFI_IFR_FLAG_CALLBACK});
+    AppendIfrAction(rows,
+                    {Question::Continue, Msg::Continue, Msg::Continue, EFI_IFR_FLAG_CALLBACK});
     AppendIfrAction(rows, {Question::Reset, Msg::Reset, Msg::Reset, EFI_IFR_FLAG_CALLBACK});
     return Rewrite(Section::Menu, rows);
 }

@@ -86,7 +86,8 @@ EFI_STATUS CONSOLE_MENUS::WriteConsoleVariable(CONSOLE console, const BMM_FORM_D
     }
     for (size_t index = 0; index < Terminals.Size(); index++) {
         const TERMINAL& terminal = Terminals[index];
-        const ComAnswers answers = index < kMaxEntries ? AnswersIn(data, index) : terminal.Answers();
+        const ComAnswers answers =
+            index < kMaxEntries ? AnswersIn(data, index) : terminal.Answers();
         if (checks.Read<uint8_t>().value_or(terminal.InUse[console]))
             TRY(add(terminal.PathWith(answers)));
     }

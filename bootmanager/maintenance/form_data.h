@@ -11,7 +11,15 @@ constexpr uint32_t kNoBootNext = 0x10000;
 
 enum OPTION_LIST { kBootList, kDriverList, kOptionLists };
 enum CONSOLE { kConsoleIn, kConsoleOut, kConsoleError, kConsoles };
-enum COM_FIELD { kBaudRate, kDataBits, kStopBits, kParity, kTerminalType, kFlowControl, kComFields };
+enum COM_FIELD {
+    kBaudRate,
+    kDataBits,
+    kStopBits,
+    kParity,
+    kTerminalType,
+    kFlowControl,
+    kComFields
+};
 
 struct BMM_FORM_DATA {
     uint16_t Timeout; // seconds

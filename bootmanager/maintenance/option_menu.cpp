@@ -115,7 +115,8 @@ EFI_STATUS OptionMenu::Add(const NEW_OPTION& option) const
     LOAD_OPTION_RECORD record = TRY(InitLoadOptionRecord({
         .OptionNumber = number,
         .OptionKind = kind_,
-        .Attributes = LOAD_OPTION_ACTIVE | (option.ForceReconnect ? LOAD_OPTION_FORCE_RECONNECT : 0),
+        .Attributes =
+            LOAD_OPTION_ACTIVE | (option.ForceReconnect ? LOAD_OPTION_FORCE_RECONNECT : 0),
         .Description = option.Description.empty() ? WideView(name) : option.Description,
         .FilePath = option.FilePath,
         .OptionalData = data.empty() ? Bytes() : BytesAt(data.data(), WideSize(data.data())),

@@ -119,7 +119,8 @@ EFI_STATUS Page::AppendBootNextQuestion()
         offer(text, index);
     }
     offer(Msg::NoBootNext, kNoBootNext);
-    AppendIfrOneOf(rows_, FieldQuestion(FIELD_OF(BootNext).Offset, Msg::BootNext, Msg::BootNextHelp),
+    AppendIfrOneOf(rows_,
+                   FieldQuestion(FIELD_OF(BootNext).Offset, Msg::BootNext, Msg::BootNextHelp),
                    EFI_IFR_TYPE_NUM_SIZE_32, choices);
     return EFI_SUCCESS;
 }
@@ -272,8 +273,8 @@ EFI_STATUS Page::BuildHandleDescriptionPage(size_t handle)
     AppendIfrString(rows_,
                     FieldQuestion(FIELD_OF(HandleDescription).Offset, Msg::Description, Msg::Blank),
                     kHandleTextLength);
-    AppendIfrCheckbox(
-        rows_, FieldQuestion(FIELD_OF(HandleForceReconnect).Offset, Msg::Reconnect, Msg::Reconnect));
+    AppendIfrCheckbox(rows_, FieldQuestion(FIELD_OF(HandleForceReconnect).Offset, Msg::Reconnect,
+                                           Msg::Reconnect));
     AppendIfrString(
         rows_, FieldQuestion(FIELD_OF(HandleOptionalData).Offset, Msg::OptionalData, Msg::Blank),
         kHandleTextLength);

@@ -24,8 +24,9 @@ constexpr COM_CHOICE kParities[] = {
     {Msg::ParityNone, NoParity},   {Msg::ParityEven, EvenParity},   {Msg::ParityOdd, OddParity},
     {Msg::ParityMark, MarkParity}, {Msg::ParitySpace, SpaceParity},
 };
-constexpr COM_CHOICE kStopBitCounts[] = {
-    {Msg::StopOne, OneStopBit}, {Msg::StopOneAndAHalf, OneFiveStopBits}, {Msg::StopTwo, TwoStopBits}};
+constexpr COM_CHOICE kStopBitCounts[] = {{Msg::StopOne, OneStopBit},
+                                         {Msg::StopOneAndAHalf, OneFiveStopBits},
+                                         {Msg::StopTwo, TwoStopBits}};
 constexpr COM_CHOICE kFlowControls[] = {{Msg::FlowNone}, {Msg::FlowHardware}};
 
 constexpr COM_CHOICE kTerminalTypes[] = {

@@ -1,0 +1,175 @@
+"""The setup screens, worked by keys over the serial line."""
+
+import re
+
+import pytest
+
+from harness import Image, Key, SetupScreen
+
+MAINTENANCE = "Boot Maintenance Manager"
+COMMIT = "Commit Changes and Exit"
+BOARDS = pytest.mark.parametrize("board", ["qemu", "linux"])
+
+
+def exit_to_setup(machine):
+    machine.send_line("exit")
+    return SetupScreen(machine).expect_title("Front Page")
+
+
+def with_options(shell, names, board="qemu", files=None):
+    """The front page of a machine with these options last in its order."""
+    lines = "".join(f'bcfg boot add 999 hello.efi "{name}"\n' for name in names)
+    files = {"hello.efi": Image("Hello"), "add.nsh": "@echo -off\n" + lines, **(files or {})}
+    session = shell(files, board=board)
+    session.run("add.nsh")
+    return exit_to_setup(session.machine), session
+
+
+def go(setup, *rows):
+    for row in rows:
+        setup.enter(row)
+
+
+def back_to_front(setup):
+    while setup.title != "Front Page":
+        setup.back()
+
+
+def stored_options(setup):
+    """Boots the shell, and asks it for the descriptions in the boot order."""
+    back_to_front(setup)
+    setup.enter("Boot Manager")
+    setup.leave_by("UEFI Shell")
+    setup.machine.enter_shell()
+    return re.findall(r"Desc +- (.*)", setup.machine.run("bcfg boot dump"))
+
+
+def test_the_front_page_describes_the_machine_and_keeps_a_language(boot):
+    machine = boot(arguments=["-smbios", "type=1,product=ACME", "-smbios", "type=4,current-speed=2405"])
+    machine.enter_shell()
+    setup = exit_to_setup(machine)
+    assert setup.rows[0] == "ACME"
+    assert setup.rows[1].endswith(" 2.40 GHz") and setup.rows[2].endswith(" 256 MB RAM")
+    assert setup.rows[3:] == [
+        "Select Language <English>", "Device Manager", "Boot Manager", MAINTENANCE, "Continue", "Reset",
+    ]  # fmt: skip
+
+    setup.pick("Select Language", "Français")
+    assert "Continuer" in setup.rows
+    setup.leave_by("Reset")
+    machine.enter_shell()
+    assert "Choisir la Langue <Français>" in exit_to_setup(machine).rows
+
+
+def test_the_device_manager_sorts_the_network_forms_by_adapter(boot):
+    machine = boot(nics=["user,restrict=on"] * 2)
+    machine.enter_shell()
+    setup = exit_to_setup(machine)
+    setup.enter("Device Manager")
+    assert setup.rows.count("Network Device List") == 1
+    setup.enter("Network Device List")
+    adapters = [row for row in setup.rows if row.startswith("MAC:")]
+    assert len(set(adapters)) == len(adapters) == 2
+    setup.enter(adapters[1])
+    assert setup.title == f"Network Device {adapters[1]}"
+    assert len(set(setup.rows)) == len(setup.rows)
+    setup.enter("IPv4")
+    assert any(row.startswith("Configured") for row in setup.rows)
+
+
+@BOARDS
+def test_the_boot_manager_boots_what_it_shows_though_the_order_has_changed(shell, board):
+    setup, session = with_options(shell, ["Hello"], board, {"EFI/BOOT/BOOTX64.EFI": "text"})
+    setup.enter("Boot Manager")
+    setup.leave_by("UEFI Shell")
+    setup.machine.enter_shell()
+    setup.machine.run("bcfg boot mv 2 0")
+    setup.machine.send_line("exit")
+
+    setup.expect_title("Boot Manager").leave_by("Hello")
+    setup.machine.expect("Hello from an image")
+    setup.expect_title("Boot Manager").leave_by("UEFI Non-Block")
+    setup.machine.expect("Press any key to continue...")
+    setup.press(" ")
+    setup.expect_title("Boot Manager")
+
+
+@BOARDS
+def test_an_option_is_added_from_a_file_while_another_edit_waits(shell, board):
+    setup, _ = with_options(shell, ["Other"], board, {"EFI/a/x.efi": Image("Hello")})
+    setup.enter(MAINTENANCE)
+    setup.pick("Boot Next Value", "Other")
+    go(setup, "Boot Options", "Add Boot Option", "", "<EFI>", "<a>", "x.efi")
+    setup.fill("Input the description", "My loader")
+    setup.fill("Input Optional Data", "quiet")
+    setup.enter(COMMIT)
+    setup.expect_title("Boot Options").back()
+    assert setup.value("Boot Next Value") == "Other"
+
+    setup.pick("Boot Next Value", "My loader")
+    setup.save()
+    back_to_front(setup)
+    setup.leave_by("Continue")
+    setup.machine.expect("Hello from an image [quiet]")
+    setup.expect_title("Front Page")
+    assert stored_options(setup)[-2:] == ["Other", "My loader"]
+
+
+@BOARDS
+def test_only_committed_deletions_are_made_and_only_once(shell, board):
+    setup, _ = with_options(shell, "ABCDE", board)
+    go(setup, MAINTENANCE, "Boot Options", "Delete Boot Option", "A [")
+    setup.back()
+    go(setup, "Discard the changes", "Delete Boot Option", COMMIT)
+    go(setup, "Delete Boot Option", "B [", "C [")
+    setup.save()
+    go(setup, "E [", "Discard Changes and Exit", "Go Back")
+    setup.fill("Auto Boot Time-out", "7")
+    setup.save()
+    assert stored_options(setup)[2:] == ["A", "D", "E"]
+
+
+def test_order_time_out_and_terminal_hold_after_a_reset(shell):
+    setup, _ = with_options(shell, ["First", "Second"])
+    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup.select("Second")
+    setup.press("+")
+    setup.press(Key.ENTER)
+    go(setup, COMMIT, "Go Back", "Console Options", "Serial Ports", "Acpi")
+    assert setup.value("Set COM Terminal Type") == "VT_UTF8"
+    setup.pick("Set COM Baud Rate", "9600")
+    go(setup, COMMIT, COMMIT, "Go Back")
+    setup.fill("Auto Boot Time-out", "60")
+    setup.save()
+    back_to_front(setup)
+    setup.leave_by("Reset")
+
+    setup.machine.expect("Booting in 60 s")
+    setup.machine.send(Key.F2)
+    setup.expect_title("Front Page").enter(MAINTENANCE)
+    assert setup.value("Auto Boot Time-out") == "60"
+    go(setup, "Console Options", "Serial Ports", "Acpi")
+    assert setup.value("Set COM Baud Rate") == "9600"
+    assert stored_options(setup)[2:] == ["Second", "First"]
+
+
+def test_options_beyond_the_hundredth_survive_every_page(shell):
+    names = [f"N{number}" for number in range(120)]
+    setup, _ = with_options(shell, names, "linux")
+    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup.select("N1")
+    setup.press("+")
+    setup.press(Key.ENTER)
+    go(setup, COMMIT, "Delete Boot Option", "N2 [")
+    setup.save()
+    assert stored_options(setup)[2:] == ["N1", "N0", *names[3:]]
+
+
+def test_a_file_is_made_in_a_folder_behind_300_entries(shell):
+    files = {f"file{number}.efi": "" for number in range(300)} | {"z/last.efi": ""}
+    setup, session = with_options(shell, [], "linux", files)
+    go(setup, MAINTENANCE, "Boot From File", "", "<z>", "***NEW FILE***")
+    setup.fill("File Name", "twenty-character.efi")
+    setup.enter("Create File and Exit")
+    setup.expect_title(MAINTENANCE)
+    assert session.disk.read("z/twenty-character.efi") == b""
