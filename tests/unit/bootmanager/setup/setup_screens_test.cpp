@@ -1,0 +1,221 @@
+// FrontPageApp as a whole, judged by the variables that it leaves.
+#include "base/dxe/pcd.h"
+#include "bootmanager/options/consoles.h"
+#include "tests/support/forms/form_user.h"
+#include "tests/unit/bootmanager/options/options_test.h"
+
+namespace boot {
+namespace {
+
+constexpr char kMaintenance[] = "Boot Maintenance Manager";
+constexpr char kCommit[] = "Commit Changes and Exit";
+constexpr char kDiscard[] = "Discard Changes and Exit";
+
+class SetupScreens : public OptionsTest {
+protected:
+    // One for each letter, described as "Option A".
+    void AddOptions(std::u16string_view letters, LOAD_OPTION_KIND kind = OptionKindBoot,
+                    uint32_t attributes = LOAD_OPTION_ACTIVE)
+    {
+        for (const char16_t letter : letters) {
+            LOAD_OPTION_RECORD option =
+                Option(std::u16string(u"Option ") + letter, Path(u"Pci(1,2)"));
+            option.OptionKind = kind;
+            option.Attributes = attributes;
+            ASSERT_EQ(AddLoadOptionToOrder(option), EFI_SUCCESS);
+        }
+    }
+
+    static std::string Letters(LOAD_OPTION_KIND kind = OptionKindBoot)
+    {
+        std::string letters;
+        for (const LOAD_OPTION_RECORD& option : *ReadAllLoadOptions(kind))
+            letters += static_cast<char>(option.Description.View().back());
+        return letters;
+    }
+
+    // The application replaces any console of the system table that is not on its handle.
+    void RunFrontPage()
+    {
+        EFI_HANDLE console = nullptr;
+        InstallProtocols(console, {gSystemTable->ConIn, gSystemTable->ConOut});
+        const ScopedValue input(gSystemTable->ConsoleInHandle, console);
+        const ScopedValue output(gSystemTable->ConsoleOutHandle, console);
+        EXPECT_TRUE(Start("FrontPageApp"));
+        UninstallProtocols(console, {gSystemTable->ConIn, gSystemTable->ConOut});
+    }
+
+    // Starts the application if it is not running, and enters these rows.
+    void Walk(std::initializer_list<std::string_view> rows)
+    {
+        if (!user_)
+            user_.emplace([this] { RunFrontPage(); });
+        for (const std::string_view row : rows)
+            user_->Enter(row);
+    }
+
+    void BackTo(std::string_view title)
+    {
+        for (int tries = 0; tries < 3 && user_->Title() != title; tries++)
+            user_->Press(SCAN_ESC);
+        ASSERT_EQ(user_->Title(), title) << user_->Console().Text();
+    }
+
+    void SaveTimeout(std::string_view seconds)
+    {
+        BackTo(kMaintenance);
+        user_->Fill("Auto Boot Time-out", seconds);
+        user_->Press(SCAN_F10);
+    }
+
+    // On an order page.
+    void MoveUp(std::string_view option, size_t places)
+    {
+        user_->Enter("Change the order");
+        user_->Select(option);
+        user_->Type(std::string(places, '+') + "\r");
+    }
+
+    std::optional<FormUser> user_;
+};
+
+TEST_F(SetupScreens, AdjacentOptionsAreDeletedOnceAndTakeBootNextWithThem)
+{
+    AddOptions(u"ABCDE");
+    Store(u"BootNext", BytesOf(uint16_t{2}));
+    Walk({kMaintenance, "Boot Options", "Delete Boot Option", "Option B", "Option C", kCommit});
+    SaveTimeout("7");
+    EXPECT_EQ(Letters(), "ADE");
+    EXPECT_FALSE(ReadBootNext());
+
+    EXPECT_EQ(PcdRead16(kPcdBootTimeout), 7);
+    EXPECT_EQ(DeleteVariable(u"Timeout", gGlobalVariableGuid), EFI_SUCCESS);
+    EXPECT_EQ(PcdRead16(kPcdBootTimeout), 0);
+}
+
+TEST_F(SetupScreens, WhatWasDiscardedIsNotWrittenByALaterCommit)
+{
+    AddOptions(u"ABC");
+    Walk({kMaintenance, "Boot Options", "Delete Boot Option", "Option B"});
+    user_->Press(SCAN_ESC);
+    if (user_->Sees("Discard the changes"))
+        Walk({"Discard the changes"});
+    Walk({"Delete Boot Option", kCommit, "Delete Boot Option", "Option A", kDiscard});
+    Walk({"Change Boot Order"});
+    MoveUp("Option C", 2);
+    Walk({kDiscard});
+    SaveTimeout("1");
+    EXPECT_EQ(Letters(), "ABC");
+}
+
+TEST_F(SetupScreens, BootNextStaysWithItsOptionWhenTheOthersMove)
+{
+    AddOptions(u"ABCD");
+    Walk({kMaintenance, "Boot Options", "Change Boot Order"});
+    MoveUp("Option D", 3);
+    Walk({kCommit});
+    BackTo(kMaintenance);
+    user_->Pick("Boot Next Value", "Option B");
+    user_->Press(SCAN_F10);
+    EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
+
+    Walk({"Boot Options", "Delete Boot Option", "Option A", kCommit});
+    SaveTimeout("1");
+    EXPECT_EQ(Letters(), "DBC");
+    EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
+    user_->Select("Boot Next Value");
+    EXPECT_NE(user_->Highlighted().find("Option B"), std::string::npos);
+}
+
+TEST_F(SetupScreens, AFailedWriteIsReportedAndCanBeTriedAgain)
+{
+    AddOptions(u"AB");
+    Walk({kMaintenance});
+    user_->Pick("Boot Next Value", "Option B");
+    WriteFault.After(0);
+    user_->Press(SCAN_F10);
+    EXPECT_TRUE(user_->Sees("could not be saved"));
+    EXPECT_FALSE(ReadBootNext());
+
+    user_->Type("\r");
+    user_->Pick("Boot Next Value", "Option B");
+    user_->Press(SCAN_F10);
+    EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
+}
+
+TEST_F(SetupScreens, DriverOptionsAreReorderedAndDeletedApartFromBootOptions)
+{
+    AddOptions(u"AB");
+    AddOptions(u"XYZ", OptionKindDriver);
+    Walk({kMaintenance, "Driver Options", "Change Driver Order"});
+    MoveUp("Option Z", 2);
+    Walk({kCommit, "Delete Driver Option", "Option X", kCommit});
+    EXPECT_EQ(Letters(OptionKindDriver), "ZY");
+    EXPECT_EQ(Letters(), "AB");
+}
+
+TEST_F(SetupScreens, InactiveOptionsShowOnlyInTheBootManagerAndHiddenOnesNowhere)
+{
+    AddOptions(u"A");
+    AddOptions(u"H", OptionKindBoot, LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN);
+    AddOptions(u"I", OptionKindBoot, 0);
+    AddOptions(u"B");
+    Walk({"Boot Manager"});
+    EXPECT_TRUE(user_->Sees("Option I") && !user_->Sees("Option H"));
+    user_->Press(SCAN_ESC);
+
+    Walk({kMaintenance, "Boot Options", "Change Boot Order"});
+    EXPECT_FALSE(user_->Sees("Option I") || user_->Sees("Option H"));
+    MoveUp("Option B", 1);
+    Walk({kCommit});
+    EXPECT_EQ(Letters(), "BAHI");
+}
+
+TEST_F(SetupScreens, LegacyOptionsOfAnyTypeAreGrouped)
+{
+    for (const auto& [name, path] : {std::pair{u"A", u"BBS(0xFF,x,0)"},
+                                     {u"B", u"Pci(1,2)"},
+                                     {u"C", u"BBS(USB,x,0)"},
+                                     {u"D", u"BBS(0xFF,x,0)"}}) {
+        LOAD_OPTION_RECORD option = Option(name, Path(path));
+        ASSERT_EQ(AddLoadOptionToOrder(option), EFI_SUCCESS);
+    }
+    Walk({"Boot Manager"});
+    EXPECT_EQ(Letters(), "ADBC");
+    EXPECT_TRUE(user_->Sees("Legacy Unknown Device") && user_->Sees("Legacy USB"));
+}
+
+TEST_F(SetupScreens, ASerialPortsSettingsReachTheConsoleVariablesOnlyWhenCommitted)
+{
+    const auto output = [] {
+        const PathList paths = *ReadConsoleVariable(CONSOLE_KIND::ConOut);
+        return paths.Size() == 1 ? Text(DpToText(paths[0].get(), false, true)) : "";
+    };
+    Walk({kMaintenance, "Console Options", "Output Devices", "Acpi", kDiscard});
+    Walk({"Serial Ports", "Acpi"});
+    user_->Pick("Set COM Parity", "Odd");
+    Walk({kDiscard, "Acpi"});
+    user_->Pick("Set COM Baud Rate", "9600");
+    Walk({kCommit});
+    EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(9600,8,N,1)/VenUtf8()");
+}
+
+TEST_F(SetupScreens, ARunGivesBackAllItsMemory)
+{
+    AddOptions(u"AB");
+    const auto blocksAfterRun = [this] {
+        for (const std::string_view page : {"Device Manager", "Boot Manager", kMaintenance}) {
+            Walk({page});
+            user_->Press(SCAN_ESC);
+        }
+        Walk({"Continue"});
+        EXPECT_TRUE(user_->IsDone());
+        user_.reset();
+        return HeapBlocks.size();
+    };
+    const size_t first = blocksAfterRun();
+    EXPECT_EQ(blocksAfterRun(), first);
+}
+
+} // namespace
+} // namespace boot
