@@ -1,6 +1,7 @@
 """IscsiDriver against tgt, istgt and dnsmasq, with Linux as the judge of its boot table."""
 
 import hashlib
+import ipaddress
 import random
 import re
 import struct
@@ -204,6 +205,17 @@ def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings):
     session = start(attempt(ip_mode=1, **settings))
     assert has_lun(session)
     assert stored_attempt(session.machine.variables, 1)[OFFSETS["address"] :].startswith(b"\xfd\x77")
+
+
+def test_autoconfigure_falls_back_on_ipv6(boot_linux, network, tgt, fat_disk):
+    tgt.add(fat_disk(grub_and_linux(SHOW_TABLE)))
+    network.dnsmasq(
+        *IPV6_SERVICES, f"--dhcp-option=17,iscsi:{Network.HOST}::9:1:{TARGET}",
+        f"--dhcp-option=option6:bootfile-url,iscsi:[{Network.HOST6}]:::1:{TARGET}",
+    )  # fmt: skip
+    _, table = boot_linux(attempt(ip_mode=2))
+    assert ipaddress.ip_address(table["target0/ip-addr"]) == ipaddress.ip_address(Network.HOST6)
+    assert table["ethernet0/prefix-len"] == "64"
 
 
 def test_a_redirection_is_followed_but_not_stored(start, network, tgt, fat_disk, new_path):

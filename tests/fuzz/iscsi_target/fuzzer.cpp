@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             choices & kWithChap ? kAuthenticationChap : kAuthenticationNone;
         StoreText(attempt.ChapSecret, "twelve-chars");
     });
+    target.HangsUp = true;
     target.OnSilence = [&] {
         const Bytes rest = *input.ReadBytes(input.Remaining());
         target.Incoming.assign(rest.begin(), rest.end());

@@ -47,6 +47,7 @@ struct ScriptedTarget::SOCKET {
         std::deque<uint8_t>& incoming = Target.Incoming;
         if (incoming.empty())
             Target.OnSilence();
+        TRY(Require(!incoming.empty() || !Target.HangsUp, EFI_CONNECTION_FIN));
         auto& [length, start] = token->Packet.RxData->FragmentTable[0];
         length = std::min<size_t>({length, incoming.size(), 29});
         std::copy_n(incoming.begin(), length, static_cast<uint8_t*>(start));

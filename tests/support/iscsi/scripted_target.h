@@ -45,6 +45,7 @@ public:
     std::function<void()> OnLogin = [this] { AdmitLogin(); };
     std::function<void()> OnCommand = [] {};
     std::function<void()> OnSilence = [] {}; // the initiator waits, and Incoming is empty
+    bool HangsUp = false;                    // when it has nothing to say
     std::deque<uint8_t> Incoming;
     std::vector<SENT_PDU> Sent;
     std::vector<EFI_TCP4_ACCESS_POINT> Connections;
