@@ -81,7 +81,9 @@ Result<DpOwner> FileExplorer::Pick(const FILE_REQUEST& request)
     const ScopedValue visiting(visit_, &visit);
     FILE_MENU menu = TRY(FirstMenu(request));
     TRY(UpdateFileExplorerPage(std::move(menu)));
-    TRY(Show());
+
+    // What was picked or created counts, however the browser ends.
+    (void)Show();
     return std::move(visit.Remembered);
 }
 

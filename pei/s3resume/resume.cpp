@@ -117,6 +117,7 @@ void Resume(const SAVED_RECORD_TABLE& table)
     const auto* executor = SavedAddress<BOOT_SCRIPT_EXECUTOR>(table, gExecutorAddressGuid);
     StopUnless(!IsError(RestoreSavedRecord(table, gExecutorDataGuid)));
     RestoreInPlaceRecords(table);
+    StopUnless(executor->EntryPoint != 0);
 
     if (HasManagementMode())
         ResumeManagementMode(table, context, executor);

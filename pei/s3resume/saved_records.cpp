@@ -53,6 +53,7 @@ EFI_STATUS RestoreSavedRecord(const SAVED_RECORD_TABLE& table, const EFI_GUID& g
 {
     const SAVED_RECORD* record = TRY(FindRecord(table, guid));
     TRY(Require(record->Size <= buffer.size(), EFI_BUFFER_TOO_SMALL));
+    TRY(Require(record->Size == buffer.size(), EFI_BAD_BUFFER_SIZE));
     MoveBytes(buffer.data(), PointerTo(record->Copy), record->Size);
     return EFI_SUCCESS;
 }

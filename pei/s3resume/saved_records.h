@@ -14,7 +14,7 @@ void SavedRecordTableStartup(SAVED_RECORD_TABLE& table);
 // Copies a record back to its address. EFI_WRITE_PROTECTED unless it is marked for that.
 EFI_STATUS RestoreSavedRecord(const SAVED_RECORD_TABLE& table, const EFI_GUID& guid);
 
-// Copies it to the start of `buffer` instead.
+// Copies it into `buffer` instead, which it must fill exactly.
 EFI_STATUS RestoreSavedRecord(const SAVED_RECORD_TABLE& table, const EFI_GUID& guid,
                               MutableBytes buffer);
 

@@ -81,6 +81,7 @@ EFI_STATUS RAM_DISK_RECORD::ReadBlocks(uint32_t mediaId, EFI_LBA lba, size_t siz
 EFI_STATUS RAM_DISK_RECORD::WriteBlocks(uint32_t mediaId, EFI_LBA lba, size_t size,
                                         const void* buffer)
 {
+    TRY(Require(mediaId != Media.MediaId || !Media.ReadOnly, EFI_WRITE_PROTECTED));
     uint8_t* blocks = TRY(Blocks(mediaId, lba, size, buffer));
     MoveBytes(blocks, buffer, size);
     return EFI_SUCCESS;
@@ -102,7 +103,7 @@ EFI_STATUS RAM_DISK_RECORD::WriteBlocksEx(uint32_t mediaId, EFI_LBA lba, EFI_BLO
 
 EFI_STATUS RAM_DISK_RECORD::FlushBlocksEx(EFI_BLOCK_IO2_TOKEN* token)
 {
-    return Complete(token);
+    return Media.ReadOnly ? EFI_WRITE_PROTECTED : Complete(token);
 }
 
 } // namespace ramdisk
