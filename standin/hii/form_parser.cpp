@@ -96,9 +96,10 @@ constexpr QUESTION_KIND kQuestionKinds[] = {
 class FormParser {
 public:
     // `reader` stands behind the opcode that opens the form set.
-    Result<FORM_SET> Parse(IfrReader& reader, const EFI_GUID& guid)
+    Result<FORM_SET> Parse(IfrReader& reader, const EFI_IFR_FORM_SET& header)
     {
-        formSet_.Guid = guid;
+        formSet_.Guid = header.Guid;
+        formSet_.Title = header.FormSetTitle;
         TRY(Allocated(scopes_.Append({EFI_IFR_FORM_SET_OP})));
         while (!scopes_.IsEmpty()) {
             const IFR_OPCODE opcode = TRY(Require(reader.Next(), kMalformed));
@@ -284,7 +285,7 @@ Result<FORM_SET> ParseFormSet(Bytes opcodes, const EFI_GUID* guid)
     while (const std::optional<IFR_OPCODE> opcode = reader.Next()) {
         const auto header = opcode->As<EFI_IFR_FORM_SET>();
         if (opcode->Code == EFI_IFR_FORM_SET_OP && header && (!guid || header->Guid == *guid))
-            return FormParser().Parse(reader, EFI_GUID(header->Guid));
+            return FormParser().Parse(reader, *header);
     }
     return EFI_NOT_FOUND;
 }

@@ -68,6 +68,7 @@ enum class VISIBILITY : uint8_t { Normal, Grayed, Hidden };
 
 struct FORM_SET {
     EFI_GUID Guid;
+    EFI_STRING_ID Title; // also of a form whose own is empty
     Array<STORE> Stores;
     Array<CONDITION> Conditions;
     Array<FORM> Forms;

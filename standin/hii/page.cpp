@@ -186,7 +186,8 @@ void Page::DrawFrame() const
 {
     const AREA title = {0, 0, screen_.Columns()};
     screen_.Fill(title, STYLE::Panel);
-    screen_.PutCentered(title, STYLE::Panel, texts_(form_.Title));
+    screen_.PutCentered(title, STYLE::Panel,
+                        texts_(texts_(form_.Title).empty() ? formSet_.Title : form_.Title));
 
     const size_t rule = list_.Row + list_.Height;
     screen_.Fill(title.Line(rule).Inset(1), STYLE::Faint, kRule);

@@ -74,7 +74,7 @@ def test_the_device_manager_sorts_the_network_forms_by_adapter(boot):
     assert setup.title == f"Network Device {adapters[1]}"
     assert len(set(setup.rows)) == len(setup.rows)
     setup.enter("IPv4")
-    assert any(row.startswith("Configured") for row in setup.rows)
+    assert setup.title == "IPv4 Network Configuration"
 
 
 @BOARDS
@@ -90,7 +90,7 @@ def test_the_boot_manager_boots_what_it_shows_though_the_order_has_changed(shell
     setup.machine.expect("Hello from an image")
     setup.expect_title("Boot Manager").leave_by("UEFI Non-Block")
     setup.machine.expect("Press any key to continue...")
-    setup.press(" ")
+    setup.machine.send(" ")
     setup.expect_title("Boot Manager")
 
 
