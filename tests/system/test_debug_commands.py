@@ -1,6 +1,7 @@
 """The Debug1 commands that look at memory, devices and files."""
 
 import re
+import struct
 
 INVALID_PARAMETER, DEVICE_ERROR, NOT_FOUND, NOT_EQUAL = 2, 7, 14, 27
 
@@ -59,3 +60,76 @@ def test_console_and_serial_modes(shell):
         ("sermode 1", re.compile("No serial port or specified"), NOT_FOUND),
         ("sermode 1 9600 n 8 1", re.compile("01 is not a serial device"), INVALID_PARAMETER),
     ])  # fmt: skip
+
+
+def test_comp_shows_differences(shell):
+    files = {"a": "ABCDEFGH", "b": "AB%NEFGH", "zeros": "ABCDEFGH\0\0", "empty": ""}
+    session = shell({**files, "c": b"a-" * 256, "d": b"b-" * 256})
+    sides = r"Difference # 1:\nFile1: .*\n  {0}: {1}\nFile2: .*\n  {0}: {2}\n\[difference"
+    changed = sides.format("00000003", r"43 44 45 46    \*CDEF\*", r"25 4E 45 46    \*%NEF\*")
+    longer = sides.format("00000009", r"<EOF>    \*\*", r"00 00 <EOF>    \*\.\.\*")
+    session.check([
+        ("comp a a", "[no differences encountered]\n", 0),
+        ("comp empty empty", "[no differences encountered]\n", 0),
+        ("comp a b", re.compile(changed), NOT_EQUAL),
+        ("comp a zeros", re.compile(longer), NOT_EQUAL),
+        ("comp c d -n all", re.compile(r"# ?256:\n(.*\n){4}\[difference"), NOT_EQUAL),
+        ("comp c d", re.compile(r"# ?10:\n(.*\n){4}\[difference"), NOT_EQUAL),
+        ("comp a b -n 0", "comp: Bad value - '0' for flag - '-n'\n", INVALID_PARAMETER),
+        ("comp x y", "comp: File not found - 'x'\ncomp: File not found - 'y'\n", NOT_FOUND),
+    ])  # fmt: skip
+
+
+def test_comp_finds_the_last_byte_of_large_files(shell, fat_disk):
+    size = 16 << 20
+    disks = [fat_disk({"big": bytes(size - 1) + last}) for last in (b"a", b"b")]
+    shell(disks=disks).check([("comp fs1:big fs2:big", re.compile("  01000000: 61"), NOT_EQUAL)])
+
+
+def test_mm_writes_what_dmem_and_the_monitor_see(shell):
+    session = shell()
+    machine = session.machine
+    page = 0x4000000
+    session.check([(f"mm {page:X} 1122334455667788 -w 8", "", 0)])
+    written = struct.pack("<Q", 0x1122334455667788)
+    assert dumped(session.run(f"mem {page:X} 8")) == machine.read_memory(page, 8) == written
+
+    machine.send_line(f"mm {page:X}")
+    for shown, answer in [("88", "100"), ("88", "AB"), ("77", ""), ("66", "q")]:
+        machine.expect(f": 0x{shown} > ")
+        machine.send_line(answer)
+    machine.expect_prompt()
+    machine.send_line(f"mm {page:X}")
+    machine.expect(": 0xAB > ")
+    machine.send("5", "\x03")
+    machine.expect_prompt()
+    assert session.last_error() == 21
+    assert machine.read_memory(page, 8) == b"\xab" + written[1:]
+
+
+def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
+    no_address = re.compile("is not a valid PCI/PCIE address")
+    shell({"id.nsh": "@mm 0 -pcie -w 2"}).check([
+        ("mm 0 -pci -w 4 -n", "PCI  0x0000000000000000 : 0x29C08086\n", 0),
+        ("id.nsh", "0x8086\n"),
+        ("mm 3FF 5A -io", "", 0),
+        ("mm 3FF -io -n", "IO  0x00000000000003FF : 0x5A\n"),
+        ("mm FED00000 -mmio -w 4 -n", re.compile("MMIO .* : 0x8086")),
+        ("mm 200000 -pci -n", no_address, INVALID_PARAMETER),
+        ("mm 100000000 -pci -n", no_address, INVALID_PARAMETER),
+        ("mm 10000 -io -n", "mm: Invalid argument - '10000'\n", INVALID_PARAMETER),
+        ("mm 1 -w 2", re.compile("is not aligned"), INVALID_PARAMETER),
+        ("mm 0 100", "mm: Invalid argument - '100'\n", INVALID_PARAMETER),
+    ])  # fmt: skip
+
+
+def test_dmem_describes_the_system_table(shell):
+    session = shell()
+    output = session.run("dmem -verbose")
+    table = dumped(output)
+    assert table[:8] == b"IBI SYST" and len(table) == 120
+    root_pointer = int(re.search(r"ACPI 2.0 Table +(\w+)", output)[1], 16)
+    assert session.machine.read_memory(root_pointer, 8) == b"RSD PTR "
+    assert "ImageExecutionTable: Table address not found." in output
+    assert "523C91AF-A195-4382-818D-295FE4006465" in output.upper()
+    assert dumped(session.run("dmem FFFFFFF0 10 -mmio")) == dumped(session.run("dmem FFFFFFF0 10"))

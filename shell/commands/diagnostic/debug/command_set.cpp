@@ -6,14 +6,20 @@ namespace shell::debug1 {
 // clang-format off
 constexpr const COMMAND* kCommands[] = {
     &kSetsize,
+    &kComp,
     &kMode,
     &kMemmap,
+    &kDmem,
+    &kMm,
+    &kSetvar,
     &kSermode,
     &kPci,
     &kSmbiosView,
+    &kDmpstore,
     &kDblk,
 };
 // clang-format on
+constexpr BUILTIN_ALIAS_ENTRY kAliases[] = {{u"dmem", u"mem"}};
 
 constinit const COMMAND_SET kSet = {
     .PackageListGuid = "25f200aa-d3cb-470a-bf51-e7d162d22e6f"_guid,
@@ -24,6 +30,7 @@ constinit const COMMAND_SET kSet = {
     .Profile = u"Debug1",
     .ProfileBit = 0x02,
     .Commands = kCommands,
+    .Aliases = kAliases,
 };
 
 } // namespace shell::debug1

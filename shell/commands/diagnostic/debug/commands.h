@@ -11,12 +11,15 @@ extern const COMMAND kComp, kDblk, kDmem, kDmpstore, kEficompress, kEfidecompres
     kMemmap, kMm, kMode, kSermode, kSetsize, kSetvar;
 
 // The flag's value, or null when the flag is absent. Complains of a flag that lacks its value.
-inline Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag)
-{
-    const char16_t* value = call.FlagValue(flag);
-    if (!value && call.FlagPresent(flag))
-        return call.Refuse(Msg::MissingValue, flag);
-    return value;
-}
+Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag);
+
+// `fallback` stands for an absent operand. Complains of one that is no hexadecimal number.
+Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback);
+
+// The GUID behind "-guid", or that of the global variables. Complains of a bad one.
+Result<EFI_GUID> ChosenVendor(const Call& call);
+
+// A short write is EFI_DEVICE_ERROR.
+EFI_STATUS WriteAll(SHELL_FILE_HANDLE file, Bytes data);
 
 } // namespace shell::debug1

@@ -28,15 +28,6 @@ EFI_STATUS DisplayBlocks(const Call& call, EFI_BLOCK_IO_PROTOCOL& device, EFI_LB
     return EFI_SUCCESS;
 }
 
-Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback)
-{
-    const char16_t* text = call.Operand(index);
-    if (!text)
-        return fallback;
-    const Result<uint64_t> number = ConvertNumberText(text, {.Hex = true});
-    return number ? number : call.InvalidArgument(text);
-}
-
 EFI_STATUS Dblk(const Call& call)
 {
     if (call.Operand(1) && !TextIsNumber(call.Operand(1), {.Hex = true}))

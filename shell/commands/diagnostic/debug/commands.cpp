@@ -1,0 +1,42 @@
+#include "shell/commands/diagnostic/debug/commands.h"
+
+#include "base/parse.h"
+#include "shell/support/number_text.h"
+#include "uefi/runtime_services.h"
+
+namespace shell::debug1 {
+
+Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag)
+{
+    const char16_t* value = call.FlagValue(flag);
+    if (!value && call.FlagPresent(flag))
+        return call.Refuse(Msg::MissingValue, flag);
+    return value;
+}
+
+Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback)
+{
+    const char16_t* text = call.Operand(index);
+    if (!text)
+        return fallback;
+    const Result<uint64_t> number = ConvertNumberText(text, {.Hex = true});
+    return number ? number : call.InvalidArgument(text);
+}
+
+Result<EFI_GUID> ChosenVendor(const Call& call)
+{
+    const char16_t* text = TRY(ValueOfFlag(call, u"-guid"));
+    if (!text)
+        return gGlobalVariableGuid;
+    const Result<EFI_GUID> vendor = WideTextToGuid(text);
+    return vendor && WideLength(text) == kGuidTextLength ? vendor : call.InvalidArgument(text);
+}
+
+EFI_STATUS WriteAll(SHELL_FILE_HANDLE file, Bytes data)
+{
+    size_t size = data.size();
+    TRY(gShellProtocol->WriteFile(file, &size, data.data()));
+    return Require(size == data.size(), EFI_DEVICE_ERROR);
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,70 @@
+"""setvar and dmpstore."""
+
+import re
+import struct
+import uuid
+import zlib
+
+INVALID_PARAMETER, NOT_READY, NOT_FOUND, ACCESS_DENIED = 2, 6, 14, 15
+VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"
+
+
+def record(name, data, attributes=3, sizes=None, end="\0"):
+    text = (name + end).encode("utf-16-le")
+    body = struct.pack("<II", *(sizes or (len(text), len(data)))) + text
+    body += uuid.UUID(VENDOR).bytes_le + struct.pack("<I", attributes) + data
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def test_setvar_joins_items_of_every_kind(shell):
+    session = shell()
+    for items, data in [
+        ("=0x1 =0x123 =0x12345", "01 23 01 45 23 01 00"),
+        ("=H0102 =0304 =012", "01 02 03 04 30 31 32"),
+        ("=Sab =Lc", "61 62 63 00"),
+        ("=--Pci(1,2)", "01 01 06 00 02 01 7F FF 04 00"),
+    ]:
+        session.check([(f"setvar X -bs {items}", "", 0), ("setvar X", re.compile(f"\n{data} \n"))])
+    session.check([
+        ("setvar X =01 =H012", re.compile("argument - 'H012'\n.*Unable to set"), ACCESS_DENIED),
+        ("setvar X -nv -nv =01", "setvar: Duplicate flag - '-nv'\n", INVALID_PARAMETER),
+        ("setvar X -nv -rt =S%N", "", 0),
+        ("dmpstore X", re.compile(r"^Variable BS '.*:X' DataSize = 0x02\n.* \*%N\*\n"), 0),
+        ("dmpstore -d -guid", "dmpstore: Missing argument for flag - '-guid'\n", INVALID_PARAMETER),
+        ("setvar X =", "", 0),
+        ("setvar X", re.compile("Unable to get"), ACCESS_DENIED),
+        ("dmpstore X", re.compile("No matching variables found. Guid .*, Name X"), NOT_FOUND),
+    ])  # fmt: skip
+
+
+def test_dmpstore_loads_and_saves_500_variables(shell):
+    records = [record(f"V{n}", bytes([n % 256]) * (1 + n % 7)) for n in range(500)]
+    session = shell({"in": b"".join(records), "out": bytes(50000)})
+    session.check([
+        ("dmpstore -all -l in > nul", "", 0),
+        (f"dmpstore -guid {VENDOR} -s out > nul", "", 0),
+        ("dmpstore -all V171 -sfo", re.compile(f'"V171","{VENDOR}","0x3","0x4","(ab){{4}}"'), 0),
+        ("dmpstore -all -d V1?", re.compile("^(Delete variable .*: Success\n){10}$"), 0),
+        ("dmpstore -all V1?", "dmpstore: No matching variables found. Name V1?\n", NOT_FOUND),
+    ])  # fmt: skip
+    saved = session.disk.read("out")
+    assert len(saved) == sum(map(len, records)) and all(each in saved for each in records)
+
+
+def test_dmpstore_sets_nothing_from_a_damaged_file(shell):
+    good = record("Good", b"1")
+    damaged = {
+        "flipped": good[:-5] + b"0" + good[-4:],
+        "huge": record("Bad", b"1", sizes=(0xFFFFFFFF, 0xFFFFFFFF)),
+        "unended": record("Bad", b"1", end=""),
+        "tail": b"x",
+    }
+    refused = record("Refused", b"1", attributes=1) + good
+    session = shell({"refused": refused, **{name: good + rest for name, rest in damaged.items()}})
+    bad_format = re.compile("Incorrect file format.")
+    session.check([(f"dmpstore -all -l {name}", bad_format, NOT_FOUND) for name in damaged])
+    session.check([
+        ("dmpstore -all Good", ..., NOT_FOUND),
+        ("dmpstore -all -l refused", re.compile("Failed to set variable Refused"), NOT_READY),
+        ("dmpstore -all Good", ..., 0),
+    ])  # fmt: skip
