@@ -2,6 +2,7 @@
 #include "base/driver/image_entry.h"
 #include "base/dxe/protocol.h"
 #include "standin/support/collation.h"
+#include "standin/support/decompress.h"
 #include "standin/support/path_text.h"
 #include "standin/support/path_utilities.h"
 
@@ -10,7 +11,7 @@ namespace standin::support {
 static EFI_STATUS Start()
 {
     EFI_HANDLE handle = nullptr;
-    return InstallProtocols(handle, {&gPathUtilities, &gToText, &gFromText, &gCollation});
+    return InstallProtocols(handle, {&gPathUtilities, &gToText, &gFromText, &gCollation, &gDecompress});
 }
 
 } // namespace standin::support

@@ -1,0 +1,170 @@
+// loadpcirom: starts the UEFI drivers in option ROM files.
+#include "base/byte_reader.h"
+#include "base/dxe/device_path.h"
+#include "shell/commands/diagnostic/debug/commands.h"
+#include "shell/commands/diagnostic/debug/decompression.h"
+#include "shell/support/file_list.h"
+#include "uefi/option_rom.h"
+#include "uefi/pe_image.h"
+
+namespace shell::debug1 {
+namespace {
+
+constexpr OPTION_TABLE_ROW kOptions[] = {{u"-nc"}};
+constexpr size_t kImageNameChars = 280;
+
+struct ROM_IMAGE {
+    EFI_PCI_EXPANSION_ROM_HEADER Header;
+    PCI_DATA_STRUCTURE Data;
+    Bytes Contents;
+};
+
+// EFI_VOLUME_CORRUPTED is worth a complaint; EFI_NOT_FOUND just ends the chain.
+Result<ROM_IMAGE> ReadImage(ByteReader& rom)
+{
+    const auto header = rom.Peek<EFI_PCI_EXPANSION_ROM_HEADER>();
+    TRY(Require(header && header->Signature == PCI_EXPANSION_ROM_HEADER_SIGNATURE,
+                EFI_VOLUME_CORRUPTED));
+    const auto data = ReadAt<PCI_DATA_STRUCTURE>(rom.Rest(), header->PcirOffset);
+    TRY(Require(header->PcirOffset != 0 && IsAligned(header->PcirOffset, sizeof(uint32_t)) &&
+                    data && data->Signature == PCI_DATA_STRUCTURE::kSignature,
+                EFI_NOT_FOUND));
+    TRY(Require(data->ImageLength != 0, EFI_VOLUME_CORRUPTED));
+    const Bytes contents =
+        TRY(Require(rom.ReadBytes(data->ImageLength * kOptionRomBlockSize), EFI_NOT_FOUND));
+    return ROM_IMAGE{*header, *data, contents};
+}
+
+// As it is stored. Empty for an image that holds no driver.
+Bytes DriverIn(const ROM_IMAGE& image)
+{
+    const EFI_PCI_EXPANSION_ROM_HEADER& header = image.Header;
+    const auto used = Slice(image.Contents, 0, header.InitializationSize * kOptionRomBlockSize);
+    const bool isDriver = header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_BOOT_SERVICE_DRIVER || header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER;
+    if (!used || !isDriver || image.Data.CodeType != PCI_CODE_TYPE_EFI_IMAGE ||
+        header.EfiSignature != EFI_PCI_EXPANSION_ROM_HEADER_EFISIGNATURE ||
+        header.CompressionType > EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED)
+        return {};
+    return TailOf(*used, header.EfiImageHeaderOffset);
+}
+
+// This and the next give EFI_NOT_FOUND when nothing was started, or EFI_OUT_OF_RESOURCES.
+EFI_STATUS StartDriver(const Call& call, Bytes driver, const char16_t* fileName, size_t index)
+{
+    WideString name;
+    AppendFormat(name, u"%s[%d]", fileName, index);
+    name.Truncate(kImageNameChars - 1);
+    const DpOwner path = name ? DpForFileName(nullptr, name.CStr()) : nullptr;
+    if (!path)
+        return call.Fail(EFI_OUT_OF_RESOURCES, Msg::RomImageNotLoaded, fileName, index);
+
+    EFI_HANDLE image = nullptr;
+    const EFI_STATUS status = gBootServices->LoadImage(true, gImageHandle, path.get(),
+                                                       driver.data(), driver.size(), &image);
+    if (status == EFI_SECURITY_VIOLATION)
+        gBootServices->UnloadImage(image);
+    if (IsError(status))
+        return call.Fail(EFI_NOT_FOUND, Msg::RomImageNotLoaded, fileName, index);
+    if (IsError(gBootServices->StartImage(image, nullptr, nullptr)))
+        return call.Fail(EFI_NOT_FOUND, Msg::RomImageNotStarted, fileName, index);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS LoadImage(const Call& call, const ROM_IMAGE& image, const char16_t* fileName, size_t index)
+{
+    const Bytes stored = DriverIn(image);
+    TRY(Require(!stored.empty(), EFI_NOT_FOUND));
+    if (image.Header.CompressionType != EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED)
+        return StartDriver(call, stored, fileName, index);
+
+    const auto stream = CompressedStream::Open(stored);
+    const auto driver = stream ? stream->Decompress() : stream.Status();
+    if (driver.Status() == EFI_OUT_OF_RESOURCES)
+        return call.OutOfMemory();
+    return driver ? StartDriver(call, *driver, fileName, index) : EFI_NOT_FOUND;
+}
+
+EFI_STATUS LoadPciRomImages(const Call& call, Bytes file, const char16_t* fileName)
+{
+    EFI_STATUS result = EFI_NOT_FOUND;
+    ByteReader rom(file);
+    for (size_t index = 0;; index++) {
+        const Result<ROM_IMAGE> image = ReadImage(rom);
+        if (image.Status() == EFI_VOLUME_CORRUPTED)
+            call.Report(Msg::RomImageCorrupt, fileName, index);
+        if (!image)
+            return result;
+        if (const EFI_STATUS status = LoadImage(call, *image, fileName, index); status != EFI_NOT_FOUND) {
+            TRY(status);
+            result = EFI_SUCCESS;
+        }
+        if ((image->Data.Indicator & PCI_DATA_STRUCTURE::kLastImage) || rom.AtEnd())
+            return result;
+    }
+}
+
+EFI_STATUS LoadFile(const Call& call, const EFI_SHELL_FILE_INFO& file)
+{
+    if (IsError(file.Status))
+        return call.Refuse(Msg::CannotOpenFile, file.FullName);
+    if (IsDirectoryByInfo(file.Handle) == EFI_SUCCESS)
+        return call.Refuse(Msg::NoDirectories, file.FullName);
+    const auto contents = ReadWholeFile(file.Handle);
+    if (contents.Status() == EFI_OUT_OF_RESOURCES)
+        return call.OutOfMemory();
+    if (!contents)
+        return call.Refuse(Msg::ReadError, file.FullName);
+
+    const EFI_STATUS status = LoadPciRomImages(call, *contents, file.FullName);
+    Print(Msg::RomLoadResult, file.FullName, status);
+    return status;
+}
+
+EFI_STATUS LoadFiles(const Call& call)
+{
+    FileList files;
+    for (const char16_t* pattern : call.Operands()) {
+        if (IsError(OpenMatchingFiles(pattern, EFI_FILE_MODE_READ, files)))
+            return call.Fail(EFI_ACCESS_DENIED, Msg::CannotOpenFile, pattern);
+    }
+    if (files.IsEmpty())
+        return call.Fail(EFI_NOT_FOUND, Msg::FileNeeded);
+
+    EFI_STATUS result = EFI_SUCCESS;
+    for (const EFI_SHELL_FILE_INFO& file : files) {
+        if (CommandWasBroken())
+            break;
+        if (const EFI_STATUS status = LoadFile(call, file); IsError(status))
+            result = status;
+    }
+    return result;
+}
+
+void ConnectAllHandles()
+{
+    for (EFI_HANDLE handle : LocateAllHandles().ValueOr({})) {
+        if (CommandWasBroken())
+            break;
+        gBootServices->ConnectController(handle, nullptr, nullptr, true);
+    }
+}
+
+EFI_STATUS Loadpcirom(const Call& call)
+{
+    const EFI_STATUS status = LoadFiles(call);
+    if (!call.FlagPresent(u"-nc"))
+        ConnectAllHandles();
+    return status;
+}
+
+} // namespace
+
+const COMMAND kLoadpcirom = {
+    .Name = u"loadpcirom",
+    .Help = Msg::LoadpciromHelp,
+    .Options = kOptions,
+    .FewestOperands = 1,
+    .Run = Loadpcirom,
+};
+
+} // namespace shell::debug1
