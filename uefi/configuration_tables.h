@@ -12,7 +12,8 @@ inline constexpr EFI_GUID gImageExecutionTableGuid = "d719b2cb-3d3a-4596-a3bc-da
 inline constexpr EFI_GUID gJsonConfigDataTableGuid = "87367f87-1119-41ce-aaec-8be0111f558a"_guid;
 inline constexpr EFI_GUID gJsonCapsuleDataTableGuid = "35e7a725-8dd2-4cac-8011-33cda8109056"_guid;
 inline constexpr EFI_GUID gJsonCapsuleResultTableGuid = "dbc461c3-b3de-422a-b9b4-9886fd49a1e5"_guid;
-inline constexpr EFI_GUID gConformanceProfilesTableGuid = "36122546-f7e7-4c8f-bd9b-eb8525b50c0b"_guid;
+inline constexpr EFI_GUID gConformanceProfilesTableGuid =
+    "36122546-f7e7-4c8f-bd9b-eb8525b50c0b"_guid;
 
 struct EFI_RT_PROPERTIES_TABLE {
     uint16_t Version;

@@ -11,7 +11,8 @@ namespace standin::support {
 static EFI_STATUS Start()
 {
     EFI_HANDLE handle = nullptr;
-    return InstallProtocols(handle, {&gPathUtilities, &gToText, &gFromText, &gCollation, &gDecompress});
+    return InstallProtocols(handle,
+                            {&gPathUtilities, &gToText, &gFromText, &gCollation, &gDecompress});
 }
 
 } // namespace standin::support

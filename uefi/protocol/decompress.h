@@ -9,6 +9,10 @@ struct EFI_DECOMPRESS_PROTOCOL {
     static constexpr const EFI_GUID& kGuid = gDecompressProtocolGuid;
     using SELF = EFI_DECOMPRESS_PROTOCOL;
 
-    EFI_STATUS (*GetInfo)(SELF* self, const void* source, uint32_t sourceSize, uint32_t* destinationSize, uint32_t* scratchSize);
-    EFI_STATUS (*Decompress)(SELF* self, const void* source, uint32_t sourceSize, void* destination, uint32_t destinationSize, void* scratch, uint32_t scratchSize);
+    EFI_STATUS (*GetInfo)
+    (SELF* self, const void* source, uint32_t sourceSize, uint32_t* destinationSize,
+     uint32_t* scratchSize);
+    EFI_STATUS (*Decompress)
+    (SELF* self, const void* source, uint32_t sourceSize, void* destination,
+     uint32_t destinationSize, void* scratch, uint32_t scratchSize);
 };

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Restore(input, 64 * kKiB);
 
     std::vector<uint8_t> stream(*shell::debug1::CompressUefiStream(input, {}));
-    if (!shell::debug1::CompressUefiStream(input, stream) || !BytesEqual(Restore(stream, size), input))
+    if (!shell::debug1::CompressUefiStream(input, stream) ||
+        !BytesEqual(Restore(stream, size), input))
         __builtin_trap();
     return 0;
 }

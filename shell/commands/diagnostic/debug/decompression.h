@@ -14,7 +14,8 @@ public:
     {
         CompressedStream stream;
         stream.bytes_ = bytes;
-        stream.protocol_ = TRY(Require(LocateProtocolOrNull<EFI_DECOMPRESS_PROTOCOL>(), EFI_UNSUPPORTED));
+        stream.protocol_ =
+            TRY(Require(LocateProtocolOrNull<EFI_DECOMPRESS_PROTOCOL>(), EFI_UNSUPPORTED));
         TRY(stream.protocol_->GetInfo(stream.protocol_, bytes.data(), bytes.size(),
                                       &stream.originalSize_, &stream.scratchSize_));
         return stream;

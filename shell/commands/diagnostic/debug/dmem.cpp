@@ -22,8 +22,9 @@ constexpr uint8_t kServiceBits[] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
 
 constexpr const char16_t* kInvalidAction = u"invalid action";
 constexpr const char16_t* kActionNames[] = {
-    u"AUTH_UNTESTED", u"AUTH_SIG_FAILED", u"AUTH_SIG_PASSED", u"AUTH_SIG_NOT_FOUND",
-    u"AUTH_SIG_FOUND", u"POLICY_FAILED", kInvalidAction, u"AUTHENTICATION", u"INITIALIZED",
+    u"AUTH_UNTESTED",      u"AUTH_SIG_FAILED", u"AUTH_SIG_PASSED",
+    u"AUTH_SIG_NOT_FOUND", u"AUTH_SIG_FOUND",  u"POLICY_FAILED",
+    kInvalidAction,        u"AUTHENTICATION",  u"INITIALIZED",
 };
 
 constexpr EFI_GUID kUefiProfile = "523c91af-a195-4382-818d-295fe4006465"_guid;

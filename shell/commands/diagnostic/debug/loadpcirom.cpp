@@ -40,7 +40,8 @@ Bytes DriverIn(const ROM_IMAGE& image)
 {
     const EFI_PCI_EXPANSION_ROM_HEADER& header = image.Header;
     const auto used = Slice(image.Contents, 0, header.InitializationSize * kOptionRomBlockSize);
-    const bool isDriver = header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_BOOT_SERVICE_DRIVER || header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER;
+    const bool isDriver = header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_BOOT_SERVICE_DRIVER ||
+                          header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER;
     if (!used || !isDriver || image.Data.CodeType != PCI_CODE_TYPE_EFI_IMAGE ||
         header.EfiSignature != EFI_PCI_EXPANSION_ROM_HEADER_EFISIGNATURE ||
         header.CompressionType > EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED)
@@ -70,7 +71,8 @@ EFI_STATUS StartDriver(const Call& call, Bytes driver, const char16_t* fileName,
     return EFI_SUCCESS;
 }
 
-EFI_STATUS LoadImage(const Call& call, const ROM_IMAGE& image, const char16_t* fileName, size_t index)
+EFI_STATUS LoadImage(const Call& call, const ROM_IMAGE& image, const char16_t* fileName,
+                     size_t index)
 {
     const Bytes stored = DriverIn(image);
     TRY(Require(!stored.empty(), EFI_NOT_FOUND));
@@ -94,7 +96,8 @@ EFI_STATUS LoadPciRomImages(const Call& call, Bytes file, const char16_t* fileNa
             call.Report(Msg::RomImageCorrupt, fileName, index);
         if (!image)
             return result;
-        if (const EFI_STATUS status = LoadImage(call, *image, fileName, index); status != EFI_NOT_FOUND) {
+        if (const EFI_STATUS status = LoadImage(call, *image, fileName, index);
+            status != EFI_NOT_FOUND) {
             TRY(status);
             result = EFI_SUCCESS;
         }

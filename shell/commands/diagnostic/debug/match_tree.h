@@ -69,7 +69,7 @@ private:
 
     // All children hang in hash buckets, whose heads lie behind the nodes' own links.
     std::array<NODE, kNodes> previous_ = {};
-    std::array<NODE, kNodes + kParents + kBucketStride * UINT8_MAX> next_ = {};
+    std::array<NODE, kNodes + kParents + kBucketStride* UINT8_MAX> next_ = {};
 };
 
 } // namespace shell::debug1
