@@ -12,6 +12,7 @@ constexpr IMAGE_LIBRARY kLibraries[] = {
     {nullptr, [] { ShellLibraryDestructor(gImageHandle); }},
     {nullptr, HandleParsingLibraryDestructor},
     {CommandLibraryConstructor, CommandLibraryDestructor},
+    LibraryOf<level2::kSet>(),
     LibraryOf<level1::kSet>(),
     LibraryOf<level3::kSet>(),
     LibraryOf<driver1::kSet>(),

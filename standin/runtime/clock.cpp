@@ -1,5 +1,6 @@
 #include "standin/runtime/clock.h"
 
+#include "base/calendar.h"
 #include "base/cmos.h"
 #include "base/memory.h"
 
@@ -26,15 +27,7 @@ constexpr uint8_t kAfternoon = 0x80; // of the hour, on a 12-hour clock
 
 constexpr uint16_t kFirstYear = 1900;
 constexpr uint16_t kLastYear = 9999;
-constexpr int16_t kMinutesPerDay = 24 * 60;
 constexpr uint32_t kNanosecondsPerSecond = 1'000'000'000;
-
-unsigned DaysInMonth(unsigned year, unsigned month)
-{
-    constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leapYear = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return kDays[month - 1] + (month == 2 && leapYear ? 1 : 0);
-}
 
 uint8_t Decode(uint8_t value, uint8_t control)
 {

@@ -1,0 +1,13 @@
+// Deleting a file or a tree: what `rm` does, and `mv` with what it has copied to another volume.
+#pragma once
+
+#include "shell/support/file_list.h"
+
+namespace shell::level2 {
+
+// The entry is open for writing, and loses its handle. Unless `quiet`, it tells what it deletes and
+// asks about each directory that is not empty; "No" gives EFI_ABORTED. It stops at the first
+// failure, which it reports.
+EFI_STATUS DeleteTree(EFI_SHELL_FILE_INFO& entry, bool quiet);
+
+} // namespace shell::level2
