@@ -8,11 +8,19 @@ from harness import FatDisk, QemuMachine, Shell, image_path
 LARGEST_RATIO = 5
 TRIES = 3
 
+
+def folder_of(count):
+    return {f"{count}/file {i}": "" for i in range(count)}
+
+
 # For each: the smaller size, the files for a size, and the line to time.
 WORK = {
     "script": (1000, lambda n: {f"{n}.nsh": "@echo %cwd% >v x\n" * n}, "{n}.nsh"),
     "pipe": (5000, lambda n: {f"{n}.txt": "a line of text\r\n" * n}, "type {n}.txt | echo > NUL"),
-    "wildcard": (500, lambda n: {f"{n}/file {i}": "" for i in range(n)}, "probe find {n}\\* > NUL"),
+    "wildcard": (500, folder_of, "probe find {n}\\* > NUL"),
+    "ls": (500, folder_of, "ls {n} > NUL"),
+    "cp -r and rm": (500, folder_of, "churn.nsh {n} > NUL"),
+    "cp": (4, lambda n: {f"{n}": bytes(n << 20)}, "cp -q {n} copy > NUL"),
 }
 
 
@@ -27,6 +35,7 @@ def test_the_time_grows_with_the_size(tmp_path, name):
     size, files, line = WORK[name]
     disk = FatDisk(tmp_path / "disk.img")
     disk.add({"probe.efi": image_path("ShellProbe"), **files(size), **files(4 * size)})
+    disk.add({"churn.nsh": "mkdir copy\ncp -r %1 copy\nrm -q copy\n"})
     with QemuMachine(disks=[disk]) as machine:
         session = Shell(machine, disk)
         lines = line.format(n=size), line.format(n=4 * size)
