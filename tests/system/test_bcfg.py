@@ -16,6 +16,15 @@ def listed(session, target="driver"):
     return OPTION.findall(session.run(f"bcfg {target} dump"))
 
 
+def test_a_new_description_keeps_all_of_an_options_paths(shell):
+    path = "0404080061000000" + "7fff0400"
+    session = shell(board="linux")
+    session.run("setvar Driver0000 -nv -bs -rt =01000000180041000000" + 2 * path)
+    session.run("setvar DriverOrder -nv -bs -rt =0000")
+    session.check([("bcfg driver mod 0 B", "")])
+    assert "42000000" + 2 * path in session.run("setvar Driver0000").replace(" ", "").lower()
+
+
 def test_adding_moving_changing_and_removing(shell):
     session = shell(FILES, board="linux")
     session.check([

@@ -47,7 +47,7 @@ EFI_STATUS Connect(const Call& call)
     if (!driver && IsDriver(controller))
         std::swap(controller, driver);
 
-    const bool connected = TRY(ConnectControllers(controller, driver, recursive));
+    const bool connected = ConnectControllers(controller, driver, recursive).ValueOr(false);
     if (!connected)
         Print(Msg::NothingConnected);
     return Require(connected, EFI_DEVICE_ERROR);

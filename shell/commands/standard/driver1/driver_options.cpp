@@ -82,8 +82,9 @@ private:
             return EFI_DEVICE_ERROR;
         for (EFI_HANDLE controller : controllers)
             TRY(ShowActionRequired(action, {driver_, controller}));
-        return controllers.IsEmpty() ? ShowActionRequired(EfiDriverConfigurationActionNone, {})
-                                     : EFI_SUCCESS;
+        if (controllers.IsEmpty())
+            Print(u"\r\n");
+        return EFI_SUCCESS;
     }
 
     // Fails only when the user calls it off.

@@ -1,4 +1,5 @@
 // The operations of bcfg on whole options and on their order.
+#include "base/byte_reader.h"
 #include "base/dxe/variable.h"
 #include "shell/commands/standard/install1/option_path.h"
 #include "shell/support/hex_dump.h"
@@ -121,6 +122,22 @@ EFI_STATUS MoveOption(const Call& call, BCFG_REQUEST& request)
     return WriteOrder(call, request);
 }
 
+// On the stored bytes, since a record holds only the first of an option's paths.
+EFI_STATUS Redescribe(const char16_t* name, const char16_t* description)
+{
+    const PoolArray<uint8_t> old = TRY(ReadGlobalVariableAlloc(name));
+    ByteReader reader(old);
+    const Bytes header =
+        TRY(Require(reader.ReadBytes(sizeof(EFI_LOAD_OPTION)), EFI_VOLUME_CORRUPTED));
+    TRY(Require(reader.ReadText<char16_t>(), EFI_VOLUME_CORRUPTED));
+
+    Array<uint8_t> contents;
+    TRY(Allocated(contents.AppendAll(header) &&
+                  contents.AppendAll(BytesAt(description, WideSize(description))) &&
+                  contents.AppendAll(reader.Rest())));
+    return WriteVariable(name, gGlobalVariableGuid, kNonVolatile, contents);
+}
+
 EFI_STATUS ModifyOption(const Call& call, BCFG_REQUEST& request)
 {
     const bool changesPath = request.Source != PATH_SOURCE::None;
@@ -140,9 +157,8 @@ EFI_STATUS ModifyOption(const Call& call, BCFG_REQUEST& request)
 
     if (changesPath)
         option->FilePath = std::move(path);
-    else
-        option->Description = WideString(request.Description);
-    if (IsError(boot::WriteLoadOptionVariable(*option)))
+    if (IsError(changesPath ? boot::WriteLoadOptionVariable(*option)
+                            : Redescribe(name, request.Description)))
         return call.Refuse(Msg::CannotSet, name);
     return EFI_SUCCESS;
 }

@@ -62,7 +62,8 @@ Result<NUMBER> TakeNumber(const Call& call, WideView& text, bool mayBeLast)
     const WideView whole = text;
     const Result<uint64_t> number = ConvertNumberText(TakeField(text, u' '));
     text = SkipBlanks(text);
-    if (!number || *number > std::numeric_limits<NUMBER>::max() || (text.empty() && !mayBeLast))
+    if (!number || whole.starts_with(u'-') || *number > std::numeric_limits<NUMBER>::max() ||
+        (text.empty() && !mayBeLast))
         return call.InvalidArgument(whole);
     return static_cast<NUMBER>(*number);
 }

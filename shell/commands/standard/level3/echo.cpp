@@ -13,13 +13,18 @@ EFI_STATUS Echo(const Call& call)
         SetScriptEcho(call.FlagPresent(u"-on"));
         return EFI_SUCCESS;
     }
-    if (call.Operands().empty())
-        return Print(ScriptEchoIsOn() ? Msg::EchoIsOn : Msg::EchoIsOff);
+    if (call.Operands().empty()) {
+        Print(ScriptEchoIsOn() ? Msg::EchoIsOn : Msg::EchoIsOff);
+        return EFI_SUCCESS;
+    }
 
     WideString line(call.Operand(0));
     for (const char16_t* word : call.Operands().subspan(1))
         line.Append(u' ').Append(word);
-    return line ? Print(u"%s\r\n", line) : call.OutOfMemory();
+    if (!line)
+        return call.OutOfMemory();
+    Print(u"%s\r\n", line);
+    return EFI_SUCCESS;
 }
 
 } // namespace
