@@ -141,9 +141,10 @@ EFI_STATUS BootMaintenance::OnMainPageOpen()
 EFI_STATUS BootMaintenance::FollowOptionChanges(FunctionRef<void()> cause)
 {
     const auto answers = TRY(Allocated(PoolNew<BMM_FORM_DATA>()));
-    TRY(FetchAnswers(*answers));
+    if (IsError(FetchAnswers(*answers)))
+        *answers = settings_.Committed;
     settings_.ReadOptionsAfter(cause, *answers);
-    TRY(PushAnswers(*answers));
+    PushAnswers(*answers);
     return MainPage().BuildBmmMainPage();
 }
 

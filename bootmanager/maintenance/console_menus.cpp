@@ -94,4 +94,10 @@ EFI_STATUS CONSOLE_MENUS::WriteConsoleVariable(CONSOLE console, const BMM_FORM_D
     return boot::WriteConsoleVariable(kVariables[console].InUse, paths);
 }
 
+void CONSOLE_MENUS::AdoptLineSettings(const BMM_FORM_DATA& data)
+{
+    for (size_t index = 0; index < std::min(Terminals.Size(), kMaxEntries); index++)
+        Terminals[index].Adopt(AnswersIn(data, index));
+}
+
 } // namespace maintenance

@@ -20,6 +20,7 @@ struct CONSOLE_MENUS {
     // The check boxes and the terminals' settings.
     void Seed(BMM_FORM_DATA& data) const;
     EFI_STATUS WriteConsoleVariable(CONSOLE console, const BMM_FORM_DATA& data) const;
+    void AdoptLineSettings(const BMM_FORM_DATA& data);
 };
 
 } // namespace maintenance

@@ -79,6 +79,7 @@ EFI_STATUS CommitTerminals(SETTINGS& settings, const BMM_FORM_DATA& data)
 {
     for (const CONSOLE console : {kConsoleIn, kConsoleOut, kConsoleError})
         TRY(settings.Consoles.WriteConsoleVariable(console, data));
+    settings.Consoles.AdoptLineSettings(data);
     CopyField(settings.Committed, data, FIELD_OF(Com));
     return EFI_SUCCESS;
 }

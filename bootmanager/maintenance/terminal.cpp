@@ -102,6 +102,14 @@ uint64_t ValueAfter(std::span<const COM_CHOICE> choices, uint8_t answer, uint64_
     return answer == AnswerFor(choices, value) ? value : choices[answer].Value;
 }
 
+void ApplyAnswers(UART_DEVICE_PATH& uart, const ComAnswers& answers)
+{
+    uart.BaudRate = ValueAfter(kBaudRates, answers[kBaudRate], uart.BaudRate);
+    uart.DataBits = ValueAfter(kDataBitCounts, answers[kDataBits], uart.DataBits);
+    uart.StopBits = ValueAfter(kStopBitCounts, answers[kStopBits], uart.StopBits);
+    uart.Parity = ValueAfter(kParities, answers[kParity], uart.Parity);
+}
+
 } // namespace
 
 constinit const std::array<COM_SETTING, kComFields> kComSettings = {{
@@ -147,14 +155,14 @@ DpOwner TERMINAL::PathWith(const ComAnswers& answers) const
     const MESSAGING_VENDOR_DEVICE_PATH type = {DpHeaderOf<MESSAGING_VENDOR_DEVICE_PATH>(),
                                                kTerminalTypeGuids[answers[kTerminalType]]};
     DpOwner path = DpAppendNode(Port.get(), &type.Header);
-    if (!path)
-        return nullptr;
-    UART_DEVICE_PATH& uart = UartOf(path);
-    uart.BaudRate = ValueAfter(kBaudRates, answers[kBaudRate], uart.BaudRate);
-    uart.DataBits = ValueAfter(kDataBitCounts, answers[kDataBits], uart.DataBits);
-    uart.StopBits = ValueAfter(kStopBitCounts, answers[kStopBits], uart.StopBits);
-    uart.Parity = ValueAfter(kParities, answers[kParity], uart.Parity);
+    if (path)
+        ApplyAnswers(UartOf(path), answers);
     return path;
+}
+
+void TERMINAL::Adopt(const ComAnswers& answers)
+{
+    ApplyAnswers(UartOf(Port), answers);
 }
 
 Result<Array<TERMINAL>> BuildTerminalMenu()

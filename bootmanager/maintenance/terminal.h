@@ -40,6 +40,9 @@ struct TERMINAL {
 
     // What a console variable lists for it. The answers must be among the choices.
     DpOwner PathWith(const ComAnswers& answers) const;
+
+    // Takes the line settings that have been committed.
+    void Adopt(const ComAnswers& answers);
 };
 
 // By their UID, with the line settings that the ports have now.

@@ -10,8 +10,10 @@ constexpr size_t kFileBufferSize = 4096;
 // A volume that does not tell its free space gets the benefit of the doubt.
 EFI_STATUS CheckRoom(const Call& call, const PLACE& target, uint64_t needed)
 {
-    const File root = TRY(File::OpenVolume(target.Volume));
-    const auto volume = root.Info<EFI_FILE_SYSTEM_INFO>();
+    const Result<File> root = File::OpenVolume(target.Volume);
+    if (!root)
+        return root.Status() == EFI_OUT_OF_RESOURCES ? call.OutOfMemory() : EFI_SUCCESS;
+    const auto volume = root->Info<EFI_FILE_SYSTEM_INFO>();
     if (volume.Status() == EFI_OUT_OF_RESOURCES)
         return call.OutOfMemory();
     const uint64_t replaced = target.Info ? target.Info->PhysicalSize : 0;

@@ -153,8 +153,12 @@ EFI_STATUS ListDirectory(LISTING& listing, WideView name)
 
     TRY(OrderFileList(entries, ByFullName));
     for (const EFI_SHELL_FILE_INFO& entry : entries) {
-        if (IsDirectory(*entry.Info) && !IsDotEntry(entry))
-            TRY(ListDirectory(listing, entry.FullName));
+        if (!IsDirectory(*entry.Info) || IsDotEntry(entry))
+            continue;
+        // One that cannot be read is passed over.
+        const EFI_STATUS status = ListDirectory(listing, entry.FullName);
+        if (status == EFI_ABORTED || status == EFI_OUT_OF_RESOURCES)
+            return status;
     }
     return EFI_SUCCESS;
 }

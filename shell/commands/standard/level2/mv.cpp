@@ -27,7 +27,7 @@ EFI_STATUS Refuse(Msg message, const MOVE& move)
 EFI_STATUS CheckMove(const MOVE& move, const DESTINATION& destination)
 {
     const bool inUse = TRY(HoldsCurrentDirectory(move.From));
-    if (inUse)
+    if (inUse || move.From.IsRoot())
         return Refuse(Msg::MoveCurrentDirectory, move);
     if (move.Source.Status == EFI_WRITE_PROTECTED || destination.IsReadOnly ||
         (move.Source.Info->Attribute & EFI_FILE_READ_ONLY))
@@ -90,6 +90,8 @@ EFI_STATUS MoveEntry(const Call& call, EFI_SHELL_FILE_INFO& source, const DESTIN
     Result<PLACE> to = PlaceOf(name);
     if (!from || !to)
         return call.Refuse(Msg::Status, from ? to.Status() : from.Status());
+    if (name.View().ends_with(kSeparator) && to->Info && !to->IsDirectory())
+        return call.Refuse(Msg::NotADirectory, name);
     MOVE move = {source, std::move(name), std::move(*from), std::move(*to)};
     TRY(CheckMove(move, destination));
 
