@@ -6,7 +6,7 @@
 namespace shell::level2 {
 namespace {
 
-EFI_STATUS DeleteEntries(const char16_t* directory, bool quiet)
+EFI_STATUS DeleteEntries(const char16_t* directory, bool quiet, ON_BREAK onBreak)
 {
     const Result<FileList> entries = EntriesOf(directory);
     if (!entries) {
@@ -22,16 +22,17 @@ EFI_STATUS DeleteEntries(const char16_t* directory, bool quiet)
         TRY(Require(PromptForAnswer(PromptYesNo).ValueOr(AnswerNo) == AnswerYes, EFI_ABORTED));
     }
     for (EFI_SHELL_FILE_INFO& entry : *entries) {
+        TRY(Require(onBreak == ON_BREAK::Finish || !CommandWasBroken(), EFI_ABORTED));
         entry.Status =
             gShellProtocol->OpenFileByName(entry.FullName, &entry.Handle, kFileReadWrite);
-        TRY(DeleteTree(entry, quiet));
+        TRY(DeleteTree(entry, quiet, onBreak));
     }
     return EFI_SUCCESS;
 }
 
 } // namespace
 
-EFI_STATUS DeleteTree(EFI_SHELL_FILE_INFO& entry, bool quiet)
+EFI_STATUS DeleteTree(EFI_SHELL_FILE_INFO& entry, bool quiet, ON_BREAK onBreak)
 {
     if (entry.Info->Attribute & EFI_FILE_READ_ONLY) {
         PrintData(Msg::IsReadOnly, kRm.Name, entry.FullName);
@@ -42,7 +43,7 @@ EFI_STATUS DeleteTree(EFI_SHELL_FILE_INFO& entry, bool quiet)
         return entry.Status;
     }
     if (IsDirectory(*entry.Info))
-        TRY(DeleteEntries(entry.FullName, quiet));
+        TRY(DeleteEntries(entry.FullName, quiet, onBreak));
 
     if (!quiet)
         PrintData(Msg::Deleting, entry.FullName);

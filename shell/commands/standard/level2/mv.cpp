@@ -63,7 +63,7 @@ EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)
     COPY_MODE mode = {.Quiet = true};
     const EFI_STATUS status = CopySingleFile(call, move.Source, move.NewName, mode);
     TRY(UnlessBroken(status));
-    return Require(!IsError(DeleteTree(move.Source, true)), EFI_ACCESS_DENIED);
+    return Require(!IsError(DeleteTree(move.Source, true, ON_BREAK::Finish)), EFI_ACCESS_DENIED);
 }
 
 EFI_STATUS CarryOut(const Call& call, MOVE& move)

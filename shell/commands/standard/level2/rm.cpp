@@ -39,7 +39,7 @@ EFI_STATUS Rm(const Call& call)
         KeepFirstFailure(result, status);
         if (IsError(status))
             break;
-        KeepFirstFailure(result, DeleteTree(entry, call.FlagPresent(u"-q")));
+        KeepFirstFailure(result, DeleteTree(entry, call.FlagPresent(u"-q"), ON_BREAK::Stop));
     }
     return UnlessBroken(result);
 }
