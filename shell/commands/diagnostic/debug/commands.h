@@ -6,9 +6,8 @@
 
 namespace shell::debug1 {
 
-extern const COMMAND kPci, kSmbiosView;
 extern const COMMAND kComp, kDblk, kDmem, kDmpstore, kEficompress, kEfidecompress, kLoadpcirom,
-    kMemmap, kMm, kMode, kSermode, kSetsize, kSetvar;
+    kMemmap, kMm, kMode, kPci, kSermode, kSetsize, kSetvar, kSmbiosView;
 
 // The flag's value, or null when the flag is absent. Complains of a flag that lacks its value.
 Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag);

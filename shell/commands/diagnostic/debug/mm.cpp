@@ -4,9 +4,9 @@
 #include "base/dxe/protocol.h"
 #include "base/io.h"
 #include "shell/commands/diagnostic/debug/commands.h"
+#include "shell/commands/diagnostic/debug/root_bridge.h"
 #include "shell/support/number_text.h"
 #include "shell/support/prompt.h"
-#include "uefi/protocol/pci_root_bridge_io.h"
 
 namespace shell::debug1 {
 namespace {
@@ -16,8 +16,6 @@ constexpr OPTION_TABLE_ROW kOptions[] = {
 };
 
 constexpr uint64_t kLastPort = 0xFFFF;
-constexpr uint8_t kLastDevice = 0x1F;
-constexpr uint8_t kLastFunction = 7;
 
 enum MM_ACCESS_TYPE { MmAccessMem, MmAccessMmio, MmAccessIo, MmAccessPci, MmAccessPcie };
 
@@ -79,13 +77,7 @@ bool Claims(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL& bridge, const UNIT& unit)
         return false;
 
     const uint64_t wanted = unit.Space.IsPci() ? pci.Bus : unit.Address;
-    for (const auto* range = static_cast<const EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR*>(resources);
-         range->Desc == ACPI_ADDRESS_SPACE_DESCRIPTOR; range++) {
-        if (range->ResType == unit.Space.ResourceType && range->AddrRangeMin <= wanted &&
-            wanted <= range->AddrRangeMax)
-            return true;
-    }
-    return false;
+    return ResourcesInclude(resources, unit.Space.ResourceType, wanted);
 }
 
 // Complains of an address that does not exist in its space.

@@ -43,7 +43,7 @@ struct REGISTER_BITS {
         uint64_t value = 0;
         const Bytes rest = TailOf(registers, Offset);
         CopyBytes(MutableBytesOf(value), rest.first(std::min(rest.size(), sizeof(value))));
-        return value >> Shift & UINT64_MAX >> (64 - Width);
+        return BitField(value, Shift, Width);
     }
 };
 

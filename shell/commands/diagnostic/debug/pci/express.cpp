@@ -246,7 +246,7 @@ constexpr PCIE_REGISTER_ROW kRegisters[] = {
 
 void ExplainField(const BIT_FIELD& field, uint64_t bits, size_t labelWidth)
 {
-    const uint32_t value = bits >> field.Low & ((1 << (field.High - field.Low + 1)) - 1);
+    const uint32_t value = BitField(bits, field.Low, field.High - field.Low + 1);
     char label[64];
     NarrowFormat(label, field.High == field.Low ? "%a(%d):" : "%a(%d:%d):", field.Label, field.High,
                  field.Low);

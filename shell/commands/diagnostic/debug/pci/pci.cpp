@@ -2,9 +2,9 @@
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/debug/pci/config_space.h"
+#include "shell/commands/diagnostic/debug/root_bridge.h"
 #include "shell/support/hex_dump.h"
 #include "shell/support/number_text.h"
-#include "uefi/protocol/pci_root_bridge_io.h"
 
 namespace shell::debug1 {
 namespace {
@@ -12,23 +12,15 @@ namespace {
 constexpr OPTION_TABLE_ROW kOptions[] = {
     {u"-s", OptionKindValue}, {u"-i"}, {u"-ec", OptionKindValue}};
 
-constexpr uint8_t kLastBus = 0xFF;
-constexpr uint8_t kLastDevice = 0x1F;
-constexpr uint8_t kLastFunction = 7;
 constexpr uint16_t kNoVendor = 0xFFFF;
 
 struct ROOT_BRIDGE {
     EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL* Io;
-    const EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR* Descriptors; // null if it serves every bus
+    const void* Descriptors; // null if it serves every bus
 
     bool Serves(size_t bus) const
     {
-        for (const auto* it = Descriptors; it && it->Desc == ACPI_ADDRESS_SPACE_DESCRIPTOR; it++) {
-            if (it->ResType == ACPI_ADDRESS_SPACE_TYPE_BUS && it->AddrRangeMin <= bus &&
-                bus <= it->AddrRangeMax)
-                return true;
-        }
-        return !Descriptors;
+        return !Descriptors || ResourcesInclude(Descriptors, ACPI_ADDRESS_SPACE_TYPE_BUS, bus);
     }
 };
 
@@ -54,7 +46,7 @@ Result<ROOT_BRIDGE> GetRootBridgeDescriptors(EFI_HANDLE handle)
     if (status == EFI_UNSUPPORTED)
         return ROOT_BRIDGE{io, nullptr};
     TRY(status);
-    return ROOT_BRIDGE{io, static_cast<const EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR*>(descriptors)};
+    return ROOT_BRIDGE{io, descriptors};
 }
 
 Result<ROOT_BRIDGE> FindRootBridgeForBus(std::span<const EFI_HANDLE> handles, uint64_t segment,
@@ -155,10 +147,8 @@ EFI_STATUS Pci(const Call& call)
 {
     if (call.Operand(0))
         TRY(call.ExpectOperands(2, 3));
-    for (const char16_t* flag : {u"-ec", u"-s"}) {
-        if (call.FlagPresent(flag) && !call.FlagValue(flag))
-            return call.Refuse(Msg::MissingValue, flag);
-    }
+    const char16_t* idText = TRY(ValueOfFlag(call, u"-ec"));
+    const char16_t* segmentText = TRY(ValueOfFlag(call, u"-s"));
 
     const Result<PoolArray<EFI_HANDLE>> handles = LocateHandles(gPciRootBridgeIoProtocolGuid);
     if (handles.Status() == EFI_OUT_OF_RESOURCES)
@@ -168,12 +158,11 @@ EFI_STATUS Pci(const Call& call)
     if (!call.Operand(0))
         return ListFunctions(call, handles->Span());
 
-    const uint64_t segment = TRY(HexArgument(call, call.FlagValue(u"-s"), UINT64_MAX));
+    const uint64_t segment = TRY(HexArgument(call, segmentText, UINT64_MAX));
     const uint8_t bus = TRY(HexArgument(call, call.Operand(0), kLastBus));
     const uint8_t device = TRY(HexArgument(call, call.Operand(1), kLastDevice));
     const uint8_t function = TRY(HexArgument(call, call.Operand(2), kLastFunction));
-    const uint16_t wantedId =
-        TRY(HexArgument(call, call.FlagValue(u"-ec"), UINT16_MAX, kAllCapabilities));
+    const uint16_t wantedId = TRY(HexArgument(call, idText, UINT16_MAX, kAllCapabilities));
     const Result<ROOT_BRIDGE> bridge = FindRootBridgeForBus(handles->Span(), segment, bus);
     if (!bridge)
         return call.Fail(EFI_NOT_FOUND, Msg::PciNoSuchBus, segment, bus);

@@ -471,7 +471,7 @@ constexpr CODE_TABLE kFirmwareState = {
 }};
 
 constexpr CODE_TABLE kStructureType = {
-  Msg::SmbiosTypeAgain, CODE_TABLE::Values, 1, {
+  Msg::SmbiosStructureType, CODE_TABLE::Values, 1, {
     {0, "BIOS Information|System Information|Base Board Information|System Enclosure|"
         "Processor Information|Memory Controller Information |Memory Module Information |"
         "Cache Information |Port Connector Information |System Slots |"

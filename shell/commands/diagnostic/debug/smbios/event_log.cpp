@@ -104,7 +104,7 @@ void DisplaySelVariableData(uint8_t format, ByteReader data)
               : format < kFirstOemCode ? Msg::SmbiosUnusedAvailableAssignment
                                        : Msg::SmbiosAvailableSystemAnd);
     if (format == Handle || format == HandleAndCounter) {
-        Print(Msg::SmbiosSmbiosStructureAssociated);
+        Print(Msg::SmbiosFailedElement);
         if (const auto handle = data.Read<uint16_t>())
             Print(Msg::SmbiosStructureHandle, *handle);
     }

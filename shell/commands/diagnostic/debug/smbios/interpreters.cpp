@@ -9,17 +9,12 @@ namespace {
 constexpr size_t kLongestName = 65;
 constexpr NarrowView kBlanks = "  ";
 
-constexpr uint32_t BitsOf(uint64_t field, uint8_t shift, uint8_t width)
-{
-    return field >> shift & ((uint64_t{1} << width) - 1);
-}
-
 void PrintBitList(const CODE_TABLE& table, uint32_t bits)
 {
     bool any = false;
     for (size_t bit = 0; bit < 32; bit++) {
         const NarrowView name = LookupKeyText(table.Rows, bit);
-        if (BitsOf(bits, bit, 1) && !name.empty()) {
+        if (BitField(bits, bit, 1) && !name.empty()) {
             Print(u"%a%a%a", std::exchange(any, true) ? " | " : "", kBlanks.substr(0, table.Blanks),
                   name);
             bits &= ~(uint32_t{1} << bit);
@@ -40,7 +35,7 @@ struct RESERVED_BIT {
 void PrintFirstReservedBit(uint64_t field, std::initializer_list<RESERVED_BIT> bits)
 {
     for (const RESERVED_BIT& reserved : bits) {
-        if (BitsOf(field, reserved.Bit, 1)) {
+        if (BitField(field, reserved.Bit, 1)) {
             Print(reserved.Text);
             return;
         }
@@ -84,7 +79,7 @@ void PrintChoice(uint64_t field, uint8_t shift, uint8_t width,
                  std::initializer_list<MESSAGE_ID> texts)
 {
     const MESSAGE_ID text =
-        texts.begin()[std::min<size_t>(BitsOf(field, shift, width), texts.size() - 1)];
+        texts.begin()[std::min<size_t>(BitField(field, shift, width), texts.size() - 1)];
     if (text.Id != 0)
         Print(static_cast<Msg>(text.Id));
 }
@@ -128,8 +123,8 @@ void DisplayProcessorFamily(uint64_t field)
 void DisplayProcessorVoltage(uint64_t field)
 {
     Print(Msg::SmbiosVoltage);
-    if (BitsOf(field, 7, 1))
-        Print(Msg::SmbiosProcessorCurrentVoltage, BitsOf(field, 0, 7));
+    if (BitField(field, 7, 1))
+        Print(Msg::SmbiosProcessorCurrentVoltage, BitField(field, 0, 7));
     else
         PrintFlags(field, 0, 6, Msg::Smbios5vSupported);
 }
@@ -144,15 +139,15 @@ void DisplayProcessorStatus(uint64_t field)
     PrintFlag(field, 6, Msg::SmbiosCpuSocketPopulated, Msg::SmbiosCpuSocketUnpopulated);
     PrintChoice(field, 0, 3,
                 {Msg::SmbiosUnknown, Msg::SmbiosCpuEnabled, Msg::SmbiosCpuDisabledUser,
-                 Msg::SmbiosCpuDisabledBios, Msg::SmbiosCpuIdleWaiting, Msg::SmbiosReservedAgain,
-                 Msg::SmbiosReservedAgain, Msg::SmbiosOthers});
+                 Msg::SmbiosCpuDisabledBios, Msg::SmbiosCpuIdleWaiting, Msg::SmbiosReservedValue,
+                 Msg::SmbiosReservedValue, Msg::SmbiosOthers});
 }
 
 void DisplayBankConnections(uint64_t field)
 {
     constexpr uint32_t kNoBank = 0xF;
-    const uint32_t first = BitsOf(field, 4, 4);
-    const uint32_t second = BitsOf(field, 0, 4);
+    const uint32_t first = BitField(field, 4, 4);
+    const uint32_t second = BitField(field, 0, 4);
     Print(Msg::SmbiosBankConnections);
     if (second == kNoBank)
         Print(Msg::SmbiosBankRas, first, first);
@@ -163,7 +158,7 @@ void DisplayBankConnections(uint64_t field)
 void DisplayModuleSize(uint64_t field)
 {
     constexpr uint32_t kFirstSpecialSize = 0x7D;
-    const uint32_t exponent = BitsOf(field, 0, 7);
+    const uint32_t exponent = BitField(field, 0, 7);
     Print(Msg::SmbiosMemorySize);
     if (exponent >= kFirstSpecialSize)
         PrintChoice(
@@ -189,16 +184,16 @@ void DisplayCacheConfiguration(uint64_t field)
                  Msg::SmbiosUnknown});
     PrintFlag(field, 7, Msg::SmbiosEnabled, Msg::SmbiosDisabled);
     PrintChoice(field, 5, 2,
-                {Msg::SmbiosInternal, Msg::SmbiosExternalAgain, Msg::SmbiosReservedAgain,
+                {Msg::SmbiosInternal, Msg::SmbiosExternalCache, Msg::SmbiosReservedValue,
                  Msg::SmbiosUnknown});
     PrintFlag(field, 3, Msg::SmbiosSocketed, Msg::SmbiosNotSocketed);
-    Print(Msg::SmbiosLevel, BitsOf(field, 0, 3) + 1);
+    Print(Msg::SmbiosLevel, BitField(field, 0, 3) + 1);
 }
 
 void DisplayBootStatus(uint64_t field)
 {
     Print(Msg::SmbiosSystemBootStatus);
-    if (BitsOf(field, 7, 1))
+    if (BitField(field, 7, 1))
         PrintFlag(field, 6, Msg::SmbiosProductSpecific, Msg::SmbiosVendorOemSpecific);
     else
         PrintChoice(field, 0, 7,
@@ -213,8 +208,8 @@ void DisplaySbdsManufactureDate(uint64_t field)
 {
     constexpr uint32_t kFirstYear = 1980;
     Print(Msg::SmbiosSbdsManufactureDate);
-    Print(Msg::SmbiosBatteryDate, BitsOf(field, 0, 5), BitsOf(field, 5, 4),
-          kFirstYear + BitsOf(field, 9, 7));
+    Print(Msg::SmbiosBatteryDate, BitField(field, 0, 5), BitField(field, 5, 4),
+          kFirstYear + BitField(field, 9, 7));
 }
 
 void DisplayResetCapabilities(uint64_t field)
@@ -226,10 +221,10 @@ void DisplayResetCapabilities(uint64_t field)
          {std::pair(Msg::SmbiosBootOptionOn, 3), {Msg::SmbiosBootOption, 1}}) {
         Print(title);
         PrintChoice(field, shift, 2,
-                    {Msg::SmbiosReservedAgain, Msg::SmbiosOperatingSystem,
+                    {Msg::SmbiosReservedValue, Msg::SmbiosOperatingSystem,
                      Msg::SmbiosSystemUtilities, Msg::SmbiosDoNotReboot});
     }
-    Print(u"The system reset is %a by the user\n", BitsOf(field, 0, 1) ? "enabled" : "disabled");
+    Print(u"The system reset is %a by the user\n", BitField(field, 0, 1) ? "enabled" : "disabled");
 }
 
 void DisplayHardwareSecurity(uint64_t field)
@@ -241,7 +236,7 @@ void DisplayHardwareSecurity(uint64_t field)
                                        {Msg::SmbiosFrontPanelReset, 0}}) {
         Print(title);
         PrintChoice(field, shift, 2,
-                    {Msg::SmbiosDisabled, Msg::SmbiosEnabledAgain, Msg::SmbiosNotImplemented,
+                    {Msg::SmbiosDisabled, Msg::SmbiosSettingEnabled, Msg::SmbiosNotImplemented,
                      Msg::SmbiosUnknown});
     }
 }
@@ -261,18 +256,18 @@ void DisplayPowerSupplyCharacteristics(uint64_t field)
     PrintChoice(field, 14, 2, {{}, Msg::SmbiosBits1514});
     Print(Msg::SmbiosType);
     PrintChoice(field, 10, 4,
-                {Msg::SmbiosReservedAgainToo, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                {Msg::SmbiosSupplyTypeReserved, Msg::SmbiosOther, Msg::SmbiosUnknown,
                  Msg::SmbiosLinear, Msg::SmbiosSwitching, Msg::SmbiosBattery, Msg::SmbiosUps,
-                 Msg::SmbiosConverter, Msg::SmbiosRegulator, Msg::SmbiosReservedAgainToo});
-    Print(Msg::SmbiosStatusAgain);
+                 Msg::SmbiosConverter, Msg::SmbiosRegulator, Msg::SmbiosSupplyTypeReserved});
+    Print(Msg::SmbiosSupplyStatus);
     PrintChoice(field, 7, 3,
                 {Msg::SmbiosUndefined, Msg::SmbiosOther, Msg::SmbiosUnknown, Msg::SmbiosOk,
                  Msg::SmbiosNonCritical, Msg::SmbiosCriticalPowerSupply, Msg::SmbiosUndefined});
     Print(Msg::SmbiosInputVoltageRange);
     PrintChoice(field, 3, 4,
-                {Msg::SmbiosReservedAgainTooToo, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                {Msg::SmbiosSupplyRangeReserved, Msg::SmbiosOther, Msg::SmbiosUnknown,
                  Msg::SmbiosManual, Msg::SmbiosAutoSwitch, Msg::SmbiosWideRange,
-                 Msg::SmbiosNotApplicable, Msg::SmbiosReservedAgainTooToo});
+                 Msg::SmbiosNotApplicable, Msg::SmbiosSupplyRangeReserved});
     PrintFlag(field, 2, Msg::SmbiosPowerSupplyUnplugged, Msg::SmbiosPowerSupplyPlugged);
     PrintFlag(field, 1, Msg::SmbiosPowerSupplyPresent, Msg::SmbiosPowerSupplyNot);
     PrintFlag(field, 0, Msg::SmbiosPowerSupplyHot, Msg::SmbiosPowerSupplyNotHot);
@@ -289,25 +284,25 @@ void DisplayTpmCharacteristics(uint64_t field)
 
 void DisplayDeviceState(uint64_t field)
 {
-    Print(BitsOf(field, 7, 1) ? u"Device Enabled\n" : u"Device Disabled\n");
+    Print(BitField(field, 7, 1) ? u"Device Enabled\n" : u"Device Disabled\n");
     kOnboardDeviceType.Display(field);
 }
 
 void DisplayIpmiRevision(uint64_t field)
 {
-    Print(Msg::SmbiosIpmispecificationrevision, BitsOf(field, 4, 4), BitsOf(field, 0, 4));
+    Print(Msg::SmbiosIpmispecificationrevision, BitField(field, 4, 4), BitField(field, 0, 4));
 }
 
 void DisplayExtendedRomSize(uint64_t field)
 {
-    Print(Msg::SmbiosExtendedBiosRom, BitsOf(field, 0, 14),
-          BitsOf(field, 14, 2) == 0 ? u"MB" : u"GB");
+    Print(Msg::SmbiosExtendedBiosRom, BitField(field, 0, 14),
+          BitField(field, 14, 2) == 0 ? u"MB" : u"GB");
 }
 
 void DisplaySelAccessMethod(uint64_t field)
 {
     Print(Msg::SmbiosAccessMethod);
-    if (BitsOf(field, 7, 1))
+    if (BitField(field, 7, 1))
         Print(Msg::SmbiosBiosVendorOem);
     else
         PrintChoice(field, 0, 7,
@@ -329,7 +324,7 @@ void DisplaySelLogStatus(uint64_t field)
 void DisplaySelHeaderFormat(uint64_t field)
 {
     Print(Msg::SmbiosLogHeaderFormat);
-    if (BitsOf(field, 7, 1))
+    if (BitField(field, 7, 1))
         Print(Msg::SmbiosBiosVendorOemSpecific);
     else
         PrintChoice(field, 0, 7,

@@ -82,7 +82,7 @@ void ControlledHandles(const STRUCTURE& it)
     if (count > 0)
         Print(Msg::SmbiosHandlesListControlled);
     ForEachEntry(it, kFirst, kWord, count, [&](size_t number, size_t offset) {
-        Print(Msg::SmbiosHandleAgain, number, it.Number(offset, kWord));
+        Print(Msg::SmbiosControlledHandle, number, it.Number(offset, kWord));
     });
     DisplayFields(it, {Coded(0, kByte, kMemoryErrorCorrectCapability)}, kFirst + count * kWord);
 }

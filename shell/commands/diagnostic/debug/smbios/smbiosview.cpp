@@ -45,7 +45,7 @@ NarrowView AnchorOf(const char (&field)[Size])
 Result<TABLE> StructuresOf(const SMBIOS_ENTRY_POINT& entry)
 {
     if (AnchorOf(entry.Anchor) != "_SM_") {
-        Print(Msg::SmbiosSmbiosviewSmbiosTable);
+        Print(Msg::SmbiosTableDamaged);
         return EFI_NOT_FOUND;
     }
     return TABLE{BytesAt(PointerTo(entry.TableAddress), entry.TableLength),
@@ -56,7 +56,7 @@ Result<TABLE> StructuresOf(const SMBIOS_ENTRY_POINT& entry)
 Result<TABLE> StructuresOf(const SMBIOS3_ENTRY_POINT& entry)
 {
     if (AnchorOf(entry.Anchor) != "_SM3_") {
-        Print(Msg::SmbiosSmbiosviewSmbiosTable);
+        Print(Msg::SmbiosTableDamaged);
         return EFI_NOT_FOUND;
     }
     TABLE table = {BytesAt(PointerTo(entry.TableAddress), entry.TableMaximumSize),
@@ -81,13 +81,13 @@ void DisplayEntryPointStart(Msg title, const auto& entry)
 
 void DisplaySmbiosEntryPoint(const SMBIOS_ENTRY_POINT& entry)
 {
-    DisplayEntryPointStart(Msg::SmbiosSmbiosEntryPoint, entry);
+    DisplayEntryPointStart(Msg::SmbiosEntryPointTitle, entry);
     Print(Msg::SmbiosNumberStructures, uint16_t{entry.StructureCount});
     Print(Msg::SmbiosMaxStructSize, uint16_t{entry.MaxStructureSize});
     Print(Msg::SmbiosTableAddress, PointerTo(entry.TableAddress));
     Print(Msg::SmbiosTableLength, uint16_t{entry.TableLength});
     Print(Msg::SmbiosEntryPointRevision, entry.Revision);
-    Print(Msg::SmbiosSmbiosBcdRevision, entry.BcdRevision);
+    Print(Msg::SmbiosBcdRevision, entry.BcdRevision);
     PrintData(Msg::SmbiosInterAnchor, AnchorOf(entry.IntermediateAnchor));
     Print(Msg::SmbiosInterChecksum, entry.IntermediateChecksum);
     Print(Msg::SmbiosFormattedArea);
@@ -97,8 +97,8 @@ void DisplaySmbiosEntryPoint(const SMBIOS_ENTRY_POINT& entry)
 
 void DisplaySmbiosEntryPoint(const SMBIOS3_ENTRY_POINT& entry)
 {
-    DisplayEntryPointStart(Msg::SmbiosSmbios30, entry);
-    Print(Msg::SmbiosSmbiosDocrev, entry.DocRevision);
+    DisplayEntryPointStart(Msg::SmbiosEntryPoint64Title, entry);
+    Print(Msg::SmbiosDocRevision, entry.DocRevision);
     Print(Msg::SmbiosTableMaxSize, uint32_t{entry.TableMaximumSize});
     Print(Msg::SmbiosTableAddress, PointerTo(entry.TableAddress));
     Print(Msg::SmbiosEntryPointRevision, entry.Revision);
@@ -110,10 +110,10 @@ void DisplaySmbiosStatistics(const TABLE& table)
     Print(u"%a\n", kRule);
     table.Walk([&](const SMBIOS_STRUCTURE& structure, size_t index) {
         Print(Msg::SmbiosIndex, index + 1);
-        Print(Msg::SmbiosTypeAgainToo, structure.Header.Type);
-        Print(Msg::SmbiosHandleAgainToo, uint16_t{structure.Header.Handle});
+        Print(Msg::SmbiosListType, structure.Header.Type);
+        Print(Msg::SmbiosListHandle, uint16_t{structure.Header.Handle});
         Print(Msg::SmbiosOffset, structure.Whole.data() - table.Structures.data());
-        Print(Msg::SmbiosLengthAgain, structure.Whole.size());
+        Print(Msg::SmbiosListLength, structure.Whole.size());
         Print(u"\n");
         return !CommandWasBroken();
     });
@@ -168,9 +168,8 @@ EFI_STATUS SmbiosView(const Call& call)
 {
     size_t flags = 0;
     for (const OPTION_TABLE_ROW& option : kOptions) {
-        if (call.FlagPresent(option.Name) && option.Kind == OptionKindValue &&
-            !call.FlagValue(option.Name))
-            return call.Refuse(Msg::MissingValue, option.Name);
+        if (option.Kind == OptionKindValue)
+            TRY(ValueOfFlag(call, option.Name));
         flags += call.FlagPresent(option.Name);
     }
     if (flags > 1)
@@ -181,7 +180,7 @@ EFI_STATUS SmbiosView(const Call& call)
     const auto* entry64 =
         static_cast<SMBIOS3_ENTRY_POINT*>(LookupSystemConfigTable(gSmbios3TableGuid));
     if (!entry32 && !entry64)
-        return call.Fail(EFI_NOT_FOUND, Msg::SmbiosCannotGetSmbios);
+        return call.Fail(EFI_NOT_FOUND, Msg::SmbiosNoTable);
     gShowsAll = gShowsAll || call.FlagPresent(u"-a");
     if (entry32)
         TRY(Show(call, *entry32));
