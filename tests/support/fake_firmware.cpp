@@ -16,6 +16,7 @@ FakeFirmware::FakeFirmware()
         return gFirmware->Allocate(size, sizeof(uint64_t), buffer);
     };
     BootServices.FreePool = [](void* buffer) {
+        gFirmware->LiveAllocations -= buffer != nullptr;
         std::free(buffer);
         return EFI_SUCCESS;
     };
@@ -41,5 +42,6 @@ EFI_STATUS FakeFirmware::Allocate(size_t size, size_t alignment, void** buffer)
     failed_ |= refused;
     if (refused || size > kGiB || posix_memalign(buffer, alignment, size) != 0)
         return EFI_OUT_OF_RESOURCES;
+    LiveAllocations++;
     return EFI_SUCCESS;
 }

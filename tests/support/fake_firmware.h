@@ -13,6 +13,9 @@ public:
     void FailAllocationAfter(size_t count) { untilFailure_ = count; }
     bool AnAllocationFailed() const { return failed_; }
 
+    // Pool and pages given out and not yet freed.
+    size_t LiveAllocations = 0;
+
     // Runs `work` again and again, failing its first allocation, then its second, and so on, until
     // it gets through. `work` is told nothing: it asks AnAllocationFailed to judge its result.
     template <typename WORK>

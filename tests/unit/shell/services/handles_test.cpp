@@ -43,6 +43,23 @@ TEST_F(ShellHandles, NumbersAreNeverGivenTwice)
     EXPECT_EQ(NumberToHandle(number), nullptr);
 }
 
+TEST_F(ShellHandles, HandlesThatComeAndGoAreForgotten)
+{
+    const auto visit = [](size_t times) {
+        for (size_t round = 0; round < times; round++) {
+            EFI_HANDLE handle = NewHandle({{kMark, nullptr}});
+            ASSERT_NE(HandleToNumber(handle), 0);
+            RemoveHandle(handle);
+        }
+    };
+    visit(1000);
+    const size_t blocks = LiveAllocations();
+    const size_t next = NextHandleNumber();
+    visit(1000);
+    EXPECT_LE(LiveAllocations(), blocks);
+    EXPECT_EQ(NextHandleNumber(), next + 1000);
+}
+
 TEST_F(ShellHandles, RelationsComeFromTheOpens)
 {
     const auto device = [] { return NewHandle({{kMark, nullptr}}); };

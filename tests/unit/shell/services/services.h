@@ -18,6 +18,8 @@ protected:
     // As the controller's driver, or for `child`.
     static void Open(EFI_HANDLE controller, EFI_HANDLE driver, EFI_HANDLE child = nullptr);
 
+    size_t LiveAllocations() const { return firmware_.LiveAllocations; }
+
 private:
     FakeFirmware firmware_;
 };
