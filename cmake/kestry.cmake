@@ -133,7 +133,7 @@ const IMAGE_IDENTITY gThisImage = {\"${name}\", \"${arg_GUID}\"_guid, ${arg_CONS
     add_executable(${name} ${arg_SOURCES} ${identity})
     set_target_properties(${name} PROPERTIES SUFFIX .efi RUNTIME_OUTPUT_DIRECTORY ${images})
     target_link_options(${name} PRIVATE
-      /subsystem:${subsystem} /entry:${entry} /lldmap:${images}/${name}.map)
+      /subsystem:${subsystem} /entry:${entry} /lldmap:images/${name}.map)
     if(arg_PRODUCT)
       add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${name}> ${KESTRY_OUTPUT}/images/${name}.efi)

@@ -11,10 +11,12 @@ add_compile_options(
   --target=x86_64-w64-windows-gnu -Os -ffreestanding -mno-red-zone -mno-stack-arg-probe
   -mno-sse -mno-mmx -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
   -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+  -ffile-prefix-map=${CMAKE_SOURCE_DIR}=/kestry -fdebug-compilation-dir=/kestry/build
   "$<$<COMPILE_LANGUAGE:CXX>:-Wglobal-constructors>"
   "SHELL:-isystem ${library_headers}" "SHELL:-isystem ${library_headers}/x86_64-w64-mingw32")
 
-# The CodeView record holds a bare file name and the time stamp a hash, so builds are repeatable.
+# The CodeView record holds a bare file name and the time stamp a hash, and no path of this checkout
+# reaches the debug information, so builds are repeatable wherever they run.
 add_link_options(
   /nodefaultlib /lldmingw /opt:ref,icf /dynamicbase /base:0 /brepro /debug /pdbaltpath:%_PDB%
   /pdbsourcepath:/kestry /merge:.rdata=.text /merge:.buildid=.text /ignore:4254)
