@@ -61,8 +61,13 @@ EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)
         TRY(RemoveFileByName(move.NewName));
 
     COPY_MODE mode = {.Quiet = true};
-    const EFI_STATUS status = CopySingleFile(call, move.Source, move.NewName, mode);
-    TRY(UnlessBroken(status));
+    const EFI_STATUS status = UnlessBroken(CopySingleFile(call, move.Source, move.NewName, mode));
+    if (IsError(status)) {
+        // What the copy left is not the file: the source still is.
+        if (!move.To.Info)
+            (void)RemoveFileByName(move.NewName);
+        return status;
+    }
     return Require(!IsError(DeleteTree(move.Source, true, ON_BREAK::Finish)), EFI_ACCESS_DENIED);
 }
 

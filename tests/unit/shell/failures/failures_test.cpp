@@ -106,6 +106,48 @@ TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
     });
 }
 
+// Wherever the writes of a move stop, the file is still whole in one place or the other, and
+// a move that failed leaves nothing at its destination.
+TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
+{
+    constexpr char kContents[] = "the only copy";
+    InShell("", [&] {
+        std::vector<uint8_t> other = VolumeWith("");
+        gBootServices->ConnectController(AddDisk(other), nullptr, nullptr, true);
+        Run(u"map -r");
+        Run(u"echo the only copy >a fs0:\\f.txt");
+        const auto holds = [&](std::u16string path) {
+            return Run((u"type " + path).c_str()).find(kContents) != std::string::npos;
+        };
+
+        for (const std::u16string destination : {u"fs0:\\g.txt", u"fs1:\\f.txt"}) {
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                WriteFault.After(count);
+                Run((u"mv fs0:\\f.txt " + destination).c_str());
+                const EFI_STATUS moved = Status;
+                struck = WriteFault.HasStruck();
+                WriteFault.Never();
+
+                const bool there = holds(destination);
+                const bool kept = holds(u"fs0:\\f.txt");
+                ASSERT_TRUE(kept || there) << count;
+                if (moved == EFI_SUCCESS) {
+                    ASSERT_TRUE(there && !kept) << count;
+                } else if (!there) {
+                    Run((u"ls " + destination).c_str());
+                    ASSERT_NE(Status, EFI_SUCCESS) << "a part of the file stays " << count;
+                }
+                if (there) {
+                    Run(u"rm fs0:\\f.txt");
+                    Run((u"mv " + destination + u" fs0:\\f.txt").c_str());
+                }
+                ASSERT_TRUE(holds(u"fs0:\\f.txt")) << count;
+            }
+        }
+    });
+}
+
 TEST_F(ShellFailures, BcfgGetsPastBrokenOptions)
 {
     const uint16_t order[] = {1, 2, 3, 4};
