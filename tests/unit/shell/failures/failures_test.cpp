@@ -166,7 +166,8 @@ TEST_F(ShellFailures, DebugCommandsLeakNothingWithoutMemory)
 TEST_F(ShellFailures, MmSaysWhenAPortCannotBeReached)
 {
     InShell("", [&] {
-        const std::string failed = "mm: Problem accessing the data using Protocol - PciRootBridgeIo\n";
+        const std::string failed =
+            "mm: Problem accessing the data using Protocol - PciRootBridgeIo\n";
         for (const char16_t* line : {u"mm 80 -io -w 8 -n", u"mm 80 1 -io -w 8"}) {
             EXPECT_EQ(Run(line), failed);
             EXPECT_EQ(Status, EFI_DEVICE_ERROR);
