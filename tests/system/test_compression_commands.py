@@ -139,11 +139,12 @@ def test_loadpcirom_starts_plain_and_compressed_drivers(shell, fat_disk):
     packed = rom_image(packer.disk.read("z"), compressed=True, last=True)
     read_only = fat_disk({"a.rom": legacy + rom_image(plain) + packed})
     read_only.mtools("mattrib", "+r", "::/a.rom")
-    session = shell({"legacy.rom": legacy, "endless.rom": rom_image(plain, length=0)},
-                    disks=[read_only])  # fmt: skip
+    session = shell({"legacy.rom": legacy, "endless.rom": rom_image(plain, length=0),
+                     "short.rom": b"\x55\xaa"}, disks=[read_only])  # fmt: skip
     session.check([
         ("loadpcirom legacy.rom", re.compile("load result: Not Found"), NOT_FOUND),
-        ("loadpcirom endless.rom", re.compile("Image 0 is corrupt"), NOT_FOUND),
+        ("loadpcirom endless.rom short.rom", re.compile("Image 0 is corrupt.*\n.*\n.*Image 0 is"),
+         NOT_FOUND),
         ("loadpcirom fs1:a.rom", "Image 'FS1:\\a.rom' load result: Success\n", 0),
         ("drivers -sfo", re.compile(r"a\.rom\[1\](.*\n)*.*a\.rom\[2\]")),
         ("devices", re.compile("Sample child")),

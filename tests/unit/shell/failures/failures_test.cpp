@@ -177,4 +177,21 @@ TEST_F(ShellFailures, MmSaysWhenAPortCannotBeReached)
     });
 }
 
+// A delete that the flash refuses does not stop the others, and is the command's result.
+TEST_F(ShellFailures, DmpstoreReportsARefusedDelete)
+{
+    for (const char16_t* name : {u"A1", u"A2"})
+        WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(name[1]));
+    InShell("", [&] {
+        WriteFault.After(0);
+        const std::string output = Run(u"dmpstore -d A?");
+        WriteFault.Never();
+        EXPECT_EQ(output,
+                  "Delete variable '8BE4DF61-93CA-11D2-AA0D-00E098032B8C:A2': Device Error\n"
+                  "Delete variable '8BE4DF61-93CA-11D2-AA0D-00E098032B8C:A1': Success\n");
+        EXPECT_EQ(Status, EFI_DEVICE_ERROR);
+        EXPECT_TRUE(Run(u"dmpstore A?").starts_with("Variable NV+RT+BS 'EFIGlobalVariable:A2'"));
+    });
+}
+
 } // namespace
