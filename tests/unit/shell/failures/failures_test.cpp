@@ -163,7 +163,7 @@ TEST_F(ShellFailures, DebugCommandsLeakNothingWithoutMemory)
 
 // Without the CPU I/O protocol or a root bridge, only the port routines are left, and they have no
 // 64-bit access.
-TEST_F(ShellFailures, MmSaysWhenAPortCannotBeReached)
+TEST_F(ShellFailures, DevicesWithoutAWayToThem)
 {
     InShell("", [&] {
         const std::string failed =
@@ -174,6 +174,10 @@ TEST_F(ShellFailures, MmSaysWhenAPortCannotBeReached)
         }
         EXPECT_EQ(Run(u"mm 80 -io -w 4 -n"), "IO  0x0000000000000080 : 0xFFFFFFFF\n");
         EXPECT_EQ(Status, EFI_SUCCESS);
+        EXPECT_EQ(Run(u"mm 0 -pci -n"), "mm: Protocol - PciRootBridgeIo not found.\n");
+        EXPECT_EQ(Status, EFI_NOT_FOUND);
+        EXPECT_EQ(Run(u"dmem 0 10 -mmio"), "dmem: Protocol - PciRootBridgeIo not found.\n");
+        EXPECT_EQ(Status, EFI_NOT_FOUND);
     });
 }
 
