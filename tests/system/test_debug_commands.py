@@ -183,9 +183,10 @@ def test_dmem_decodes_the_tables_it_is_given(shell):
     ]:
         session.check([(f"probe table {guid} {name}", "", 0)])
     tables = session.run("dmem -verbose").split("RT Properties Table\n")[-1]
-    assert re.search(r"GET_TIME +1\n  GET_WAKEUP_TIME +0\n  SET_TIME +1\n  SET_WAKEUP_TIME +0\n", tables)
-    assert "-\n               a.efi: invalid action\n                   b: AUTH_SIG_PASSED\n\n" in tables
-    assert re.search(r" EBBR_2.1 +CCE33C35.*\n +Unknown_Profile +00000000-0000-0000-0000-000000000005\n\Z", tables)
+    services = r"GET_TIME +1\n  GET_WAKEUP_TIME +0\n  SET_TIME +1\n  SET_WAKEUP_TIME +0\n"
+    images = "-\n               a.efi: invalid action\n                   b: AUTH_SIG_PASSED\n\n"
+    profiles = r" EBBR_2.1 +CCE33C35.*\n +Unknown_Profile +0{8}-0{4}-0{4}-0{4}-0{11}5\n\Z"
+    assert re.search(services, tables) and images in tables and re.search(profiles, tables)
 
 
 def test_dmem_describes_the_system_table(shell):
