@@ -137,12 +137,16 @@ def test_loadpcirom_starts_plain_and_compressed_drivers(shell, fat_disk):
     packer.run("eficompress in z")
     legacy = rom_image(b"legacy", code_type=0)
     packed = rom_image(packer.disk.read("z"), compressed=True, last=True)
+    foreign = bytearray(plain)
+    struct.pack_into("<H", foreign, struct.unpack_from("<I", plain, 0x3C)[0] + 4, 0xAA64)
     read_only = fat_disk({"a.rom": legacy + rom_image(plain) + packed})
     read_only.mtools("mattrib", "+r", "::/a.rom")
     session = shell({"legacy.rom": legacy, "endless.rom": rom_image(plain, length=0),
-                     "short.rom": b"\x55\xaa"}, disks=[read_only])  # fmt: skip
+                     "short.rom": b"\x55\xaa", "arm.rom": rom_image(bytes(foreign))},
+                    disks=[read_only])  # fmt: skip
     session.check([
         ("loadpcirom legacy.rom", re.compile("load result: Not Found"), NOT_FOUND),
+        ("loadpcirom arm.rom", re.compile("Image 0 unable to load.\n.*Not Found"), NOT_FOUND),
         ("loadpcirom endless.rom short.rom", re.compile("Image 0 is corrupt.*\n.*\n.*Image 0 is"),
          NOT_FOUND),
         ("loadpcirom fs1:a.rom", "Image 'FS1:\\a.rom' load result: Success\n", 0),
