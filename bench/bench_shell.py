@@ -1,6 +1,9 @@
 """Four times the work must take the shell at most five times as long."""
 
+import struct
 import time
+import uuid
+import zlib
 
 import pytest
 from harness import FatDisk, QemuMachine, Shell, image_path
@@ -13,6 +16,22 @@ def folder_of(count):
     return {f"{count}/file {i}": "" for i in range(count)}
 
 
+VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"
+
+
+def variable_record(name, data):
+    """One record of the file that dmpstore saves and loads, of a boot-time variable."""
+    body = struct.pack("<II", 2 * len(name) + 2, len(data)) + (name + "\0").encode("utf-16-le")
+    body += uuid.UUID(VENDOR).bytes_le + struct.pack("<I", 2) + data
+    return body + struct.pack("<I", zlib.crc32(body))
+
+
+def variables_of(count):
+    records = b"".join(variable_record(f"V{i}", i.to_bytes(4, "little")) for i in range(count))
+    script = f"dmpstore -all -l %1\ndmpstore -guid {VENDOR}\ndmpstore -guid {VENDOR} -s saved\n"
+    return {f"{count}.var": records, "dmpstore.nsh": script + f"dmpstore -guid {VENDOR} -d\n"}
+
+
 # For each: the smaller size, the files for a size, and the line to time.
 WORK = {
     "script": (1000, lambda n: {f"{n}.nsh": "@echo %cwd% >v x\n" * n}, "{n}.nsh"),
@@ -21,6 +40,7 @@ WORK = {
     "ls": (500, folder_of, "ls {n} > NUL"),
     "cp -r and rm": (500, folder_of, "churn.nsh {n} > NUL"),
     "cp": (4, lambda n: {f"{n}": bytes(n << 20)}, "cp -q {n} copy > NUL"),
+    "dmpstore": (300, variables_of, "dmpstore.nsh {n}.var > NUL"),
 }
 
 

@@ -131,18 +131,25 @@ def rom_image(payload, code_type=3, compressed=False, last=False, length=None):
     return (header + data + payload).ljust(512 * blocks, b"\0")
 
 
-def test_loadpcirom_starts_plain_and_compressed_drivers(shell):
+def test_loadpcirom_starts_plain_and_compressed_drivers(shell, fat_disk):
     plain = image_path("SampleDriver").read_bytes()
     packer = shell({"in": image_path("VlanConfigDriver").read_bytes()})
     packer.run("eficompress in z")
     legacy = rom_image(b"legacy", code_type=0)
     packed = rom_image(packer.disk.read("z"), compressed=True, last=True)
-    session = shell({"a.rom": legacy + rom_image(plain) + packed, "legacy.rom": legacy,
-                     "endless.rom": rom_image(plain, length=0)})  # fmt: skip
+    foreign = bytearray(plain)
+    struct.pack_into("<H", foreign, struct.unpack_from("<I", plain, 0x3C)[0] + 4, 0xAA64)
+    read_only = fat_disk({"a.rom": legacy + rom_image(plain) + packed})
+    read_only.mtools("mattrib", "+r", "::/a.rom")
+    session = shell({"legacy.rom": legacy, "endless.rom": rom_image(plain, length=0),
+                     "short.rom": b"\x55\xaa", "arm.rom": rom_image(bytes(foreign))},
+                    disks=[read_only])  # fmt: skip
     session.check([
         ("loadpcirom legacy.rom", re.compile("load result: Not Found"), NOT_FOUND),
-        ("loadpcirom endless.rom", re.compile("Image 0 is corrupt"), NOT_FOUND),
-        ("loadpcirom a.rom", "Image 'FS0:\\a.rom' load result: Success\n", 0),
+        ("loadpcirom arm.rom", re.compile("Image 0 unable to load.\n.*Not Found"), NOT_FOUND),
+        ("loadpcirom endless.rom short.rom", re.compile("Image 0 is corrupt.*\n.*\n.*Image 0 is"),
+         NOT_FOUND),
+        ("loadpcirom fs1:a.rom", "Image 'FS1:\\a.rom' load result: Success\n", 0),
         ("drivers -sfo", re.compile(r"a\.rom\[1\](.*\n)*.*a\.rom\[2\]")),
         ("devices", re.compile("Sample child")),
     ])  # fmt: skip

@@ -1,7 +1,11 @@
 """The Debug1 commands that look at memory, devices and files."""
 
+import random
 import re
 import struct
+import uuid
+
+from harness import Image
 
 INVALID_PARAMETER, DEVICE_ERROR, NOT_FOUND, NOT_EQUAL = 2, 7, 14, 27
 
@@ -54,6 +58,9 @@ def test_console_and_serial_modes(shell):
     session.check([
         ("mode", re.compile(r"Col +80 Row +25  \*"), 0),
         ("mode 81 25", "mode: No matching mode found to set\n", INVALID_PARAMETER),
+        ("mode 100 31", "", 0),
+        ("mode", re.compile(r"Col +80 Row +25   \n.*\n  Col +100 Row +31  \*\n")),
+        ("mode 80 25", "", 0),
         (f"sermode {port} 9600 e 8 2", re.compile("Mode set on handle"), 0),
         (f"sermode {port} 9600 ee 8 1", "sermode: Invalid argument - 'ee'\n", INVALID_PARAMETER),
         (f"sermode {port}", re.compile(r" - \(9600, E, 8, 2\)\n"), 0),
@@ -86,6 +93,35 @@ def test_comp_finds_the_last_byte_of_large_files(shell, fat_disk):
     shell(disks=disks).check([("comp fs1:big fs2:big", re.compile("  01000000: 61"), NOT_EQUAL)])
 
 
+def break_chain(disk, name):
+    """Ends the file's chain of clusters after the first, so that it cannot be read whole."""
+    first = int(re.search(rb"<(\d+)", disk.mtools("mshowfat", f"::/{name}"))[1])
+    with open(disk.path, "r+b") as image:
+        boot = struct.unpack_from("<HBHBHHBH", image.read(24), 11)
+        sector, reserved, copies, fat_sectors = boot[0], boot[2], boot[3], boot[7]
+        for copy in range(copies):
+            image.seek((reserved + copy * fat_sectors) * sector + 2 * first)
+            image.write(b"\xff\xff")
+
+
+def test_unreadable_input_and_a_full_disk_change_nothing(shell, fat_disk):
+    contents = bytes(range(256)) * 256
+    broken = fat_disk({"in": contents, "same": contents, "out": "old"}, fat=16)
+    break_chain(broken, "in")
+    full = fat_disk({"out": "old"}, size_mib=1)
+    session = shell({"random": random.Random(1).randbytes(1 << 20)}, disks=[broken, full])
+    session.check([
+        ("fs1:", "", 0),
+        ("comp in same", "comp: Read file error - 'in'\n", DEVICE_ERROR),
+        ("eficompress in out", "eficompress: Read file error - 'in'\n", DEVICE_ERROR),
+        ("loadpcirom in same -nc", re.compile("^loadpcirom: Read file error - 'FS1:.in'\n.*same"),
+         NOT_FOUND),
+        ("eficompress fs0:random fs2:out", "eficompress: Write file error - 'fs2:out'\n",
+         DEVICE_ERROR),
+    ])  # fmt: skip
+    assert broken.read("out") == full.read("out") == b"old"
+
+
 def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     session = shell()
     machine = session.machine
@@ -93,6 +129,10 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     session.check([(f"mm {page:X} 1122334455667788 -w 8", "", 0)])
     written = struct.pack("<Q", 0x1122334455667788)
     assert dumped(session.run(f"mem {page:X} 8")) == machine.read_memory(page, 8) == written
+
+    # No root bridge claims plain memory, so this goes through the CPU I/O protocol.
+    session.check([(f"mm {page + 8:X} 99AABBCC -mmio -w 4", "", 0)])
+    assert machine.read_memory(page + 8, 4) == struct.pack("<I", 0x99AABBCC)
 
     machine.send_line(f"mm {page:X}")
     for shown, answer in [("88", "100"), ("88", "AB"), ("77", ""), ("66", "q")]:
@@ -121,6 +161,32 @@ def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
         ("mm 1 -w 2", re.compile("is not aligned"), INVALID_PARAMETER),
         ("mm 0 100", "mm: Invalid argument - '100'\n", INVALID_PARAMETER),
     ])  # fmt: skip
+
+
+def execution_entry(action, name, size=None):
+    text = (name + "\0").encode("utf-16-le")
+    return struct.pack("<II", action, 8 + len(text) if size is None else size) + text
+
+
+def test_dmem_decodes_the_tables_it_is_given(shell):
+    services = struct.pack("<HHI", 1, 8, 0b11)  # GetTime and SetTime
+    images = struct.pack("<Q", 3) + execution_entry(10, "\\EFI\\a.efi") + execution_entry(2, "b")
+    images += execution_entry(1, "beyond", size=4)
+    profiles = struct.pack("<HH", 1, 2) + uuid.UUID("cce33c35-74ac-4087-bce7-8b29b02eeb27").bytes_le
+    profiles += uuid.UUID(int=5).bytes_le
+    session = shell({"probe.efi": Image("ShellProbe"), "rt": services, "images": images,
+                     "profiles": profiles})  # fmt: skip
+    for guid, name in [
+        ("EB66918A-7EEF-402A-842E-931D21C38AE9", "rt"),
+        ("D719B2CB-3D3A-4596-A3BC-DAD00E67656F", "images"),
+        ("36122546-F7E7-4C8F-BD9B-EB8525B50C0B", "profiles"),
+    ]:
+        session.check([(f"probe table {guid} {name}", "", 0)])
+    tables = session.run("dmem -verbose").split("RT Properties Table\n")[-1]
+    services = r"GET_TIME +1\n  GET_WAKEUP_TIME +0\n  SET_TIME +1\n  SET_WAKEUP_TIME +0\n"
+    images = "-\n               a.efi: invalid action\n                   b: AUTH_SIG_PASSED\n\n"
+    profiles = r" EBBR_2.1 +CCE33C35.*\n +Unknown_Profile +0{8}-0{4}-0{4}-0{4}-0{11}5\n\Z"
+    assert re.search(services, tables) and images in tables and re.search(profiles, tables)
 
 
 def test_dmem_describes_the_system_table(shell):

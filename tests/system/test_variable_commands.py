@@ -9,8 +9,8 @@ INVALID_PARAMETER, NOT_READY, NOT_FOUND, ACCESS_DENIED = 2, 6, 14, 15
 VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"
 
 
-def record(name, data, attributes=3, sizes=None, end="\0"):
-    text = (name + end).encode("utf-16-le")
+def record(name, data, attributes=3, sizes=None, end="\0", odd=False):
+    text = (name + end).encode("utf-16-le") + b"\0" * odd
     body = struct.pack("<II", *(sizes or (len(text), len(data)))) + text
     body += uuid.UUID(VENDOR).bytes_le + struct.pack("<I", attributes) + data
     return body + struct.pack("<I", zlib.crc32(body))
@@ -44,6 +44,8 @@ def test_dmpstore_loads_and_saves_500_variables(shell):
         ("dmpstore -all -l in > nul", "", 0),
         (f"dmpstore -guid {VENDOR} -s out > nul", "", 0),
         ("dmpstore -all V171 -sfo", re.compile(f'"V171","{VENDOR}","0x3","0x4","(ab){{4}}"'), 0),
+        (f"dmpstore -guid {VENDOR} V2", f"Variable NV+BS '{VENDOR}:V2' DataSize = 0x03\n"
+         "  00000000: 02 02 02                                         *...*\n", 0),
         ("dmpstore -all -d V1?", re.compile("^(Delete variable .*: Success\n){10}$"), 0),
         ("dmpstore -all V1?", "dmpstore: No matching variables found. Name V1?\n", NOT_FOUND),
     ])  # fmt: skip
@@ -57,6 +59,8 @@ def test_dmpstore_sets_nothing_from_a_damaged_file(shell):
         "flipped": good[:-5] + b"0" + good[-4:],
         "huge": record("Bad", b"1", sizes=(0xFFFFFFFF, 0xFFFFFFFF)),
         "unended": record("Bad", b"1", end=""),
+        "unnamed": record("", b"1"),
+        "odd": record("Bad", b"1", odd=True),
         "tail": b"x",
     }
     refused = record("Refused", b"1", attributes=1) + good

@@ -162,6 +162,24 @@ EFI_STATUS ShowFreeMemory(Words /*words*/)
     return EFI_SUCCESS;
 }
 
+// table GUID FILE: installs the file's bytes as a configuration table, which stays after the probe.
+EFI_STATUS InstallTable(Words words)
+{
+    const EFI_GUID guid = TRY(WideTextToGuid(words[0]));
+    SHELL_FILE_HANDLE file = nullptr;
+    TRY(gShell->OpenFileByName(words[1], &file, EFI_FILE_MODE_READ));
+    uint64_t size = 0;
+    EFI_STATUS status = gShell->GetFileSize(file, &size);
+    void* table = nullptr;
+    if (!IsError(status))
+        status = gBootServices->AllocatePool(EfiBootServicesData, size, &table);
+    size_t read = size;
+    if (!IsError(status))
+        status = gShell->ReadFile(file, &read, table);
+    gShell->CloseFile(file);
+    return IsError(status) ? status : gBootServices->InstallConfigurationTable(&guid, table);
+}
+
 struct ACTION {
     WideView Name;
     size_t WordsNeeded;
@@ -184,6 +202,7 @@ constexpr ACTION kActions[] = {
     {u"man", 1, ShowHelp},
     {u"name", 1, NameGuid},
     {u"free", 0, ShowFreeMemory},
+    {u"table", 2, InstallTable},
 };
 
 EFI_STATUS Main()

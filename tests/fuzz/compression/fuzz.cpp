@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Bytes input(data, size);
     Restore(input, 64 * kKiB);
 
+    // The run that measures and the run that writes must make the same stream.
     std::vector<uint8_t> stream(*shell::debug1::CompressUefiStream(input, {}));
-    if (!shell::debug1::CompressUefiStream(input, stream) ||
+    if (shell::debug1::CompressUefiStream(input, stream).ValueOr(0) != stream.size() ||
         !BytesEqual(Restore(stream, size), input))
         __builtin_trap();
     return 0;

@@ -174,4 +174,70 @@ TEST_F(ShellFailures, BcfgGetsPastBrokenOptions)
     });
 }
 
+// The debug commands, each while every one of its allocations fails in turn.
+TEST_F(ShellFailures, DebugCommandsLeakNothingWithoutMemory)
+{
+    const char16_t* lines[] = {
+        u"dmpstore -all",
+        u"dmpstore -all -sfo",
+        u"dmpstore -all -s saved",
+        u"dmpstore -all -l saved",
+        u"setvar X -bs =0x1234 =Sab =L1 =--Pci(1,2)",
+        u"setvar X",
+        u"comp s.nsh saved",
+        u"eficompress saved z",
+        u"efidecompress z y",
+        u"dmem -verbose",
+        u"dblk fs0",
+        u"mode",
+        u"sermode",
+        u"memmap -sfo",
+    };
+    InShell("@echo -off\necho x\n", [&] {
+        for (const char16_t* line : lines) {
+            Run(line);
+            const size_t blocks = HeapBlocks.size();
+            Sweep(AllocationFault, [&] { Run(line); });
+            EXPECT_LE(HeapBlocks.size(), blocks) << Narrow(line).View();
+        }
+    });
+}
+
+// Without the CPU I/O protocol or a root bridge, only the port routines are left, and they have no
+// 64-bit access.
+TEST_F(ShellFailures, DevicesWithoutAWayToThem)
+{
+    InShell("", [&] {
+        const std::string failed =
+            "mm: Problem accessing the data using Protocol - PciRootBridgeIo\n";
+        for (const char16_t* line : {u"mm 80 -io -w 8 -n", u"mm 80 1 -io -w 8"}) {
+            EXPECT_EQ(Run(line), failed);
+            EXPECT_EQ(Status, EFI_DEVICE_ERROR);
+        }
+        EXPECT_EQ(Run(u"mm 80 -io -w 4 -n"), "IO  0x0000000000000080 : 0xFFFFFFFF\n");
+        EXPECT_EQ(Status, EFI_SUCCESS);
+        EXPECT_EQ(Run(u"mm 0 -pci -n"), "mm: Protocol - PciRootBridgeIo not found.\n");
+        EXPECT_EQ(Status, EFI_NOT_FOUND);
+        EXPECT_EQ(Run(u"dmem 0 10 -mmio"), "dmem: Protocol - PciRootBridgeIo not found.\n");
+        EXPECT_EQ(Status, EFI_NOT_FOUND);
+    });
+}
+
+// A delete that the flash refuses does not stop the others, and is the command's result.
+TEST_F(ShellFailures, DmpstoreReportsARefusedDelete)
+{
+    for (const char16_t* name : {u"A1", u"A2"})
+        WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(name[1]));
+    InShell("", [&] {
+        WriteFault.After(0);
+        const std::string output = Run(u"dmpstore -d A?");
+        WriteFault.Never();
+        EXPECT_EQ(output,
+                  "Delete variable '8BE4DF61-93CA-11D2-AA0D-00E098032B8C:A2': Device Error\n"
+                  "Delete variable '8BE4DF61-93CA-11D2-AA0D-00E098032B8C:A1': Success\n");
+        EXPECT_EQ(Status, EFI_DEVICE_ERROR);
+        EXPECT_TRUE(Run(u"dmpstore A?").starts_with("Variable NV+RT+BS 'EFIGlobalVariable:A2'"));
+    });
+}
+
 } // namespace
