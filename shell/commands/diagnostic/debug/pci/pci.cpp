@@ -109,35 +109,45 @@ Result<uint64_t> HexArgument(const Call& call, const char16_t* text, uint64_t hi
     return *value;
 }
 
+// The whole 4 KiB of a PCI Express function, or nothing when it cannot be had.
+PoolArray<uint8_t> ReadExtendedSpace(const PCI_FUNCTION& it, Bytes basic)
+{
+    auto space = PoolArray<uint8_t>::Allocate(kPcieSpaceSize);
+    if (!space)
+        return {};
+    CopyBytes(space.Span(), basic);
+    if (IsError(it.Read<uint32_t>(kPciSpaceSize, space.Span().subspan(kPciSpaceSize))))
+        return {};
+    return space;
+}
+
 EFI_STATUS ShowFunction(const Call& call, const PCI_FUNCTION& it, uint16_t wantedId)
 {
-    const auto space = PoolArray<uint8_t>::Allocate(kPcieSpaceSize);
-    if (!space)
-        return call.OutOfMemory();
-    const MutableBytes basic = space.Span().first(kPciSpaceSize);
-    const MutableBytes extended = space.Span().subspan(kPciSpaceSize);
+    std::array<uint8_t, kPciSpaceSize> basic;
     if (IsError(it.Read<uint8_t>(0, basic)))
         return call.Fail(EFI_ACCESS_DENIED, Msg::PciUnreadable);
 
     const uint32_t segment = it.Io->SegmentNumber;
     Print(Msg::PciFunctionTitle, segment, it.Bus, it.Device, it.Function, segment, it.Bus,
           it.Device, it.Function);
-    HexDumpToConsole(2, 0, basic.first(kPciHeaderSize));
+    HexDumpToConsole(2, 0, Bytes(basic).first(kPciHeaderSize));
     Print(u"\r\n");
-    HexDumpToConsole(2, kPciHeaderSize, basic.subspan(kPciHeaderSize));
+    HexDumpToConsole(2, kPciHeaderSize, Bytes(basic).subspan(kPciHeaderSize));
 
     const size_t express = FindPciCapability(basic, kPcieCapabilityId);
-    const bool isExtended = express != 0 && !IsError(it.Read<uint32_t>(kPciSpaceSize, extended));
+    const PoolArray<uint8_t> space = express ? ReadExtendedSpace(it, basic) : PoolArray<uint8_t>();
+    const bool isExtended = bool(space);
     if (isExtended && !CommandWasBroken()) {
         Print(u"\r\n%HStart dumping PCIex extended configuration space (0x100 - 0xFFF).%N\r\n\r\n");
-        HexDumpToConsole(2, kPciSpaceSize, extended);
+        HexDumpToConsole(2, kPciSpaceSize, space.Span().subspan(kPciSpaceSize));
     }
 
     if (call.FlagPresent(u"-i")) {
-        ExplainPciHeader(*ReadAt<PCI_COMMON_HEADER>(basic));
+        ExplainPciHeader(*ReadAt<PCI_COMMON_HEADER>(Bytes(basic)));
         if (isExtended && !CommandWasBroken()) {
-            ExplainPcieCapability(basic.subspan(express));
-            ExplainExtendedCapabilities(space.Span(), basic.subspan(express), wantedId);
+            const Bytes capability = space.Span().subspan(express, kPciSpaceSize - express);
+            ExplainPcieCapability(capability);
+            ExplainExtendedCapabilities(space.Span(), capability, wantedId);
         }
     }
     return EFI_SUCCESS;
