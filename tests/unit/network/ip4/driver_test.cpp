@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/firmware/firmware.h"
+#include "tests/support/ip4/scripted_adapter.h"
+
+namespace {
+
+class Ip4Driver : public testing::Test, public Firmware {};
+
+// Every completion of the driver is finished through deferred calls, so it cannot do without them.
+TEST_F(Ip4Driver, ItDoesNotStartWithoutDeferredCalls)
+{
+    EXPECT_EQ(Start("Ip4Driver").Status(), EFI_NOT_FOUND);
+    InstallNetworkBasics();
+    const Result<EFI_HANDLE> driver = Start("Ip4Driver");
+    ASSERT_TRUE(driver);
+    EXPECT_EQ(gBootServices->UnloadImage(*driver), EFI_SUCCESS);
+}
+
+} // namespace
