@@ -45,12 +45,7 @@ Connection::PATIENCE PatienceOf(const EFI_TCP_OPTION* options)
 // Whether the fragments add up to the length.
 bool IsConsistent(const auto* data)
 {
-    if (!data || data->DataLength == 0)
-        return false;
-    uint64_t total = 0;
-    for (const EFI_FRAGMENT_DATA& fragment : FragmentsOf(*data))
-        total += fragment.FragmentLength;
-    return total == data->DataLength;
+    return data && data->DataLength > 0 && SizeOf(FragmentsOf(*data)) == data->DataLength;
 }
 
 // The rest of the fragment in which `offset` lies; empty at the end.
