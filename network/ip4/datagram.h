@@ -2,8 +2,10 @@
 #pragma once
 
 #include "base/dxe/tables.h"
+#include "base/list.h"
+#include "base/pool.h"
 #include "network/ip4/header.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "uefi/protocol/ip4.h"
 
 namespace ip4 {
@@ -63,11 +65,6 @@ struct DATAGRAM {
     }
     MutableBytes Payload() const { return Whole.subspan(Header().Length()); }
 };
-
-inline EFI_FRAGMENT_DATA FragmentOver(MutableBytes data)
-{
-    return {static_cast<uint32_t>(data.size()), data.data()};
-}
 
 // A range of the bytes that a fragment table describes.
 struct SCATTERED_BYTES {

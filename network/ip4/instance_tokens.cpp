@@ -17,13 +17,8 @@ EFI_STATUS CheckSendToken(const EFI_IP4_COMPLETION_TOKEN* token)
     const EFI_IP4_TRANSMIT_DATA& data = *token->Packet.TxData;
     TRY(Require(data.TotalDataLength > 0 && data.FragmentCount > 0, EFI_INVALID_PARAMETER));
     TRY(Require(data.TotalDataLength <= kMaxDatagramLength, EFI_BAD_BUFFER_SIZE));
-
-    size_t total = 0;
-    for (const EFI_FRAGMENT_DATA& fragment : FragmentsOf(data)) {
-        TRY(Require(fragment.FragmentBuffer && fragment.FragmentLength > 0, EFI_INVALID_PARAMETER));
-        total += fragment.FragmentLength;
-    }
-    return Require(total == data.TotalDataLength, EFI_INVALID_PARAMETER);
+    return Require(FragmentsDescribe(FragmentsOf(data), data.TotalDataLength),
+                   EFI_INVALID_PARAMETER);
 }
 
 bool IsValidOverride(const EFI_IP4_OVERRIDE_DATA& fields, const IPV4_LINK& link)

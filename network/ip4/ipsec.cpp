@@ -25,14 +25,6 @@ bool IsActiveFor(IPV4_NIC_SERVICE& service)
     return active;
 }
 
-size_t SizeOf(Fragments table)
-{
-    size_t size = 0;
-    for (const EFI_FRAGMENT_DATA& fragment : table)
-        size += fragment.FragmentLength;
-    return size;
-}
-
 struct PROCESSED {
     Bytes Options;
     Fragments Payload;

@@ -1,6 +1,7 @@
 // One IPv4 address on the adapter, and the resolution of its next hops to hardware addresses.
 #pragma once
 
+#include "base/reference.h"
 #include "network/ip4/transmitter.h"
 #include "network/netlib/service_child.h"
 #include "uefi/protocol/arp.h"

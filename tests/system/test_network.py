@@ -48,6 +48,17 @@ def carries(protocol):
     return lambda frame: frame[12:14] == b"\x08\x00" and frame[IP_START + 9] == protocol
 
 
+UNANSWERED = b"\x0b\xad"
+
+
+def echo_id(frame):
+    """The identifier of an echo reply that begins in this frame."""
+    ip = frame[IP_START:]
+    icmp = ip[(ip[0] & 0xF) * 4 :]
+    first = struct.unpack_from("!H", ip, 6)[0] & 0x1FFF == 0
+    return icmp[4:6] if carries(ICMP)(frame) and first and icmp[0] == 0 else None
+
+
 @pytest.fixture
 def configured(shell, network):
     session = shell(**network.machine_options)
@@ -153,13 +164,17 @@ def test_hostile_traffic_is_outlived(configured, network):
     reply = replies.recv(1 << 16)
     assert (reply[8], reply[20], reply[24:]) == (64, 0, echo[4:])
 
+    # An option cut short, a record route of length 0 and one longer than the header.
     for options in (b"\x01\x01\x01\x07", b"\x07\x00\x00\x00", b"\x83\xff\x04\x00"):
-        wire.send(ip_frame(with_checksum(b"\x08" + bytes(7), 2), options=options))
+        wire.send(ip_frame(with_checksum(b"\x08" + bytes(3) + UNANSWERED + bytes(2), 2), options=options))
     for ident in range(2, 1000):
         wire.send(ip_frame(bytes(1480), ident=ident, fragment=MORE_FRAGMENTS))
     query = with_checksum(b"\x11\x01" + bytes(6), 2)
     wire.send(ip_frame(query, IGMP, to="224.0.0.1", mac="01:00:5e:00:00:01"))
-    report = wire.expect(carries(IGMP))[IP_START:]
+    answered = []
+    report = wire.expect(lambda frame: answered.append(echo_id(frame)) or carries(IGMP)(frame))
+    assert UNANSWERED not in answered
+    report = report[IP_START:]
     assert (report[8], report[20:24]) == (1, b"\x94\x04\x00\x00")
     configured.check([(f"ping -n 1 {HOST}", has("1 received"))])
 

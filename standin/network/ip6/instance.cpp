@@ -1,7 +1,7 @@
 #include "standin/network/ip6/instance.h"
 
 #include "network/netlib/deferred_call.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "standin/network/ip6/interface.h"
 #include "standin/network/token.h"
 
@@ -95,7 +95,7 @@ EFI_STATUS Instance::Transmit(TOKEN* token)
     const HEADER header = TRY(HeaderFor(data));
 
     Array<uint8_t> payload;
-    for (const PACKET_FRAGMENT& fragment : FragmentsOf(data))
+    for (const EFI_FRAGMENT_DATA& fragment : FragmentsOf(data))
         TRY(Allocated(payload.AppendAll(DataOf(fragment))));
     TRY(Require(!payload.IsEmpty() && payload.Size() == data.DataLength, EFI_INVALID_PARAMETER));
     if (header.NextHeader == kProtocolIcmpv6)

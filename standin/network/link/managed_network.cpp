@@ -1,6 +1,7 @@
 #include "standin/network/link/managed_network.h"
 
 #include "network/netlib/deferred_call.h"
+#include "network/netlib/fragments.h"
 #include "standin/network/link/port.h"
 #include "standin/network/token.h"
 
@@ -15,20 +16,10 @@ void Lend(FramePtr frame, EFI_MANAGED_NETWORK_COMPLETION_TOKEN& token)
     Complete(token, EFI_SUCCESS);
 }
 
-std::span<const EFI_FRAGMENT_DATA> FragmentsOf(const EFI_MANAGED_NETWORK_TRANSMIT_DATA& data)
-{
-    return {data.FragmentTable, data.FragmentCount};
-}
-
 bool FragmentsAddUp(const EFI_MANAGED_NETWORK_TRANSMIT_DATA& data)
 {
-    uint64_t total = 0;
-    for (const EFI_FRAGMENT_DATA& fragment : FragmentsOf(data)) {
-        if (!fragment.FragmentBuffer || fragment.FragmentLength == 0)
-            return false;
-        total += fragment.FragmentLength;
-    }
-    return total > 0 && total == uint64_t{data.HeaderLength} + data.DataLength;
+    const uint64_t total = uint64_t{data.HeaderLength} + data.DataLength;
+    return total > 0 && FragmentsDescribe(FragmentsOf(data), total);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "standin/network/transport/channel.h"
 
 #include "base/array.h"
+#include "base/list.h"
 #include "network/netlib/checksum.h"
 #include "network/netlib/completion.h"
 #include "network/netlib/deferred_call.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "network/netlib/random.h"
 #include "network/netlib/service_child.h"
 #include "standin/network/transport/ip_version.h"
@@ -157,7 +158,7 @@ private:
             return Receive(*packet.Header, DataOf(packet.FragmentTable[0]));
 
         Array<uint8_t> whole;
-        for (const PACKET_FRAGMENT& fragment : FragmentsOf(packet)) {
+        for (const EFI_FRAGMENT_DATA& fragment : FragmentsOf(packet)) {
             if (!whole.AppendAll(DataOf(fragment)))
                 return;
         }

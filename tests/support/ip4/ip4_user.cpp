@@ -1,6 +1,7 @@
 #include "tests/support/ip4/ip4_user.h"
 
-#include "network/netlib/packet.h"
+#include "base/record.h"
+#include "network/netlib/fragments.h"
 
 Ip4User::Ip4User(EFI_HANDLE adapter, const EFI_IP4_CONFIG_DATA& config) : receive_(&NewRequest())
 {

@@ -2,8 +2,9 @@
 
 #include "base/dxe/device_path.h"
 #include "base/dxe/tpl.h"
+#include "base/record.h"
 #include "network/netlib/deferred_call.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "uefi/protocol/rng.h"
 
 namespace {

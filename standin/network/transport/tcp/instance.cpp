@@ -2,7 +2,7 @@
 
 #include "base/dxe/device_path.h"
 #include "network/netlib/deferred_call.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "network/netlib/random.h"
 #include "standin/network/token.h"
 
@@ -45,18 +45,13 @@ Connection::PATIENCE PatienceOf(const EFI_TCP_OPTION* options)
 // Whether the fragments add up to the length.
 bool IsConsistent(const auto* data)
 {
-    if (!data || data->DataLength == 0)
-        return false;
-    uint64_t total = 0;
-    for (const PACKET_FRAGMENT& fragment : FragmentsOf(*data))
-        total += fragment.FragmentLength;
-    return total == data->DataLength;
+    return data && data->DataLength > 0 && SizeOf(FragmentsOf(*data)) == data->DataLength;
 }
 
 // The rest of the fragment in which `offset` lies; empty at the end.
 MutableBytes PieceAt(Fragments fragments, size_t offset)
 {
-    for (const PACKET_FRAGMENT& fragment : fragments) {
+    for (const EFI_FRAGMENT_DATA& fragment : fragments) {
         if (offset < fragment.FragmentLength)
             return DataOf(fragment).subspan(offset);
         offset -= fragment.FragmentLength;

@@ -1,7 +1,7 @@
 #include <random>
 
 #include "network/netlib/deferred_call.h"
-#include "network/netlib/packet.h"
+#include "network/netlib/fragments.h"
 #include "tests/unit/network/ip4/ip4_test.h"
 #include "uefi/protocol/ipsec2.h"
 
