@@ -170,6 +170,17 @@ def test_ping(configured, network):
     assert "packets transmitted" in configured.machine.expect_prompt()
 
 
+def test_ping_passes_over_what_does_not_answer_it(configured, network):
+    wire = network.wire()
+    configured.machine.send_line(f"ping -n 2 {HOST}")
+    request = wire.expect(lambda frame: carries(ICMP)(frame) and frame[IP_START + 20] == 8)
+    stray_reply = with_checksum(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8), 2)
+    unreachable = with_checksum(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28], 2)
+    for message in (stray_reply, unreachable):
+        wire.send(ip_frame(message))
+    assert "2 packets transmitted, 2 received" in configured.machine.expect_prompt()
+
+
 def test_ping_over_ipv6(shell, network):
     session = shell(**network.machine_options)
     host, guest = "fe80::ff:fe00:7701", "fe80::5054:ff:fe12:3456"
