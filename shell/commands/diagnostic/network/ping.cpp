@@ -177,8 +177,11 @@ private:
     {
         if (!running_)
             return;
+        // A request that cannot be sent counts as lost, or ping would wait for ever.
         if (statistics_.Sent < plan_.SendCount && IsError(PingSendRequest())) {
-            Print(Msg::RequestFailed, ++statistics_.Sent);
+            if (statistics_.Sent > 0)
+                Print(Msg::RequestFailed, statistics_.Sent + 1);
+            statistics_.Sent++;
             statistics_.Lost++;
         }
         for (ECHO_REQUEST_ENTRY& request : pending_) {
