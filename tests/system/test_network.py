@@ -93,6 +93,7 @@ def test_without_an_address_and_with_bad_arguments(shell):
         ("ping 10.0.2", invalid("10.0.2"), 2),
         ("ping -x", invalid("-x"), 2),
         ("ifconfig", has("Flags lack."), 2),
+        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", 2),
         ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", 2),
         ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", 2),
         ("ifconfig -l nosuch", "Invalid interface name.\n", 0),
