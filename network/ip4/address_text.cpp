@@ -5,15 +5,6 @@
 
 namespace ip4 {
 
-// The text before the separator; `rest` moves behind it.
-static WideView TakeUntil(WideView& rest, char16_t separator)
-{
-    const size_t length = std::min(rest.find(separator), rest.size());
-    const WideView taken(rest.data(), length);
-    rest.remove_prefix(std::min(length + 1, rest.size()));
-    return taken;
-}
-
 std::optional<EFI_IPv4_ADDRESS> FormTextToIpv4(WideView text)
 {
     constexpr char16_t kSeparator = u'.';
@@ -40,7 +31,7 @@ Result<Array<EFI_IPv4_ADDRESS>> FormTextToIpv4List(WideView text)
 {
     Array<EFI_IPv4_ADDRESS> addresses;
     while (!text.empty()) {
-        const WideView word = TakeUntil(text, u' ');
+        const WideView word = TakeField(text, u' ');
         if (word.empty())
             continue;
         const EFI_IPv4_ADDRESS address = TRY(Require(FormTextToIpv4(word), EFI_INVALID_PARAMETER));
