@@ -5,36 +5,33 @@
 
 namespace ip4 {
 
-// The text before the separator; `rest` moves behind it.
-static WideView TakeUntil(WideView& rest, char16_t separator)
-{
-    const size_t length = std::min(rest.find(separator), rest.size());
-    const WideView taken(rest.data(), length);
-    rest.remove_prefix(std::min(length + 1, rest.size()));
-    return taken;
-}
-
 std::optional<EFI_IPv4_ADDRESS> FormTextToIpv4(WideView text)
 {
+    constexpr char16_t kSeparator = u'.';
     EFI_IPv4_ADDRESS address = {};
-    for (uint8_t& part : address.Addr) {
-        if (text.empty())
+    size_t at = 0;
+    const auto separatorFollows = [&] { return at < text.size() && text[at] == kSeparator; };
+    for (size_t index = 0; index < std::size(address.Addr); index++) {
+        if (index > 0 && !separatorFollows())
             return std::nullopt;
-        for (const char16_t digit : TakeUntil(text, u'.')) {
-            const unsigned value = part * 10 + (digit - u'0');
-            if (digit < u'0' || digit > u'9' || value > UINT8_MAX)
+        at += index > 0;
+        unsigned value = 0;
+        for (; at < text.size() && CharIsDecimalDigit(text[at]); at++) {
+            value = value * 10 + (text[at] - u'0');
+            if (value > UINT8_MAX)
                 return std::nullopt;
-            part = value;
         }
+        address.Addr[index] = value;
     }
-    return text.empty() ? std::optional(address) : std::nullopt;
+    at += separatorFollows();
+    return at == text.size() ? std::optional(address) : std::nullopt;
 }
 
 Result<Array<EFI_IPv4_ADDRESS>> FormTextToIpv4List(WideView text)
 {
     Array<EFI_IPv4_ADDRESS> addresses;
     while (!text.empty()) {
-        const WideView word = TakeUntil(text, u' ');
+        const WideView word = TakeField(text, u' ');
         if (word.empty())
             continue;
         const EFI_IPv4_ADDRESS address = TRY(Require(FormTextToIpv4(word), EFI_INVALID_PARAMETER));

@@ -46,6 +46,9 @@ EFI_STATUS GroupMemberships::Add(MULTICAST_MEMBERSHIP membership)
 {
     membership.Mac = TRY(service_.MulticastMacOf(membership.Address));
     TRY(Allocated(memberships_.Reserve(memberships_.Size() + 1)));
+    // A group that someone joins is reported at once; the group of all systems never is.
+    if (membership.LastReporter)
+        TRY(IgmpReport(membership.Address));
     const EFI_STATUS status = service_.Mnp->Groups(service_.Mnp.Get(), true, &membership.Mac);
     if (status != EFI_ALREADY_STARTED)
         TRY(status);
@@ -63,7 +66,7 @@ EFI_STATUS GroupMemberships::IgmpJoin(uint32_t group)
         membership->RefCount++;
         return EFI_SUCCESS;
     }
-    TRY(IgmpReport(group));
+    // The tick sends the second report.
     return Add({group, 1, kSecondReportSeconds, true});
 }
 

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from harness import Network, Nic, Shell, ctrl
+from harness import Network, Nic, SetupScreen, Shell, ctrl
 from harness.machine import TIMEOUT
 
 HOST, GUEST = Network.HOST, "192.168.77.2"
@@ -16,6 +16,8 @@ STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
 ICMP, IGMP = 1, 2
 MORE_FRAGMENTS = 0x2000
 IP_START = 14
+SETTINGS = "setvar 525400123456 -guid 5b446ed1-e30b-4faa-871a-3654eca36080"
+DEFAULTS = "E9 FF 01 00 10 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 \n"
 
 
 def has(*texts):
@@ -59,6 +61,28 @@ def echo_id(frame):
     return icmp[4:6] if carries(ICMP)(frame) and first and icmp[0] == 0 else None
 
 
+def adapter_page(machine, mac):
+    """The setup screens' page of one adapter, from the shell."""
+    machine.send_line("exit")
+    setup = SetupScreen(machine).expect_title("Front Page")
+    for row in ("Device Manager", "Network Device List", f"MAC:{mac}"):
+        setup.enter(row)
+    return setup
+
+
+def shell_after_saving(setup, session):
+    """The browser ends on "Save Changes and Exit", and the machine goes on to the shell."""
+    setup.leave_by("Save Changes and Exit")
+    session.machine.enter_shell()
+    return session
+
+
+def interfaces(listing):
+    """What `ifconfig -l` shows, by MAC address."""
+    blocks = listing.split("-" * 65)
+    return {re.search(r"mac addr +: (\S+)", b)[1]: b for b in blocks if "mac addr" in b}
+
+
 @pytest.fixture
 def configured(shell, network):
     session = shell(**network.machine_options)
@@ -71,6 +95,7 @@ def test_without_an_address_and_with_bad_arguments(shell):
     shell(nics=[Nic()]).check([
         ("ifconfig -l", has("eth0", "Media present", "policy       : static", "52:54:00:12:34:56",
                             "ipv4 address : 0.0.0.0"), 0),
+        (SETTINGS, has(DEFAULTS), 0),
         ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", 15),
         ("ping 169.254.1.1", "Ping: Require source interface option\n", 15),
         ("ping", "ping: Too few arguments.\n", 2),
@@ -79,6 +104,7 @@ def test_without_an_address_and_with_bad_arguments(shell):
         ("ping 10.0.2", invalid("10.0.2"), 2),
         ("ping -x", invalid("-x"), 2),
         ("ifconfig", has("Flags lack."), 2),
+        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", 2),
         ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", 2),
         ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", 2),
         ("ifconfig -l nosuch", "Invalid interface name.\n", 0),
@@ -93,6 +119,17 @@ def test_without_an_address_and_with_bad_arguments(shell):
          has("Duplicate", "dhcp", "Conflict", "static", "Unknown", "'PERMANENT' is unsupported"), 0),
         ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", 15),
         ("help ping", has("PING [-n count]")),
+    ])  # fmt: skip
+
+
+def test_settings_that_do_not_make_sense_give_way_to_the_defaults(shell):
+    session = shell(nics=[Nic()])
+    # A policy that does not exist, under a checksum that is right.
+    session.check([
+        (f"{SETTINGS} -nv -bs =e7ff010010000000040000000100000002000000", "", 0),
+        ("reconnect -r", ...),
+        (SETTINGS, has(DEFAULTS), 0),
+        ("ifconfig -l", has("policy       : static", "ipv4 address : 0.0.0.0"), 0),
     ])  # fmt: skip
 
 
@@ -145,6 +182,17 @@ def test_ping(configured, network):
     assert "packets transmitted" in configured.machine.expect_prompt()
 
 
+def test_ping_passes_over_what_does_not_answer_it(configured, network):
+    wire = network.wire()
+    configured.machine.send_line(f"ping -n 2 {HOST}")
+    request = wire.expect(lambda frame: carries(ICMP)(frame) and frame[IP_START + 20] == 8)
+    stray_reply = with_checksum(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8), 2)
+    unreachable = with_checksum(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28], 2)
+    for message in (stray_reply, unreachable):
+        wire.send(ip_frame(message))
+    assert "2 packets transmitted, 2 received" in configured.machine.expect_prompt()
+
+
 def test_ping_over_ipv6(shell, network):
     session = shell(**network.machine_options)
     host, guest = "fe80::ff:fe00:7701", "fe80::5054:ff:fe12:3456"
@@ -177,6 +225,56 @@ def test_hostile_traffic_is_outlived(configured, network):
     report = report[IP_START:]
     assert (report[8], report[20:24]) == (1, b"\x94\x04\x00\x00")
     configured.check([(f"ping -n 1 {HOST}", has("1 received"))])
+
+
+def test_each_address_form_edits_its_own_adapter(shell, network):
+    session = shell(nics=[network.nic, Nic()], prefix=network.prefix)
+    setup = adapter_page(session.machine, "52:54:00:12:34:57")
+    setup.enter("IPv4 Network Configuration")
+    setup.enter("Configured")
+    setup.fill("Local IP Address", "10.0.2.15")
+    setup.fill("Local NetMask", "255.255.0.255", message="Invalid Subnet Mask!")
+    for row, value in (("NetMask", "255.255.255.0"), ("Gateway", "10.0.2.2"), ("DNS", "10.0.2.3")):
+        setup.fill(f"Local {row}", value)
+    shell_after_saving(setup, session)
+
+    listed = interfaces(session.run("ifconfig -l"))
+    assert has("10.0.2.15", "255.255.255.0", "gateway: 10.0.2.2", "DNS", "10.0.2.3").search(
+        listed["52:54:00:12:34:57"]
+    )
+    assert "ipv4 address : 0.0.0.0" in listed["52:54:00:12:34:56"]
+    session.check([("ping -n 1 10.0.2.2", has("1 received"), 0)])
+
+
+def test_a_vlan_added_in_its_form_has_its_own_address_form_and_tags_what_it_sends(shell, network):
+    session = shell(nics=[network.nic, Nic()], prefix=network.prefix)
+    setup = adapter_page(session.machine, Network.GUEST_MAC)
+    for row in ("VLAN Configuration", "Enter Configuration Menu"):
+        setup.enter(row)
+    setup.fill("VLAN ID", "100")
+    setup.fill("Priority", "3")
+    setup.enter("Add VLAN")
+    assert "VLAN ID: 100, Priority:3 [ ]" in setup.rows
+
+    while setup.title != "Device Manager":
+        setup.back()
+    setup.enter("Network Device List")
+    assert {f"MAC:{Network.GUEST_MAC}\\0064", "MAC:52:54:00:12:34:57"} <= set(setup.rows)
+    for row in (f"MAC:{Network.GUEST_MAC}\\0064", "IPv4 Network Configuration", "Configured"):
+        setup.enter(row)
+    setup.fill("Local IP Address", "192.168.78.2")
+    setup.fill("Local NetMask", "255.255.255.0")
+    setup.fill("Local Gateway", "192.168.78.1")
+    shell_after_saving(setup, session)
+
+    # The untagged interface has made way for the VLAN's.
+    listed = interfaces(session.run("ifconfig -l"))
+    assert "ipv4 address : 192.168.78.2" in listed[Network.GUEST_MAC]
+    assert "ipv4 address : 0.0.0.0" in listed["52:54:00:12:34:57"]
+    wire = network.wire()
+    session.run("ping -n 1 192.168.78.1")
+    frame = wire.expect(lambda frame: frame[12:14] == b"\x81\x00")
+    assert frame[14:18] == b"\x60\x64\x08\x06"  # priority 3, VLAN 100, and ARP
 
 
 def test_the_stack_comes_back_after_a_reconnection(configured):

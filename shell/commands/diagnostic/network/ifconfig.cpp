@@ -192,11 +192,8 @@ using WordList = std::span<const WideView>;
 Result<Array<WideView>> SplitWords(WideView text)
 {
     Array<WideView> words;
-    while (!text.empty()) {
-        const WideView word = text.substr(0, text.find(u' '));
-        TRY(Allocated(words.Append(word)));
-        text.remove_prefix(std::min(word.size() + 1, text.size()));
-    }
+    while (!text.empty())
+        TRY(Allocated(words.Append(TakeField(text, u' '))));
     return words;
 }
 

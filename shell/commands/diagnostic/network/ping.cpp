@@ -86,14 +86,14 @@ class PING_CONTEXT {
 public:
     PING_CONTEXT(const PING_PLAN<IP>& plan, typename IP::PROTOCOL* ip) : plan_(plan), ip_(ip) {}
 
+    // Cancel is refused once the instance has lost its address, so a reset takes back every token
+    // before the tokens go.
     ~PING_CONTEXT()
     {
         const RaisedTpl raised(TPL_CALLBACK);
         sendTimer_.Close();
-        while (ECHO_REQUEST_ENTRY* request = pending_.First())
-            PingFreeRequest(*request);
-        if (replyEvent_)
-            ip_->Cancel(ip_, &replyToken_);
+        ip_->Configure(ip_, nullptr);
+        pending_.Clear();
         replyEvent_.Close();
         if (replyToken_.Packet.RxData)
             gBootServices->SignalEvent(replyToken_.Packet.RxData->RecycleSignal);
@@ -177,8 +177,11 @@ private:
     {
         if (!running_)
             return;
+        // A request that cannot be sent counts as lost, or ping would wait for ever.
         if (statistics_.Sent < plan_.SendCount && IsError(PingSendRequest())) {
-            Print(Msg::RequestFailed, ++statistics_.Sent);
+            if (statistics_.Sent > 0)
+                Print(Msg::RequestFailed, statistics_.Sent + 1);
+            statistics_.Sent++;
             statistics_.Lost++;
         }
         for (ECHO_REQUEST_ENTRY& request : pending_) {

@@ -1,4 +1,5 @@
 #include "base/hii/packages.h"
+#include "network/ip4/address_text.h"
 #include "tests/support/forms/form_user.h"
 #include "tests/unit/network/ip4/ip4_test.h"
 #include "uefi/protocol/form_browser.h"
@@ -57,4 +58,24 @@ TEST_F(Ip4Form, ClearingConfiguredSwitchesToDhcp)
     user.Enter("Configured");
     user.Enter("Save Changes and Exit");
     EXPECT_TRUE(nic.IsDiscovering());
+}
+
+TEST(Ip4FormText, EmptyPartsAreZerosAndOneDotMayFollow)
+{
+    const std::pair<const char16_t*, std::optional<uint32_t>> cases[] = {
+        {u"10.0.2.15", Ip(10, 0, 2, 15)},
+        {u"1.2.3.", Ip(1, 2, 3, 0)},
+        {u"1..3.4.", Ip(1, 0, 3, 4)},
+        {u"...", 0},
+        {u"1.2.3", std::nullopt},
+        {u"1.2.3.4..", std::nullopt},
+        {u"1.2.3.256", std::nullopt},
+        {u"1.2.3.4 ", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
+        const auto address = ip4::FormTextToIpv4(text);
+        EXPECT_EQ(address ? std::optional(Ipv4Value(*address)) : std::nullopt, value)
+            << testing::PrintToString(std::u16string(text));
+    }
 }
