@@ -168,6 +168,17 @@ TEST_F(IscsiSession, AnOverflowIsReportedWithoutARetry)
     EXPECT_EQ(Target.Sent.size(), 1);
 }
 
+TEST_F(IscsiSession, AChannelWhoseTargetHasGoneCanStop)
+{
+    Target.OnCommand = [&] {
+        Target.HangsUp = true;
+        Target.OnLogin = [] {};
+    };
+    EXPECT_EQ(Execute(512), EFI_DEVICE_ERROR);
+    Target.Disconnect();
+    EXPECT_EQ(LocateProtocolOrNull<EFI_EXT_SCSI_PASS_THRU_PROTOCOL>(), nullptr);
+}
+
 TEST_F(IscsiSession, OnlyTheSenseDataThatCameIsCopied)
 {
     const uint8_t data[] = {0xFF, 0xFF, 1, 2, 3};
@@ -210,6 +221,18 @@ TEST_F(IscsiSession, UnsoundRecordsArePassedOver)
         Target.Configure(fault);
         EXPECT_FALSE(Target.Reconnect());
     }
+
+    // Cut short, or in another slot's place.
+    Target.Configure();
+    ISCSI_ATTEMPT_RECORD record = ReadAttempt(1)->Plain();
+    const auto storeFirst = [](Bytes bytes) {
+        WriteVariable(u"Attempt 1", gIscsiInitiatorNameProtocolGuid, kNonVolatileBootOnly, bytes);
+    };
+    storeFirst(BytesOf(record).first(sizeof(record) - 1));
+    EXPECT_FALSE(Target.Reconnect());
+    record.AttemptIndex = 2;
+    storeFirst(BytesOf(record));
+    EXPECT_FALSE(Target.Reconnect());
 
     Target.Configure();
     const uint8_t order[] = {0, 9, 1, 1, 200, 2};
