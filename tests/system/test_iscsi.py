@@ -133,21 +133,24 @@ def test_files_copied_each_way_are_whole(start, tgt, fat_disk):
     lun.check()
 
 
-def test_a_connection_lost_during_a_copy_costs_one_new_login(start, tgt, fat_disk):
+@pytest.mark.parametrize("to_lun", [True, False], ids=["writing", "reading"])
+def test_a_connection_lost_during_a_copy_costs_one_new_login(start, tgt, fat_disk, to_lun):
     data = random.Random(3).randbytes(32 * MIB)
-    tgt.add(lun := fat_disk())
-    session = start(attempt(), files={"big.bin": data})
+    tgt.add(lun := fat_disk(None if to_lun else {"big.bin": data}))
+    session = start(attempt(), files={"big.bin": data} if to_lun else None)
+    source, target = (0, 1) if to_lun else (1, 0)
+    copy = (session.disk, lun)[target]
     (first,) = tgt.sessions()
-    session.machine.send_line("cp fs0:\\big.bin fs1:\\")
-    with open(lun, "rb") as image, mmap.mmap(image.fileno(), 0, access=mmap.ACCESS_READ) as disk:
+    session.machine.send_line(f"cp fs{source}:\\big.bin fs{target}:\\")
+    with open(copy, "rb") as image, mmap.mmap(image.fileno(), 0, access=mmap.ACCESS_READ) as disk:
         wait_until(lambda: disk.find(data[:4096]) >= 0)
         tgt.admin("conn", "delete", "--tid=1", f"--sid={first}", "--cid=1")
         assert disk.find(data[-4096:]) < 0
     session.machine.expect_prompt()
     assert session.last_error() == 0
     assert tgt.sessions() == [first + 1]
-    assert lun.read("big.bin") == data
-    lun.check()
+    assert copy.read("big.bin") == data
+    copy.check()
 
 
 @pytest.mark.parametrize("suffix, admitted", [("\\0005", True), ("", False)])
