@@ -10,6 +10,7 @@ def test_a_lease(shell, network):
 import contextlib
 import os
 import re
+import select
 import signal
 import socket
 import struct
@@ -212,23 +213,26 @@ class Network:
         outside = self.socket(socket.AF_PACKET, socket.SOCK_RAW)
         outside.setsockopt(SOL_PACKET, PACKET_AUXDATA, 1)
         outside.bind((tap, ETH_P_ALL))
-        outside.settimeout(None)
         tag = struct.pack("!HH", ETH_P_8021Q, vlan_id)
+        stopped = threading.Event()
 
-        def from_guest():
-            while True:
-                frame, notes, _, address = outside.recvmsg(1 << 16, 256)
-                status, *_, tci, _ = AUXDATA.unpack(notes[0][2])
-                if status & TP_STATUS_VLAN_VALID and address[2] != socket.PACKET_OUTGOING:
-                    if tci & VLAN_ID_MASK == vlan_id:
+        def carry():
+            while not stopped.is_set():
+                ready, _, _ = select.select([inside, outside], [], [], 0.1)
+                if outside in ready:
+                    frame, notes, _, address = outside.recvmsg(1 << 16, 256)
+                    status, *_, tci, _ = AUXDATA.unpack(notes[0][2])
+                    tagged = status & TP_STATUS_VLAN_VALID and tci & VLAN_ID_MASK == vlan_id
+                    if tagged and address[2] != socket.PACKET_OUTGOING:
                         os.write(inside, frame)
+                if inside in ready:
+                    frame = os.read(inside, 1 << 16)
+                    outside.send(frame[:12] + tag + frame[12:])
 
-        def to_guest():
-            while frame := os.read(inside, 1 << 16):
-                outside.send(frame[:12] + tag + frame[12:])
-
-        for carry in (from_guest, to_guest):
-            threading.Thread(target=_until_closed, args=(carry,), daemon=True).start()
+        carrier = threading.Thread(target=carry, daemon=True)
+        carrier.start()
+        self._owned.callback(carrier.join)
+        self._owned.callback(stopped.set)
 
     def wire(self, tap="tap0"):
         return Wire(self.socket(socket.AF_PACKET, socket.SOCK_RAW), tap)
@@ -248,8 +252,3 @@ class Network:
     def _keep(self, peer):
         self._owned.callback(peer.stop)
         return peer
-
-
-def _until_closed(carry):
-    with contextlib.suppress(OSError):
-        carry()
