@@ -2,16 +2,19 @@
 
 import hashlib
 import ipaddress
+import mmap
 import random
 import re
 import struct
 import threading
+import uuid
 
 import pytest
 
 from harness import Image, Network, Nic, grub_and_linux, guest_output
 from harness.iscsi import (
-    GUEST, INITIATOR, OFFSETS, PORT, TARGET, Tgt, attempt, start_istgt, store_with, stored_attempt,
+    ATTEMPT_VENDOR, GUEST, INITIATOR, OFFSETS, ORDER_VENDOR, PORT, TARGET, Tgt, attempt, in_slot,
+    start_istgt, store_with, stored_attempt, wait_until,
 )  # fmt: skip
 
 MIB = 1 << 20
@@ -20,6 +23,7 @@ ACCOUNT, REVERSE_ACCOUNT = ("guest", "twelve-chars"), ("host", "sixteen-letters!
 ONE_WAY = dict(lun=b"", chap=1, user=ACCOUNT[0], secret=ACCOUNT[1])
 MUTUAL = dict(ONE_WAY, mutual=1, reverse_user=REVERSE_ACCOUNT[0], reverse_secret=REVERSE_ACCOUNT[1])
 IPV6_SERVICES = ["--enable-ra", "--dhcp-range=fd77::,ra-stateless"]
+VLAN_VENDOR = uuid.UUID("9E23D768-D2F3-4366-9FC3-3A7ABA864374")
 SHOW_TABLE = "modprobe iscsi_ibft; cd /sys/firmware/ibft; grep . */* 2>/dev/null"
 
 
@@ -32,10 +36,11 @@ def tgt(network, new_path):
 def start(shell, network, new_path):
     """Starts a machine with these attempts, and gives its shell."""
 
-    def run(*attempts, order=None, **options):
-        variables = store_with(new_path(".rom"), *attempts, order=order)
+    def run(*attempts, order=None, files=None, others=(), **options):
+        variables = store_with(new_path(".rom"), *attempts, order=order, others=others)
         options = {**network.machine_options, **options}
-        return shell({"probe.efi": Image("LunProbe")}, variables=variables, **options)
+        files = {"probe.efi": Image("LunProbe"), **(files or {})}
+        return shell(files, variables=variables, **options)
 
     return run
 
@@ -104,6 +109,57 @@ def test_files_survive_reconnecting_and_the_driver_can_go(start, tgt, fat_disk):
     assert tgt.sessions() == []
     assert lun.read("new.txt") == b"written\r\n"
     lun.check()
+
+
+def test_an_attempt_set_from_the_shell_gives_the_disk(shell, network, tgt, fat_disk):
+    tgt.add(fat_disk(HELLO))
+    seed = f"""
+        setvar I_NAME -guid {ATTEMPT_VENDOR} -nv -bs =S{INITIATOR} =H00
+        setvar AttemptOrder -guid {ORDER_VENDOR} -nv -bs =H01
+        setvar "Attempt 1" -guid {ATTEMPT_VENDOR} -nv -bs =H{in_slot(attempt(), 1).hex()}"""
+    session = shell({"seed.nsh": seed}, **network.machine_options)
+    session.check([("seed.nsh", ..., 0), ("reconnect -r", ..., 0)])
+    assert re.search(rf"FS1: .*\n.*/iSCSI\({TARGET},0x1,", session.run("map -r"))
+    assert has_lun(session)
+
+
+def test_files_copied_each_way_are_whole(start, tgt, fat_disk):
+    there, here = (random.Random(seed).randbytes(8 * MIB) for seed in (1, 2))
+    tgt.add(lun := fat_disk({"there.bin": there}))
+    session = start(attempt(), files={"here.bin": here})
+    session.check([("cp fs1:\\there.bin fs0:\\", ..., 0), ("cp fs0:\\here.bin fs1:\\", ..., 0)])
+    assert session.disk.read("there.bin") == there
+    assert lun.read("here.bin") == here
+    lun.check()
+
+
+@pytest.mark.parametrize("to_lun", [True, False], ids=["writing", "reading"])
+def test_a_connection_lost_during_a_copy_costs_one_new_login(start, tgt, fat_disk, to_lun):
+    data = random.Random(3).randbytes(32 * MIB)
+    tgt.add(lun := fat_disk(None if to_lun else {"big.bin": data}))
+    session = start(attempt(), files={"big.bin": data} if to_lun else None)
+    source, target = (0, 1) if to_lun else (1, 0)
+    copy = (session.disk, lun)[target]
+    (first,) = tgt.sessions()
+    session.machine.send_line(f"cp fs{source}:\\big.bin fs{target}:\\")
+    with open(copy, "rb") as image, mmap.mmap(image.fileno(), 0, access=mmap.ACCESS_READ) as disk:
+        wait_until(lambda: disk.find(data[:4096]) >= 0)
+        tgt.admin("conn", "delete", "--tid=1", f"--sid={first}", "--cid=1")
+        assert disk.find(data[-4096:]) < 0
+    session.machine.expect_prompt()
+    assert session.last_error() == 0
+    assert tgt.sessions() == [first + 1]
+    assert copy.read("big.bin") == data
+    copy.check()
+
+
+@pytest.mark.parametrize("suffix, admitted", [("\\0005", True), ("", False)])
+def test_an_attempt_for_a_vlan_uses_only_that_vlan(start, network, tgt, fat_disk, suffix, admitted):
+    network.add_vlan(5, "192.168.5.1/24")
+    tgt.add(fat_disk(HELLO))
+    vlans = (Network.GUEST_MAC.replace(":", ""), VLAN_VENDOR, struct.pack("<H", 5))
+    on_vlan = dict(mac=Network.GUEST_MAC + suffix, address="192.168.5.2", portal="192.168.5.1")
+    assert has_lun(start(attempt(**on_vlan), others=[vlans])) == admitted
 
 
 @pytest.mark.parametrize(
@@ -225,7 +281,7 @@ def test_a_redirection_is_followed_but_not_stored(start, network, tgt, fat_disk,
     session = start(record := attempt())
     assert has_lun(session)
     stored = stored_attempt(session.machine.variables, 1)
-    assert stored[OFFSETS["port"] :] == record[OFFSETS["port"] :]
+    assert stored[OFFSETS["port"] :] == in_slot(record, 1)[OFFSETS["port"] :]
 
 
 @pytest.fixture

@@ -52,6 +52,15 @@ def attempt(**changes):
     return record
 
 
+def in_slot(record, index):
+    """The record as slot `index` holds it: its number, its name and an ISID of its own."""
+    record = bytearray(record)
+    name = f"Attempt {index}"
+    record[INDEX] = record[OFFSETS["isid"] + 5] = index
+    record[NAME : NAME + len(name)] = name.encode()
+    return bytes(record)
+
+
 def _sealed(data):
     return struct.pack("<I", zlib.crc32(data)) + data
 
@@ -62,16 +71,16 @@ def _variable(name, vendor, data):
     return _sealed(sizes + vendor.bytes_le + name + data + bytes(-len(name + data) % 8))
 
 
-def store_with(path, *attempts, order=None):
-    """Writes a variable flash (standin/runtime/journal.h) with the attempts in slots 1, 2, ..."""
+def store_with(path, *attempts, order=None, others=()):
+    """Writes a variable flash (standin/runtime/journal.h) with the attempts in slots 1, 2, ...,
+    and the `others` as (name, vendor, data)."""
     store = _sealed(b"KVAR" + struct.pack("<Q", 1))
     store += _variable("I_NAME", ATTEMPT_VENDOR, f"{INITIATOR}\0".encode())
     store += _variable("AttemptOrder", ORDER_VENDOR, bytes(order or range(1, len(attempts) + 1)))
     for index, record in enumerate(attempts, 1):
-        name = f"Attempt {index}"
-        record[INDEX] = record[OFFSETS["isid"] + 5] = index
-        record[NAME : NAME + len(name)] = name.encode()
-        store += _variable(name, ATTEMPT_VENDOR, bytes(record))
+        store += _variable(f"Attempt {index}", ATTEMPT_VENDOR, in_slot(record, index))
+    for name, vendor, data in others:
+        store += _variable(name, vendor, data)
     path.write_bytes(store.ljust((BUILD / "variables.rom").stat().st_size, b"\xff"))
     return path
 
@@ -82,11 +91,11 @@ def stored_attempt(path, index):
     return path.read_bytes().rpartition(ATTEMPT_VENDOR.bytes_le + name)[2][:RECORD_SIZE]
 
 
-def _retry(works):
-    """Neither target says when it is ready."""
+def wait_until(happened):
+    """Neither target says when it is ready, or what it has done."""
     deadline = time.monotonic() + TIMEOUT
-    while not works():
-        assert time.monotonic() < deadline, "the target did not start"
+    while not happened():
+        assert time.monotonic() < deadline, "the target did not do it in time"
         time.sleep(0.02)
 
 
@@ -100,7 +109,7 @@ class Tgt:
         portals = f"portal=0.0.0.0:{port},portal=[::]:{port}"
         self.server = network.start(*self._environment, "tgtd", "-f", "--iscsi", portals)
         show = [*network.prefix, *self._environment, "tgtadm", "--mode", "system", "--op", "show"]
-        _retry(lambda: subprocess.run(show, capture_output=True, check=False).returncode == 0)
+        wait_until(lambda: subprocess.run(show, capture_output=True, check=False).returncode == 0)
 
     def add(self, disk, name=TARGET, **parameters):
         """A target with the disk as LUN 1, open to all, and with login parameters of its own."""
@@ -152,5 +161,5 @@ UnitType Disk
 LUN0 Storage {os.fspath(disk)} {os.path.getsize(disk) >> 20}MB
 """)
     server = network.start("istgt", "-D", "-c", folder / "istgt.conf")
-    _retry(lambda: network.run("ss", "-Hltn", f"sport = {PORT}"))
+    wait_until(lambda: network.run("ss", "-Hltn", f"sport = {PORT}"))
     return server

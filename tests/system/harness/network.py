@@ -10,6 +10,7 @@ def test_a_lease(shell, network):
 import contextlib
 import os
 import re
+import select
 import signal
 import socket
 import struct
@@ -31,6 +32,15 @@ import socket, sys
 made = socket.socket(*map(int, sys.argv[1:]))
 socket.send_fds(socket.socket(fileno=0), [b"."], [made.fileno()])
 """
+TUNSETIFF, IFF_TAP, IFF_NO_PI = 0x400454CA, 0x0002, 0x1000
+HAND_OVER_A_TAP = f"""
+import fcntl, os, socket, struct, sys
+made = os.open("/dev/net/tun", os.O_RDWR)
+fcntl.ioctl(made, {TUNSETIFF}, struct.pack("16sH", sys.argv[1].encode(), {IFF_TAP | IFF_NO_PI}))
+socket.send_fds(socket.socket(fileno=0), [b"."], [made])
+"""
+ETH_P_8021Q = 0x8100
+VLAN_ID_MASK = 0xFFF
 
 
 class Peer:
@@ -187,21 +197,57 @@ class Network:
 
     def socket(self, family=socket.AF_INET, kind=socket.SOCK_STREAM, protocol=0):
         """A socket in the network, for a peer that the test plays itself."""
-        ours, theirs = socket.socketpair()
-        with ours, theirs:
-            arguments = [str(int(number)) for number in (family, kind, protocol)]
-            command = [*self.prefix, sys.executable, "-c", HAND_OVER_A_SOCKET, *arguments]
-            subprocess.run(command, stdin=theirs, check=True)
-            _, (descriptor,), _, _ = socket.recv_fds(ours, 1, 1)
-        made = self._owned.enter_context(socket.socket(fileno=descriptor))
+        arguments = [str(int(number)) for number in (family, kind, protocol)]
+        made = socket.socket(fileno=self._handed_over(HAND_OVER_A_SOCKET, *arguments))
+        made = self._owned.enter_context(made)
         made.settimeout(TIMEOUT)
         return made
+
+    def add_vlan(self, vlan_id, *addresses, tap="tap0"):
+        """Gives the host a link on that VLAN of the tap, with these addresses. Linux here has no
+        VLANs of its own, so the test carries the frames between the tap and another one."""
+        name = f"vlan{vlan_id}"
+        self.add_tap(name, *addresses)
+        inside = self._handed_over(HAND_OVER_A_TAP, name)
+        self._owned.callback(os.close, inside)
+        outside = self.socket(socket.AF_PACKET, socket.SOCK_RAW)
+        outside.setsockopt(SOL_PACKET, PACKET_AUXDATA, 1)
+        outside.bind((tap, ETH_P_ALL))
+        tag = struct.pack("!HH", ETH_P_8021Q, vlan_id)
+        stopped = threading.Event()
+
+        def carry():
+            while not stopped.is_set():
+                ready, _, _ = select.select([inside, outside], [], [], 0.1)
+                if outside in ready:
+                    frame, notes, _, address = outside.recvmsg(1 << 16, 256)
+                    status, *_, tci, _ = AUXDATA.unpack(notes[0][2])
+                    tagged = status & TP_STATUS_VLAN_VALID and tci & VLAN_ID_MASK == vlan_id
+                    if tagged and address[2] != socket.PACKET_OUTGOING:
+                        os.write(inside, frame)
+                if inside in ready:
+                    frame = os.read(inside, 1 << 16)
+                    outside.send(frame[:12] + tag + frame[12:])
+
+        carrier = threading.Thread(target=carry, daemon=True)
+        carrier.start()
+        self._owned.callback(carrier.join)
+        self._owned.callback(stopped.set)
 
     def wire(self, tap="tap0"):
         return Wire(self.socket(socket.AF_PACKET, socket.SOCK_RAW), tap)
 
     def close(self):
         self._owned.close()
+
+    def _handed_over(self, script, *arguments):
+        """The descriptor that a script opened in the network and sent back."""
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            command = [*self.prefix, sys.executable, "-c", script, *arguments]
+            subprocess.run(command, stdin=theirs, check=True)
+            _, (descriptor,), _, _ = socket.recv_fds(ours, 1, 1)
+        return descriptor
 
     def _keep(self, peer):
         self._owned.callback(peer.stop)

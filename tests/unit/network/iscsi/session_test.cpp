@@ -6,6 +6,7 @@
 #include "network/iscsi/settings/conversions.h"
 #include "tests/support/iscsi/scripted_target.h"
 #include "uefi/protocol/adapter_information.h"
+#include "uefi/protocol/authentication_info.h"
 #include "uefi/protocol/iscsi_initiator_name.h"
 
 using namespace iscsi;
@@ -17,8 +18,8 @@ protected:
     bool InOperationalStage() const { return Target.Sent.back().Start().Flags & kCurrentStageMask; }
     uint8_t WithoutTransit() const { return Target.Sent.back().Start().Flags & ~kTransit; }
 
-    // Each buffer is a heap block of just its size.
-    EFI_STATUS Execute(uint32_t in, uint32_t out = 0, uint8_t cdbLength = 10)
+    // Each buffer is a heap block of just its size. The driver starts again unless it `keeps` on.
+    EFI_STATUS Execute(uint32_t in, uint32_t out = 0, uint8_t cdbLength = 10, bool keeps = false)
     {
         In = Frame(in);
         const Frame data(out);
@@ -34,8 +35,11 @@ protected:
                    .CdbLength = cdbLength,
                    .DataDirection = static_cast<uint8_t>(out == 0 ? 0 : 1 + (in > 0)),
                    .SenseDataLength = static_cast<uint8_t>(Sense.size())};
-        auto* channel = Target.Reconnect();
+        auto* channel =
+            keeps ? LocateProtocolOrNull<EFI_EXT_SCSI_PASS_THRU_PROTOCOL>() : Target.Reconnect();
         Target.Sent.clear();
+        if (!channel)
+            return EFI_NOT_FOUND;
         return channel->PassThru(channel, target, 0, &Request, nullptr);
     }
 
@@ -164,6 +168,17 @@ TEST_F(IscsiSession, AnOverflowIsReportedWithoutARetry)
     EXPECT_EQ(Target.Sent.size(), 1);
 }
 
+TEST_F(IscsiSession, AChannelWhoseTargetHasGoneCanStop)
+{
+    Target.OnCommand = [&] {
+        Target.HangsUp = true;
+        Target.OnLogin = [] {};
+    };
+    EXPECT_EQ(Execute(512), EFI_DEVICE_ERROR);
+    Target.Disconnect();
+    EXPECT_EQ(LocateProtocolOrNull<EFI_EXT_SCSI_PASS_THRU_PROTOCOL>(), nullptr);
+}
+
 TEST_F(IscsiSession, OnlyTheSenseDataThatCameIsCopied)
 {
     const uint8_t data[] = {0xFF, 0xFF, 1, 2, 3};
@@ -206,6 +221,18 @@ TEST_F(IscsiSession, UnsoundRecordsArePassedOver)
         Target.Configure(fault);
         EXPECT_FALSE(Target.Reconnect());
     }
+
+    // Cut short, or in another slot's place.
+    Target.Configure();
+    ISCSI_ATTEMPT_RECORD record = ReadAttempt(1)->Plain();
+    const auto storeFirst = [](Bytes bytes) {
+        WriteVariable(u"Attempt 1", gIscsiInitiatorNameProtocolGuid, kNonVolatileBootOnly, bytes);
+    };
+    storeFirst(BytesOf(record).first(sizeof(record) - 1));
+    EXPECT_FALSE(Target.Reconnect());
+    record.AttemptIndex = 2;
+    storeFirst(BytesOf(record));
+    EXPECT_FALSE(Target.Reconnect());
 
     Target.Configure();
     const uint8_t order[] = {0, 9, 1, 1, 200, 2};
@@ -254,6 +281,21 @@ TEST_F(IscsiSession, AStartWithoutMemoryLeavesNothingBehind)
         Target.Disconnect();
         ASSERT_EQ(HeapBlocks.size(), blocks) << count;
     }
+}
+
+TEST_F(IscsiSession, AnUnloadThatCannotFinishDoesNotBegin)
+{
+    ASSERT_EQ(gBootServices->UnloadImage(Driver), EFI_SUCCESS);
+    const EFI_AUTHENTICATION_INFO_PROTOCOL others = {};
+    EFI_HANDLE handle = nullptr;
+    InstallProtocols(handle, {&others});
+    Driver = Load("IscsiDriver");
+    ASSERT_TRUE(Target.Reconnect());
+
+    EXPECT_NE(gBootServices->UnloadImage(Driver), EFI_SUCCESS);
+    Target.OnCommand = [&] { Target.Answer({.Start = {kScsiResponse, kFinal}}); };
+    EXPECT_EQ(Execute(512, 0, 10, true), EFI_SUCCESS);
+    EXPECT_EQ(Target.Connections.size(), 1);
 }
 
 TEST_F(IscsiSession, AFailedEntryKeepsTheSavedAttempts)
