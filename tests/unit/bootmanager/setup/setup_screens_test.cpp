@@ -1,8 +1,12 @@
 // FrontPageApp as a whole, judged by the variables that it leaves.
+#include "base/dxe/device_path.h"
 #include "base/dxe/pcd.h"
+#include "base/dxe/protocol.h"
 #include "bootmanager/options/consoles.h"
+#include "bootmanager/screens/leaving.h"
 #include "tests/support/forms/form_user.h"
 #include "tests/unit/bootmanager/options/options_test.h"
+#include "uefi/protocol/hii_config_access.h"
 
 namespace boot {
 namespace {
@@ -10,6 +14,54 @@ namespace {
 constexpr char kMaintenance[] = "Boot Maintenance Manager";
 constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
+
+// Another browser may keep its copy of a store after a commit, where ours reads it again: this
+// hands the browser back what it saved.
+class KeptStoreCopy {
+public:
+    // Of the driver whose handle has a vendor node of this GUID, in its text.
+    explicit KeptStoreCopy(std::string_view vendor)
+    {
+        for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
+            const WideString path = DpToText(DpOfHandle(handle), false, false);
+            if (std::string(path.begin(), path.end()).find(vendor) != std::string::npos)
+                access_ = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(handle);
+        }
+        EXPECT_TRUE(access_);
+        if (access_) {
+            driver_ = *access_;
+            access_->ExtractConfig = Extract;
+            access_->RouteConfig = Route;
+        }
+    }
+    ~KeptStoreCopy()
+    {
+        if (access_)
+            *access_ = driver_;
+    }
+
+private:
+    static EFI_STATUS Extract(EFI_HII_CONFIG_ACCESS_PROTOCOL* self, const char16_t* request,
+                              const char16_t** progress, char16_t** results)
+    {
+        if (saved_.empty())
+            return driver_.ExtractConfig(self, request, progress, results);
+        *results = WideString(WideView(saved_)).Release();
+        *progress = request + WideLength(request);
+        saved_.clear();
+        return EFI_SUCCESS;
+    }
+    static EFI_STATUS Route(EFI_HII_CONFIG_ACCESS_PROTOCOL* self, const char16_t* configuration,
+                            const char16_t** progress)
+    {
+        saved_ = configuration;
+        return driver_.RouteConfig(self, configuration, progress);
+    }
+
+    EFI_HII_CONFIG_ACCESS_PROTOCOL* access_ = nullptr;
+    static inline EFI_HII_CONFIG_ACCESS_PROTOCOL driver_;
+    static inline std::u16string saved_;
+};
 
 class SetupScreens : public OptionsTest {
 protected:
@@ -127,6 +179,24 @@ TEST_F(SetupScreens, BootNextStaysWithItsOptionWhenTheOthersMove)
     EXPECT_NE(user_->Highlighted().find("Option B"), std::string::npos);
 }
 
+TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherOption)
+{
+    AddOptions(u"ABCDE");
+    Walk({kMaintenance});
+    const KeptStoreCopy browser("165A028F");
+    user_->Pick("Boot Next Value", "Option D");
+    user_->Press(SCAN_F10);
+    Walk({"Boot Options", "Delete Boot Option", "Option A", "Option B", kCommit});
+    Walk({"Change Boot Order"});
+    MoveUp("Option E", 1);
+    Walk({kCommit});
+    SaveTimeout("1");
+    EXPECT_EQ(Letters(), "CED");
+    EXPECT_EQ(ReadBootNext().ValueOr(0), 3);
+    user_->Select("Boot Next Value");
+    EXPECT_NE(user_->Highlighted().find("Option D"), std::string::npos);
+}
+
 TEST_F(SetupScreens, AFailedWriteIsReportedAndCanBeTriedAgain)
 {
     AddOptions(u"AB");
@@ -198,6 +268,68 @@ TEST_F(SetupScreens, ASerialPortsSettingsReachTheConsoleVariablesOnlyWhenCommitt
     user_->Pick("Set COM Baud Rate", "9600");
     Walk({kCommit});
     EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(9600,8,N,1)/VenUtf8()");
+}
+
+// The flash fails to give one variable.
+class UnreadableVariable {
+public:
+    explicit UnreadableVariable(std::u16string name)
+    {
+        read_ = gRuntimeServices->GetVariable;
+        name_ = std::move(name);
+        gRuntimeServices->GetVariable = Read;
+    }
+    ~UnreadableVariable() { gRuntimeServices->GetVariable = read_; }
+
+private:
+    static EFI_STATUS Read(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                           size_t* size, void* data)
+    {
+        return name == name_ ? EFI_DEVICE_ERROR : read_(name, vendor, attributes, size, data);
+    }
+
+    static inline decltype(EFI_RUNTIME_SERVICES::GetVariable) read_;
+    static inline std::u16string name_;
+};
+
+TEST_F(SetupScreens, AConsoleThatCannotBeReadIsLeftAloneAndTheOthersCanBeChanged)
+{
+    const auto stored = [](const char16_t* name) {
+        const auto bytes = ReadGlobalVariableAlloc(name);
+        return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+    };
+    Walk({"Continue"});
+    user_.reset();
+    const std::vector<uint8_t> output = stored(u"ConOut");
+    ASSERT_FALSE(output.empty());
+    {
+        const UnreadableVariable unreadable(u"ConOut");
+        Walk({kMaintenance, "Console Options", "Output Devices"});
+        EXPECT_TRUE(user_->Sees("could not be read"));
+        Walk({kDiscard, "Serial Ports", "Acpi"});
+        user_->Pick("Set COM Baud Rate", "9600");
+        Walk({kCommit});
+    }
+    EXPECT_EQ(stored(u"ConOut"), output);
+    const PathList input = *ReadConsoleVariable(CONSOLE_KIND::ConIn);
+    ASSERT_EQ(input.Size(), 1U);
+    EXPECT_NE(Text(DpToText(input[0].get(), false, true)).find("Uart(9600"), std::string::npos);
+}
+
+// Enter would end the test's process.
+TEST_F(SetupScreens, TheResetPromptWaitsForEnterAndAFailingKeyboardResetsNothing)
+{
+    std::deque<EFI_INPUT_KEY> keys = {{.UnicodeChar = u'x'}, {.ScanCode = SCAN_ESC}};
+    const FakeConsole console([&keys]() -> std::optional<EFI_INPUT_KEY> {
+        if (keys.empty())
+            return std::nullopt;
+        const EFI_INPUT_KEY key = keys.front();
+        keys.pop_front();
+        return key;
+    });
+    setup::PromptResetAfterChange();
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NE(console.Text().find("Press ENTER to reset"), std::string::npos);
 }
 
 TEST_F(SetupScreens, ARunGivesBackAllItsMemory)
