@@ -153,9 +153,10 @@ def test_order_time_out_and_terminal_hold_after_a_reset(shell):
     assert stored_options(setup)[2:] == ["Second", "First"]
 
 
-def test_options_beyond_the_hundredth_survive_every_page(shell):
+@BOARDS
+def test_options_beyond_the_hundredth_survive_every_page(shell, board):
     names = [f"N{number}" for number in range(120)]
-    setup, _ = with_options(shell, names, "linux")
+    setup, _ = with_options(shell, names, board)
     go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
     setup.select("N1")
     setup.press("+")
