@@ -2,6 +2,7 @@
 #include "base/dxe/device_path.h"
 #include "base/dxe/pcd.h"
 #include "base/dxe/protocol.h"
+#include "base/hii/config_strings.h"
 #include "bootmanager/options/consoles.h"
 #include "bootmanager/screens/leaving.h"
 #include "tests/support/forms/form_user.h"
@@ -14,20 +15,26 @@ namespace {
 constexpr char kMaintenance[] = "Boot Maintenance Manager";
 constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
+constexpr EFI_GUID gBmmFormSetGuid = "642237c7-35d4-472d-8365-12e0ccf27a22"_guid;
+
+// Boot maintenance's handle is known by the vendor node of its path.
+EFI_HANDLE MaintenanceHandle()
+{
+    for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
+        const WideString path = DpToText(DpOfHandle(handle), false, false);
+        if (std::string(path.begin(), path.end()).find("165A028F") != std::string::npos)
+            return handle;
+    }
+    ADD_FAILURE() << "Boot maintenance is not there";
+    return nullptr;
+}
 
 // Another browser may keep its copy of a store after a commit, where ours reads it again: this
 // hands the browser back what it saved.
 class KeptStoreCopy {
 public:
-    // Of the driver whose handle has a vendor node of this GUID, in its text.
-    explicit KeptStoreCopy(std::string_view vendor)
+    KeptStoreCopy() : access_(ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(MaintenanceHandle()))
     {
-        for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
-            const WideString path = DpToText(DpOfHandle(handle), false, false);
-            if (std::string(path.begin(), path.end()).find(vendor) != std::string::npos)
-                access_ = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(handle);
-        }
-        EXPECT_TRUE(access_);
         if (access_) {
             driver_ = *access_;
             access_->ExtractConfig = Extract;
@@ -61,6 +68,41 @@ private:
     EFI_HII_CONFIG_ACCESS_PROTOCOL* access_ = nullptr;
     static inline EFI_HII_CONFIG_ACCESS_PROTOCOL driver_;
     static inline std::u16string saved_;
+};
+
+// The flash fails to give one variable, or has no room for a new value of it.
+class VariableFault {
+public:
+    VariableFault(std::u16string unreadable, std::u16string unwritable)
+    {
+        read_ = std::exchange(gRuntimeServices->GetVariable, Read);
+        write_ = std::exchange(gRuntimeServices->SetVariable, Write);
+        unreadable_ = std::move(unreadable);
+        unwritable_ = std::move(unwritable);
+    }
+    ~VariableFault()
+    {
+        gRuntimeServices->GetVariable = read_;
+        gRuntimeServices->SetVariable = write_;
+    }
+
+private:
+    static EFI_STATUS Read(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                           size_t* size, void* data)
+    {
+        return name == unreadable_ ? EFI_DEVICE_ERROR : read_(name, vendor, attributes, size, data);
+    }
+    static EFI_STATUS Write(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes,
+                            size_t size, const void* data)
+    {
+        return name == unwritable_ && size != 0 ? EFI_OUT_OF_RESOURCES
+                                                : write_(name, vendor, attributes, size, data);
+    }
+
+    static inline decltype(EFI_RUNTIME_SERVICES::GetVariable) read_;
+    static inline decltype(EFI_RUNTIME_SERVICES::SetVariable) write_;
+    static inline std::u16string unreadable_;
+    static inline std::u16string unwritable_;
 };
 
 class SetupScreens : public OptionsTest {
@@ -183,7 +225,7 @@ TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherO
 {
     AddOptions(u"ABCDE");
     Walk({kMaintenance});
-    const KeptStoreCopy browser("165A028F");
+    const KeptStoreCopy browser;
     user_->Pick("Boot Next Value", "Option D");
     user_->Press(SCAN_F10);
     Walk({"Boot Options", "Delete Boot Option", "Option A", "Option B", kCommit});
@@ -195,6 +237,28 @@ TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherO
     EXPECT_EQ(ReadBootNext().ValueOr(0), 3);
     user_->Select("Boot Next Value");
     EXPECT_NE(user_->Highlighted().find("Option D"), std::string::npos);
+}
+
+TEST_F(SetupScreens, AnAnswerThatNoPageOffersCommitsNothing)
+{
+    Walk({kMaintenance});
+    const EFI_HANDLE handle = MaintenanceHandle();
+    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(handle);
+    ASSERT_TRUE(access);
+    const std::u16string timeout =
+        std::u16string(BuildConfigHeader(&gBmmFormSetGuid, u"BmmData", handle).View()) +
+        u"&OFFSET=0000&WIDTH=0002&VALUE=0007";
+    std::u16string unterminated = u"&OFFSET=0a66&WIDTH=00c8&VALUE=";
+    for (int character = 0; character < 100; character++)
+        unterminated += u"0061";
+    for (const std::u16string& bad :
+         {std::u16string(u"&OFFSET=07ec&WIDTH=0001&VALUE=13"),
+          std::u16string(u"&OFFSET=097c&WIDTH=0001&VALUE=09"), unterminated}) {
+        const char16_t* progress = nullptr;
+        EXPECT_EQ(access->RouteConfig(access, (timeout + bad).c_str(), &progress),
+                  EFI_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(ReadGlobalVariableAlloc(u"Timeout").Status(), EFI_NOT_FOUND);
 }
 
 TEST_F(SetupScreens, AFailedWriteIsReportedAndCanBeTriedAgain)
@@ -266,31 +330,17 @@ TEST_F(SetupScreens, ASerialPortsSettingsReachTheConsoleVariablesOnlyWhenCommitt
     user_->Pick("Set COM Parity", "Odd");
     Walk({kDiscard, "Acpi"});
     user_->Pick("Set COM Baud Rate", "9600");
+    {
+        const VariableFault full(u"", u"ConOut");
+        Walk({kCommit});
+        EXPECT_TRUE(user_->Sees("could not be saved"));
+    }
+    EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(115200,8,N,1)/VenUtf8()");
+    user_->Type("\r");
+    user_->Pick("Set COM Baud Rate", "9600");
     Walk({kCommit});
     EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(9600,8,N,1)/VenUtf8()");
 }
-
-// The flash fails to give one variable.
-class UnreadableVariable {
-public:
-    explicit UnreadableVariable(std::u16string name)
-    {
-        read_ = gRuntimeServices->GetVariable;
-        name_ = std::move(name);
-        gRuntimeServices->GetVariable = Read;
-    }
-    ~UnreadableVariable() { gRuntimeServices->GetVariable = read_; }
-
-private:
-    static EFI_STATUS Read(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
-                           size_t* size, void* data)
-    {
-        return name == name_ ? EFI_DEVICE_ERROR : read_(name, vendor, attributes, size, data);
-    }
-
-    static inline decltype(EFI_RUNTIME_SERVICES::GetVariable) read_;
-    static inline std::u16string name_;
-};
 
 TEST_F(SetupScreens, AConsoleThatCannotBeReadIsLeftAloneAndTheOthersCanBeChanged)
 {
@@ -303,7 +353,7 @@ TEST_F(SetupScreens, AConsoleThatCannotBeReadIsLeftAloneAndTheOthersCanBeChanged
     const std::vector<uint8_t> output = stored(u"ConOut");
     ASSERT_FALSE(output.empty());
     {
-        const UnreadableVariable unreadable(u"ConOut");
+        const VariableFault unreadable(u"ConOut", u"");
         Walk({kMaintenance, "Console Options", "Output Devices"});
         EXPECT_TRUE(user_->Sees("could not be read"));
         Walk({kDiscard, "Serial Ports", "Acpi"});
