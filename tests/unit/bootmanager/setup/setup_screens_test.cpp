@@ -17,15 +17,15 @@ constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
 constexpr EFI_GUID gBmmFormSetGuid = "642237c7-35d4-472d-8365-12e0ccf27a22"_guid;
 
-// Boot maintenance's handle is known by the vendor node of its path.
-EFI_HANDLE MaintenanceHandle()
+// A screen's handle is known by the vendor node of its path.
+EFI_HANDLE ScreenHandle(std::string_view vendor = "165A028F")
 {
     for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
         const WideString path = DpToText(DpOfHandle(handle), false, false);
-        if (std::string(path.begin(), path.end()).find("165A028F") != std::string::npos)
+        if (std::string(path.begin(), path.end()).find(vendor) != std::string::npos)
             return handle;
     }
-    ADD_FAILURE() << "Boot maintenance is not there";
+    ADD_FAILURE() << "No screen has " << vendor;
     return nullptr;
 }
 
@@ -33,7 +33,7 @@ EFI_HANDLE MaintenanceHandle()
 // hands the browser back what it saved.
 class KeptStoreCopy {
 public:
-    KeptStoreCopy() : access_(ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(MaintenanceHandle()))
+    KeptStoreCopy() : access_(ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle()))
     {
         if (access_) {
             driver_ = *access_;
@@ -242,7 +242,7 @@ TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherO
 TEST_F(SetupScreens, AnAnswerThatNoPageOffersCommitsNothing)
 {
     Walk({kMaintenance});
-    const EFI_HANDLE handle = MaintenanceHandle();
+    const EFI_HANDLE handle = ScreenHandle();
     auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(handle);
     ASSERT_TRUE(access);
     const std::u16string timeout =
@@ -303,6 +303,23 @@ TEST_F(SetupScreens, InactiveOptionsShowOnlyInTheBootManagerAndHiddenOnesNowhere
     MoveUp("Option B", 1);
     Walk({kCommit});
     EXPECT_EQ(Letters(), "BAHI");
+}
+
+// Another browser might not show the form at all.
+TEST_F(SetupScreens, TheBootManagerOpensEvenWhenItsListCannotBeBuilt)
+{
+    AddOptions(u"A");
+    Walk({"Boot Manager"});
+    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle("1DDDBE15"));
+    ASSERT_TRUE(access);
+    EFI_IFR_TYPE_VALUE value = {};
+    EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    constexpr EFI_QUESTION_ID kOpened = 0x1212;
+    Sweep(AllocationFault, [&] {
+        EXPECT_EQ(access->Callback(access, EFI_BROWSER_ACTION_FORM_OPEN, kOpened,
+                                   EFI_IFR_TYPE_UNDEFINED, &value, &request),
+                  EFI_SUCCESS);
+    });
 }
 
 TEST_F(SetupScreens, LegacyOptionsOfAnyTypeAreGrouped)
