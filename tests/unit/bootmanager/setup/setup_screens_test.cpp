@@ -17,8 +17,12 @@ constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
 constexpr EFI_GUID gBmmFormSetGuid = "642237c7-35d4-472d-8365-12e0ccf27a22"_guid;
 
+// How the vendor nodes of their paths begin.
+constexpr char kMaintenanceVendor[] = "165A028F";
+constexpr char kBootMenuVendor[] = "1DDDBE15";
+
 // A screen's handle is known by the vendor node of its path.
-EFI_HANDLE ScreenHandle(std::string_view vendor = "165A028F")
+EFI_HANDLE ScreenHandle(std::string_view vendor = kMaintenanceVendor)
 {
     for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
         const WideString path = DpToText(DpOfHandle(handle), false, false);
@@ -310,7 +314,7 @@ TEST_F(SetupScreens, TheBootManagerOpensEvenWhenItsListCannotBeBuilt)
 {
     AddOptions(u"A");
     Walk({"Boot Manager"});
-    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle("1DDDBE15"));
+    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle(kBootMenuVendor));
     ASSERT_TRUE(access);
     EFI_IFR_TYPE_VALUE value = {};
     EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
