@@ -166,6 +166,17 @@ protected:
         user_->Press(SCAN_F10);
     }
 
+    // The options that are left, and the one that boots next, stored and shown. AddOptions
+    // numbered them from 0 in the order of their letters.
+    void CommitTimeoutAndExpect(std::string_view letters, char next)
+    {
+        SaveTimeout("1");
+        EXPECT_EQ(Letters(), letters);
+        EXPECT_EQ(ReadBootNext().ValueOr(UINT16_MAX), next - 'A');
+        user_->Select("Boot Next Value");
+        EXPECT_NE(user_->Highlighted().find(std::string("Option ") + next), std::string::npos);
+    }
+
     // On an order page.
     void MoveUp(std::string_view option, size_t places)
     {
@@ -218,11 +229,7 @@ TEST_F(SetupScreens, BootNextStaysWithItsOptionWhenTheOthersMove)
     EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
 
     Walk({"Boot Options", "Delete Boot Option", "Option A", kCommit});
-    SaveTimeout("1");
-    EXPECT_EQ(Letters(), "DBC");
-    EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
-    user_->Select("Boot Next Value");
-    EXPECT_NE(user_->Highlighted().find("Option B"), std::string::npos);
+    CommitTimeoutAndExpect("DBC", 'B');
 }
 
 TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherOption)
@@ -236,11 +243,7 @@ TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherO
     Walk({"Change Boot Order"});
     MoveUp("Option E", 1);
     Walk({kCommit});
-    SaveTimeout("1");
-    EXPECT_EQ(Letters(), "CED");
-    EXPECT_EQ(ReadBootNext().ValueOr(0), 3);
-    user_->Select("Boot Next Value");
-    EXPECT_NE(user_->Highlighted().find("Option D"), std::string::npos);
+    CommitTimeoutAndExpect("CED", 'D');
 }
 
 TEST_F(SetupScreens, AnAnswerThatNoPageOffersCommitsNothing)
