@@ -11,7 +11,7 @@ import threading
 
 import pytest
 
-from harness import grub_and_linux, guest_output, image_path
+from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
 from harness.http_boot import boot_over_http, offer_boot_file, offer_boot_file6
 
 AGENT = "VevuVeraVavu/1.0"
@@ -104,6 +104,54 @@ def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, htt
     second = boot(variables=first.variables, nics=["user"], prefix=network.prefix)
     for line in ("Station IP address is 10.0.2.15", f"URI: {uri}", HELLO):
         second.expect(line)
+
+
+def test_the_form_adds_an_option_that_boots_from_a_plain_lease(network, shell, serve):
+    only_8080 = "listen 8080; if ($server_port != 8080) { return 404; }"
+    web = serve({"a.efi": image_path("Hello")}, only_8080)
+    offer_boot_file(network, None)
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form 4d20583a-7765-4e7a-8a67-dcde74ee3ec5")
+    setup = SetupScreen(session.machine).expect_title("HTTP Boot Configuration")
+    assert setup.value("Input the description") == "UEFI HTTP"
+    setup.fill("Boot URI", "ftp://192.168.77.1/a.efi", message="ERROR: Unsupported URI!")
+    setup.fill("Input the description", "From the form")
+    setup.fill("Boot URI", "HTTP://192.168.77.1:8080/a.efi")
+    setup.save()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    descriptions = re.findall(r"Desc +- (.*)", session.run("bcfg boot dump"))
+    assert descriptions[-1] == "From the form"
+    session.run(f"bcfg boot mv {len(descriptions) - 1:x} 0")
+    session.machine.qmp("system_reset")
+    for line in ("Station IP address is 192.168.77.50", f"URI: {SERVER}:8080/a.efi", HELLO):
+        session.machine.expect(line)
+    assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
+
+
+def test_a_vlan_has_an_option_of_its_own(network, shell, serve):
+    network.add_vlan(100, "192.168.88.1/24")
+    serve({"a.efi": image_path("Hello")})
+    network.dnsmasq(
+        "--dhcp-option=60,HTTPClient", "--dhcp-boot=http://192.168.88.1/a.efi",
+        leases="192.168.88.50,192.168.88.50,255.255.255.0",
+    )  # fmt: skip
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form d79df6b0-ef44-43bd-9797-43e93bcf5fa8")
+    setup = SetupScreen(session.machine).expect_title("VLAN Configuration")
+    setup.enter("Enter Configuration Menu")
+    setup.fill("VLAN ID", "100")
+    setup.enter("Add VLAN")
+    setup.back()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    session.machine.qmp("system_reset")
+    session.machine.enter_shell()
+    boot_over_http(session.machine, description="UEFI HTTPv4 (MAC:525400123456 VLAN100)")
+    for line in ("Station IP address is 192.168.88.50", "URI: http://192.168.88.1/a.efi", HELLO):
+        session.machine.expect(line)
 
 
 def test_the_dhcp_server_learns_who_asks(network, boot):

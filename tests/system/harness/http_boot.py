@@ -22,10 +22,10 @@ def offer_boot_file6(network, uri, *options):
     return network.dnsmasq("--enable-ra", *boot_file, *options, leases=f"{STATION6},{STATION6},64")
 
 
-def boot_over_http(machine, version=4):
+def boot_over_http(machine, version=4, description=None):
     """Puts the automatic option first, from the shell, and resets the machine."""
     descriptions = re.findall(r"Desc +- (.*)", machine.run("bcfg boot dump"))
-    position = descriptions.index(f"UEFI HTTPv{version} (MAC:525400123456)")
+    position = descriptions.index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
     machine.run(f"bcfg boot mv {position:x} 0")
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")

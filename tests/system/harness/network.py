@@ -21,7 +21,7 @@ import time
 from .machine import TIMEOUT
 from .qemu import Nic
 
-ETH_P_ALL = 3
+ETH_P_ALL, ETH_P_8021Q, VLAN_ID = 3, 0x8100, 0xFFF
 SO_RCVBUFFORCE = 33
 SOL_PACKET, PACKET_AUXDATA, TP_STATUS_VLAN_VALID = 263, 8, 0x10
 AUXDATA = struct.Struct("=IIIHHHH")
@@ -30,6 +30,14 @@ HAND_OVER_A_SOCKET = """
 import socket, sys
 made = socket.socket(*map(int, sys.argv[1:]))
 socket.send_fds(socket.socket(fileno=0), [b"."], [made.fileno()])
+"""
+
+TUNSETIFF, IFF_TAP, IFF_NO_PI = 0x400454CA, 0x0002, 0x1000
+HAND_OVER_A_TAP = f"""
+import fcntl, socket, struct, sys
+tap = open("/dev/net/tun", "r+b", buffering=0)
+fcntl.ioctl(tap, {TUNSETIFF}, struct.pack("16sH", sys.argv[1].encode(), {IFF_TAP | IFF_NO_PI}))
+socket.send_fds(socket.socket(fileno=0), [b"."], [tap.fileno()])
 """
 
 
@@ -98,7 +106,7 @@ class Wire:
             frame, notes, _, address = self._socket.recvmsg(1 << 16, 256)
             status, *_, tag, _ = AUXDATA.unpack(notes[0][2])
             if status & TP_STATUS_VLAN_VALID:
-                frame = frame[:12] + struct.pack("!HH", 0x8100, tag) + frame[12:]
+                frame = frame[:12] + struct.pack("!HH", ETH_P_8021Q, tag) + frame[12:]
             if address[2] != socket.PACKET_OUTGOING and wanted(frame):
                 return frame
 
@@ -134,6 +142,35 @@ class Network:
         for address in addresses:
             self.run("ip", "address", "add", address, "dev", name)
         return Nic(f"tap,ifname={name},script=no,downscript=no")
+
+    def add_vlan(self, tag, *addresses):
+        """Another link, with the host's addresses on it, that the guest reaches through tap0 with
+        VLAN tag `tag`. Linux here has no VLANs of its own, so a relay takes the tag off and on."""
+        name = f"tap0v{tag}"
+        self.add_tap(name, *addresses)
+        link = self._open_tap(name)
+        trunk = self.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
+        trunk.setsockopt(SOL_PACKET, PACKET_AUXDATA, 1)
+        trunk.bind(("tap0", ETH_P_ALL))
+        trunk.settimeout(None)
+
+        # A closed file ends them with ValueError, before its number can be another's.
+        def untag():
+            with contextlib.suppress(OSError, ValueError):
+                while True:
+                    frame, notes, _, address = trunk.recvmsg(1 << 16, 256)
+                    status, *_, found, _ = AUXDATA.unpack(notes[0][2])
+                    tagged = status & TP_STATUS_VLAN_VALID and found & VLAN_ID == tag
+                    if tagged and address[2] != socket.PACKET_OUTGOING:
+                        os.write(link.fileno(), frame)
+
+        def tag_again():
+            with contextlib.suppress(OSError, ValueError):
+                while frame := os.read(link.fileno(), 1 << 16):
+                    trunk.send(frame[:12] + struct.pack("!HH", ETH_P_8021Q, tag) + frame[12:])
+
+        for relay in (untag, tag_again):
+            threading.Thread(target=relay, daemon=True).start()
 
     def run(self, *command):
         """Runs a program in the network to its end, and returns what it printed."""
@@ -196,6 +233,14 @@ class Network:
         made = self._owned.enter_context(socket.socket(fileno=descriptor))
         made.settimeout(TIMEOUT)
         return made
+
+    def _open_tap(self, name):
+        ours, theirs = socket.socketpair()
+        with ours, theirs:
+            command = [*self.prefix, sys.executable, "-c", HAND_OVER_A_TAP, name]
+            subprocess.run(command, stdin=theirs, check=True)
+            _, (descriptor,), _, _ = socket.recv_fds(ours, 1, 1)
+        return self._owned.enter_context(open(descriptor, "r+b", buffering=0))
 
     def wire(self, tap="tap0"):
         return Wire(self.socket(socket.AF_PACKET, socket.SOCK_RAW), tap)
