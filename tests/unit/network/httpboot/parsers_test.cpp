@@ -88,6 +88,7 @@ TEST_F(HttpBootParsers, Dhcp4OptionsAreFoundInEveryFieldAndNeverBeyond)
         {Offer4(kNumeric + kDns), AddressNumericUriDns, "http://10.0.0.1/a.efi"},
         {Offer4(vendor, true, fullField), AddressNamedUri, fullField},
         {Offer4(Option4(kDhcp4Overload, "\1"), false, kNamed), ProxyNamedUri, "http://boot/b.efi"},
+        {Offer4(Option4(kDhcp4Overload, "\1\1"), false, kNamed), None, ""},
         {Offer4("\x06\x08\1\1\1\1"), AddressOnly, ""},
         {Offer4(vendor + "\x43\xFFhttp://a/"), None, ""},
         {Offer4(kDns, false), None, ""},
@@ -97,6 +98,24 @@ TEST_F(HttpBootParsers, Dhcp4OptionsAreFoundInEveryFieldAndNeverBeyond)
         const OFFER offer = ClassifyDhcp4Offer(BytesOf(message)).ValueOr({});
         EXPECT_EQ(offer.Kind, kind);
         EXPECT_EQ(offer.Uri.Text.View(), uri);
+    }
+}
+
+TEST_F(HttpBootParsers, OnlyAMaximumSizeOfTwoBytesIsRewritten)
+{
+    const std::string end = "\xFF";
+    const std::pair<std::string, std::string> cases[] = {
+        {Option4(kDhcp4MaxMessageSize, "\x02\x40") + end,
+         Option4(kDhcp4MaxMessageSize, "\x05\xC0") + end},
+        {Option4(kDhcp4MaxMessageSize, "\x02") + end, Option4(kDhcp4MaxMessageSize, "\x02") + end},
+        {Option4(kDhcp4MaxMessageSize, "\x02\x40\x00"s) + end,
+         Option4(kDhcp4MaxMessageSize, "\x02\x40\x00"s) + end},
+        {"\x39\x02\x02", "\x39\x02\x02"},
+    };
+    for (const auto& [options, wanted] : cases) {
+        std::string message = Offer4(options);
+        LimitDhcp4MessageSize(MutableBytesOf(message));
+        EXPECT_EQ(message, Offer4(wanted));
     }
 }
 
@@ -128,6 +147,7 @@ TEST_F(HttpBootParsers, TheBestOfferIsSelected)
         std::string Uri;
     } cases[] = {
         {{Offer4(kNamed + kDns), Offer4(kNumeric)}, false, AddressNumericUri, "a.efi"},
+        {{Offer4(kNumeric + kDns)}, false, AddressNumericUriDns, "a.efi"},
         {{Offer4(kNumeric, false), Offer4(kDns)}, false, AddressDns, "a.efi"},
         {{Offer4(kNamed), Offer4(kDns)}, false, AddressDns, "b.efi"},
         {{Offer4(kNamed, false), Offer4("")}, false, std::nullopt, ""},
@@ -142,6 +162,12 @@ TEST_F(HttpBootParsers, TheBestOfferIsSelected)
         const OFFER_SLOT* slot = list.SelectBootOffer(haveUri);
         EXPECT_EQ(slot ? std::optional(slot->Offer.Kind) : std::nullopt, selected);
         EXPECT_TRUE(list.OfferedUri().ends_with(uri));
+
+        // What goes back to the server is the offer as it came.
+        if (slot) {
+            const char* message = reinterpret_cast<const char*>(slot->Packet.Message);
+            EXPECT_THAT(offers, testing::Contains(std::string(message, slot->Packet.Length)));
+        }
     }
 }
 
