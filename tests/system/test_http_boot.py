@@ -12,7 +12,9 @@ import threading
 import pytest
 
 from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
-from harness.http_boot import boot_over_http, offer_boot_file, offer_boot_file6
+from harness.http_boot import (
+    boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
+)
 
 AGENT = "VevuVeraVavu/1.0"
 HELLO = "Hello from an image"
@@ -91,6 +93,16 @@ def add_option(machine, description):
     """Puts the path of the IPv4 child, with any URI that it has learned, first in the order."""
     child = re.search(r"(?m)^ *(\w+): ", machine.run("dh -p LoadFile"))[1]
     machine.run(f"bcfg boot addh 0 {child} {description}")
+
+
+def test_a_proxy_may_name_the_boot_file(network, boot, serve):
+    web = serve({"a.efi": image_path("Hello")})
+    offer_boot_file(network, None)
+    offer_boot_file_by_proxy(network, f"{SERVER}/a.efi")
+    machine = boot_over_http(boot(**network.machine_options))
+    for line in ("Station IP address is 192.168.77.50", f"URI: {SERVER}/a.efi", HELLO):
+        machine.expect(line)
+    assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
 
 
 def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, http_boot):
