@@ -166,14 +166,18 @@ def test_a_vlan_has_an_option_of_its_own(network, shell, serve):
         session.machine.expect(line)
 
 
-def test_the_dhcp_server_learns_who_asks(network, boot):
+def test_the_dhcp_server_learns_who_asks_once(network, boot, serve):
+    serve({"a.efi": image_path("Hello")})
     uuid = "00112233-4455-6677-8899-aabbccddeeff"
     tags = ["--dhcp-match=set:x64,93,16", "--dhcp-match=set:undi,94,01:03:00"]
     tags += ["--dhcp-match=set:uuid,97,00:33:22:11:00:55:44:77:66:88:99:aa:bb:cc:dd:ee:ff"]
     dnsmasq = offer_boot_file(network, f"{SERVER}/a.efi", *tags)
-    boot_over_http(boot(arguments=["-uuid", uuid], **network.machine_options))
+    machine = boot_over_http(boot(arguments=["-uuid", uuid], **network.machine_options))
     dnsmasq.expect("vendor class: HTTPClient:Arch:00016:UNDI:003000\n")
     assert {"x64", "undi", "uuid"} <= set(dnsmasq.expect("tags: (.*)\n")[1].split(", "))
+    machine.expect(HELLO)
+    exchange = ["DHCPDISCOVER", "DHCPOFFER", "DHCPREQUEST", "DHCPACK"]
+    assert re.findall(r"DHCP[A-Z]+", dnsmasq.log) == exchange  # the download did not start anew
 
 
 @pytest.mark.parametrize(
