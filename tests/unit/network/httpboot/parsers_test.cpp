@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "network/httpboot/body_parser.h"
+#include "network/httpboot/boot_info.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/httpboot/image_kind.h"
 #include "tests/support/firmware/firmware.h"
@@ -29,6 +30,31 @@ TEST_F(HttpBootParsers, AUrlFallsIntoItsParts)
         EXPECT_FALSE(UrlPort(*ScanUrl(text))) << text;
     for (const char* text : {"http://a%0D%0AEvil:%20x/", "http://a%00/", "http://a%4/", "http:///"})
         EXPECT_FALSE(UrlHostName(*ScanUrl(text))) << text;
+}
+
+TEST_F(HttpBootParsers, TheUriOfAPathIsReadWithinItsNodes)
+{
+    // A node's length is its header's and its data's, unless it is given.
+    const auto node = [](uint8_t type, uint8_t subtype, const std::string& data,
+                         std::optional<uint16_t> given = {}) {
+        const uint16_t length = given.value_or(sizeof(EFI_DEVICE_PATH_PROTOCOL) + data.size());
+        return std::string{static_cast<char>(type), static_cast<char>(subtype),
+                           static_cast<char>(length), static_cast<char>(length >> 8)} +
+               data;
+    };
+    const auto uri = [&](const std::string& text) {
+        return node(URI_DEVICE_PATH::kType, URI_DEVICE_PATH::kSubType, text);
+    };
+    const std::string end = node(END_DEVICE_PATH, END_ENTIRE_SUBTYPE, "");
+    const std::pair<std::string, std::string> cases[] = {
+        {uri("http://a/b.efi"s + '\0') + end, "http://a/b.efi"},
+        {uri("http://a/b.efi") + end, "http://a/b.efi"},
+        {uri("") + uri("http://a/") + end, ""},
+        {node(HARDWARE_DEVICE_PATH, 1, "", 2) + uri("http://a/") + end, ""},
+        {node(HARDWARE_DEVICE_PATH, 1, "", 0) + uri("http://a/") + end, ""},
+    };
+    for (const auto& [path, text] : cases)
+        EXPECT_EQ(UriFromDevicePath(reinterpret_cast<DpView>(path.data())), text);
 }
 
 TEST_F(HttpBootParsers, TheContentTypeHoldsOverTheSuffix)
