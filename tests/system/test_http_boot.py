@@ -309,11 +309,13 @@ NOT_FOUND = "Client Error: 404 Not Found"
         (f"{SERVER}/old.efi", [f"New Location: {SERVER}/a.efi", "301 Moved Permanently", NO_SIZE]),
         ("ftp://192.168.77.1/a.efi", ["Error: Invalid URI address.", NO_SIZE]),
         ("https://192.168.77.1:80/a.efi", [NO_SIZE]),
+        (f"{SERVER}/a", [NO_SIZE, "Error: Unexpected network error."]),
     ],
-    ids=["missing", "moved", "ftp", "https"],
+    ids=["missing", "moved", "ftp", "https", "of no kind"],
 )
 def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri, lines):
-    serve({"a.efi": image_path("Hello")}, "location /old.efi { return 301 /a.efi; }")
+    files = {name: image_path("Hello") for name in ("a.efi", "a")}
+    serve(files, "location /old.efi { return 301 /a.efi; }")
     machine = http_boot(uri)
     for line in lines:
         machine.expect(line)
