@@ -13,7 +13,7 @@ import pytest
 
 from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
 from harness.http_boot import (
-    boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
+    STATION6, boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
 )
 
 AGENT = "VevuVeraVavu/1.0"
@@ -118,17 +118,28 @@ def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, htt
         second.expect(line)
 
 
-def test_the_form_adds_an_option_that_boots_from_a_plain_lease(network, shell, serve):
-    only_8080 = "listen 8080; if ($server_port != 8080) { return 404; }"
+@pytest.mark.parametrize(
+    "version, host, station",
+    [(4, "192.168.77.1", "IP address is 192.168.77.50"),
+     (6, "[fd77::1]", "IPv6 address is FD77:0:0:0:0:0:0:50")],
+)  # fmt: skip
+def test_the_form_adds_an_option_that_boots_from_a_plain_lease(
+    network, shell, serve, version, host, station
+):
+    only_8080 = "listen [::]:8080 ipv6only=off; if ($server_port != 8080) { return 404; }"
     web = serve({"a.efi": image_path("Hello")}, only_8080)
-    offer_boot_file(network, None)
+    if version == 4:
+        offer_boot_file(network, None)
+    else:
+        network.dnsmasq("--enable-ra", leases=f"{STATION6},{STATION6},64")
     session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
     session.machine.send_line("form 4d20583a-7765-4e7a-8a67-dcde74ee3ec5")
     setup = SetupScreen(session.machine).expect_title("HTTP Boot Configuration")
     assert setup.value("Input the description") == "UEFI HTTP"
-    setup.fill("Boot URI", "ftp://192.168.77.1/a.efi", message="ERROR: Unsupported URI!")
+    setup.fill("Boot URI", f"ftp://{host}/a.efi", message="ERROR: Unsupported URI!")
     setup.fill("Input the description", "From the form")
-    setup.fill("Boot URI", "HTTP://192.168.77.1:8080/a.efi")
+    setup.pick("Internet Protocol", f"IP{version}")
+    setup.fill("Boot URI", f"HTTP://{host}:8080/a.efi")
     setup.save()
     session.machine.send(Key.ESC)
     session.machine.expect_prompt()
@@ -137,7 +148,7 @@ def test_the_form_adds_an_option_that_boots_from_a_plain_lease(network, shell, s
     assert descriptions[-1] == "From the form"
     session.run(f"bcfg boot mv {len(descriptions) - 1:x} 0")
     session.machine.qmp("system_reset")
-    for line in ("Station IP address is 192.168.77.50", f"URI: {SERVER}:8080/a.efi", HELLO):
+    for line in (f"Station {station}", f"URI: http://{host}:8080/a.efi", HELLO):
         session.machine.expect(line)
     assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
 
