@@ -1,0 +1,352 @@
+// hexedit's image and its three sources, in a shell whose FS0: is a small FAT volume.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/support/shell_library.h"
+#include "tests/support/firmware/firmware.h"
+#include "uefi/protocol/block_io.h"
+#include "uefi/protocol/shell_dynamic_command.h"
+
+namespace shell::debug1 {
+namespace {
+
+std::vector<uint8_t> Counting(size_t size, uint8_t first = 0)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t index = 0; index < size; index++)
+        bytes[index] = static_cast<uint8_t>(first + index);
+    return bytes;
+}
+
+std::vector<uint8_t> ImageBytes()
+{
+    const Bytes all = Image().Lines.All();
+    return {all.begin(), all.end()};
+}
+
+std::string Message()
+{
+    const WideView message = StatusBarMessage();
+    return {message.begin(), message.end()};
+}
+
+class HexImageTest : public testing::Test, public Firmware {
+protected:
+    HexImageTest()
+    {
+        gHexEditor.ScreenRows = 25;
+        gHexEditor.ScreenColumns = 80;
+    }
+    ~HexImageTest() override { gHexEditor = {}; }
+
+    // Starts a shell whose FS0: is a volume of `sectors` sectors that mtools filled by `script`,
+    // run with $f naming the volume, and calls `work` as a command of that shell.
+    void InShell(size_t sectors, const std::string& script, FunctionRef<void()> work);
+
+    // Runs a shell command line, or mtools with $f naming the volume.
+    void Run(const char16_t* line) { shell_->Execute(&gImageHandle, line, nullptr, &status_); }
+    std::string Mtools(const std::string& script);
+
+    std::vector<uint8_t> Volume;
+    EFI_HANDLE Disk = nullptr;
+
+private:
+    struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
+        FunctionRef<void()> Work;
+        HexImageTest* Test;
+    };
+
+    EFI_SHELL_PROTOCOL* shell_ = nullptr;
+    EFI_STATUS status_ = EFI_SUCCESS;
+};
+
+std::string HexImageTest::Mtools(const std::string& script)
+{
+    char name[] = "/tmp/hexeditXXXXXX";
+    const int descriptor = mkstemp(name);
+    std::FILE* file = fdopen(descriptor, "w+b");
+    std::fwrite(Volume.data(), 1, Volume.size(), file);
+    std::fflush(file);
+    const std::string command = "f=" + std::string(name) + "; " + script;
+    std::FILE* output = popen(command.c_str(), "r");
+    std::string text;
+    for (int character; (character = std::fgetc(output)) != EOF;)
+        text += static_cast<char>(character);
+    pclose(output);
+    std::rewind(file);
+    EXPECT_EQ(std::fread(Volume.data(), 1, Volume.size(), file), Volume.size());
+    std::fclose(file);
+    std::remove(name);
+    return text;
+}
+
+void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
+{
+    Load("Storage");
+    Volume.assign(sectors * 512, 0);
+    Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
+    Disk = AddDisk(Volume);
+    gBootServices->ConnectController(Disk, nullptr, nullptr, true);
+
+    const auto handler = [](EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
+                            EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell) {
+        auto* command = static_cast<COMMAND*>(self);
+        command->Test->shell_ = shell;
+        BindShellLibrary(gImageHandle);
+        command->Test->Run(u"fs0:");
+        command->Work();
+        return SHELL_SUCCESS;
+    };
+    COMMAND command = {{u"work", handler}, work, this};
+    EFI_HANDLE handle = nullptr;
+    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
+                                            &command);
+    ASSERT_TRUE(Start("Shell", u"shell -nonest -nomap -exit work"));
+    ASSERT_NE(shell_, nullptr);
+}
+
+TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
+{
+    struct CASE {
+        size_t Size, Lines, LastLineSize;
+    };
+    for (const CASE& test : {CASE{0, 1, 0}, CASE{16, 2, 0}, CASE{17, 2, 1}, CASE{40, 3, 8}}) {
+        const std::vector<uint8_t> bytes = Counting(test.Size);
+        ASSERT_TRUE(Image().Lines.Assign(bytes));
+        EXPECT_EQ(Image().Lines.LineCount(), test.Lines) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines), test.LastLineSize) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines + 1), 0u);
+    }
+}
+
+TEST_F(HexImageTest, DeletingARangeMovesTheCursorOffIt)
+{
+    struct CASE {
+        size_t Cursor, Offset, Count, After;
+    };
+    const CASE cases[] = {
+        {3, 10, 4, 3},    // before the range: stays
+        {12, 10, 4, 10},  // inside: to its start
+        {20, 10, 4, 16},  // behind: moves down with its byte
+        {40, 30, 10, 30}, // at the end: stays at the end
+    };
+    for (const CASE& test : cases) {
+        ASSERT_TRUE(Image().Lines.Assign(Counting(40)));
+        HexCursorMoveToOffset(test.Cursor);
+        uint8_t saved[16] = {};
+        ASSERT_EQ(HexImageDeleteRange(test.Offset, test.Count, {saved, test.Count}), EFI_SUCCESS);
+        EXPECT_EQ(HexCursorOffset(), test.After) << test.Cursor;
+        EXPECT_EQ(saved[0], test.Offset);
+        EXPECT_EQ(Image().Lines.Size(), 40 - test.Count);
+        if (test.Offset + test.Count < 40)
+            EXPECT_EQ(Image().Lines.At(test.Offset), test.Offset + test.Count);
+    }
+}
+
+TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
+    for (const auto& [offset, count] : {std::pair<size_t, size_t>{28, 8}, {SIZE_MAX, 2}, {33, 0}}) {
+        EXPECT_EQ(HexImageDeleteRange(offset, count), EFI_INVALID_PARAMETER);
+        EXPECT_EQ(ImageBytes(), Counting(32));
+    }
+}
+
+TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+    HexCursorMoveToOffset(18);
+    const uint8_t bytes[] = {0xAA, 0xBB};
+    ASSERT_EQ(HexImageInsertBytes(5, bytes), EFI_SUCCESS);
+    EXPECT_EQ(HexCursorOffset(), 20u);
+    EXPECT_EQ(Image().Lines.At(5), 0xAA);
+    EXPECT_EQ(Image().Lines.At(20), 18);
+    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{2, 5}));
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{3, HexDigitColumn(5)}));
+}
+
+TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
+    HexCursorMoveToOffset(0);
+    HexCursorMoveTo(23, 1, true); // the last text row shows line 23
+    EXPECT_EQ(Image().LowVisibleRow, 1u);
+    HexCursorMoveTo(24, 1, true);
+    EXPECT_EQ(Image().LowVisibleRow, 2u);
+    EXPECT_EQ(Image().DisplayPosition.Row, 24u);
+    HexCursorMoveTo(1, 3, false);
+    EXPECT_EQ(Image().LowVisibleRow, 1u);
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
+}
+
+// Memory that CPU I/O 2 reaches: the test's own, at its real address.
+EFI_STATUS ReadMemory(EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH, uint64_t address, size_t count,
+                      void* buffer)
+{
+    CopyBytes({static_cast<uint8_t*>(buffer), count}, BytesAt(PointerTo(address), count));
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS WriteMemory(EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH, uint64_t address, size_t count,
+                       const void* buffer)
+{
+    CopyBytes({static_cast<uint8_t*>(PointerTo(address)), count}, BytesAt(buffer, count));
+    return EFI_SUCCESS;
+}
+
+TEST_F(HexImageTest, MemoryIsSavedExactlyOverItsRange)
+{
+    EFI_CPU_IO2_PROTOCOL io = {.Mem = {ReadMemory, WriteMemory}};
+    Image().MemImage.IoFncs = &io;
+    std::vector<uint8_t> memory = Counting(24, 0x40);
+    const uint64_t address = AddressOf(memory.data());
+
+    ASSERT_EQ(MemImageRead(address, 20, false), EFI_SUCCESS);
+    EXPECT_EQ(Message(), "2 Lines Read");
+    ASSERT_TRUE(Image().Lines.AppendByte(0x99));
+    Image().Lines.At(19) = 0x11;
+    Image().Modified = true;
+    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    std::vector<uint8_t> expected = Counting(24, 0x40);
+    expected[19] = 0x11;
+    EXPECT_EQ(memory, expected); // the appended byte stays out
+
+    // A shortened image is padded with zeros.
+    ASSERT_EQ(HexImageDeleteRange(0, 2), EFI_SUCCESS);
+    Image().Modified = true;
+    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    expected = Counting(17, 0x42);
+    for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
+        expected.push_back(tail);
+    EXPECT_EQ(memory, expected);
+}
+
+TEST_F(HexImageTest, AMemoryRangeThatWrapsIsNotRead)
+{
+    EFI_CPU_IO2_PROTOCOL io = {.Mem = {ReadMemory, WriteMemory}};
+    Image().MemImage.IoFncs = &io;
+    EXPECT_EQ(MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(Message(), "Memory Specified Not Accessible");
+    EXPECT_EQ(Image().BufferType, HexBufferNone);
+}
+
+// A disk that insists on buffers aligned to 4 KiB, as some controllers do.
+EFI_BLOCK_IO_PROTOCOL gAligned = {};
+
+void InsistOnAlignment(EFI_BLOCK_IO_PROTOCOL& disk)
+{
+    gAligned = disk;
+    disk.Media->IoAlign = 4096;
+    disk.ReadBlocks = [](EFI_BLOCK_IO_PROTOCOL* self, uint32_t id, EFI_LBA lba, size_t size,
+                         void* at) {
+        TRY(Require(IsAligned(AddressOf(at), 4096), EFI_INVALID_PARAMETER));
+        return gAligned.ReadBlocks(self, id, lba, size, at);
+    };
+    disk.WriteBlocks = [](EFI_BLOCK_IO_PROTOCOL* self, uint32_t id, EFI_LBA lba, size_t size,
+                          const void* at) {
+        TRY(Require(IsAligned(AddressOf(at), 4096), EFI_INVALID_PARAMETER));
+        return gAligned.WriteBlocks(self, id, lba, size, at);
+    };
+}
+
+TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
+{
+    InShell(64, "true", [&] {
+        InsistOnAlignment(*ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Disk));
+        ASSERT_EQ(DiskImageRead(u"blk0", 63, 1, false), EFI_SUCCESS) << Message();
+        EXPECT_EQ(Message(), "33 Lines Read");
+
+        struct CASE {
+            const char16_t* Device;
+            uint64_t Offset, Count;
+            EFI_STATUS Status;
+            const char* Message;
+        };
+        const CASE cases[] = {
+            {u"blk0", 63, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 64, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 0, 0, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", UINT64_MAX, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 1, UINT64_MAX / 256, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"nosuch", 0, 1, EFI_INVALID_PARAMETER, "Cannot Find Device"},
+        };
+        for (const CASE& test : cases) {
+            EXPECT_EQ(HexImageRead({HexBufferDisk, test.Device, test.Offset, test.Count}, false),
+                      test.Status);
+            EXPECT_EQ(Message(), test.Message);
+            // What failed to read changed nothing: a save still goes to the block read last.
+            EXPECT_EQ(HexCurrentSource().Offset, 63u);
+            EXPECT_EQ(Image().Lines.Size(), 512u);
+        }
+
+        const std::vector<uint8_t> before = Volume;
+        Image().Lines.At(5) = 0x5A;
+        Image().Modified = true;
+        ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+        EXPECT_FALSE(Image().Modified);
+        for (size_t index = 0; index < Volume.size(); index++) {
+            if (index != 63 * 512 + 5)
+                ASSERT_EQ(Volume[index], before[index]) << index;
+        }
+        EXPECT_EQ(Volume[63 * 512 + 5], 0x5A);
+    });
+}
+
+constexpr char kFillVolume[] =
+    "printf old | mcopy -i $f - ::a.bin && "
+    "free=$(mdir -i $f :: | awk '/bytes free/{$NF=\"\";$(NF-1)=\"\"; gsub(/ /,\"\"); print}') && "
+    "head -c $free /dev/zero | mcopy -i $f - ::fill";
+
+TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
+{
+    InShell(128, kFillVolume, [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        const std::vector<uint8_t> more(4096, 0x77);
+        ASSERT_EQ(HexImageInsertBytes(3, more), EFI_SUCCESS);
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
+        EXPECT_EQ(Message(), "Write File Failed");
+        EXPECT_TRUE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
+    EXPECT_EQ(Mtools("mdir -b -i $f ::"), "::/a.bin\n::/fill\n");
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +h +s ::a.bin", [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        const uint8_t bytes[] = {'n', 'e', 'w', ' '};
+        ASSERT_EQ(HexImageInsertBytes(0, bytes), EFI_SUCCESS);
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_SUCCESS);
+        EXPECT_EQ(Message(), "1 Lines Written");
+        EXPECT_FALSE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "new old");
+    EXPECT_EQ(Mtools("mattrib -i $f ::a.bin"), "  A  SH      ::/a.bin\n");
+    EXPECT_EQ(Mtools("mdir -b -a -i $f ::"), "::/a.bin\n");
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+TEST_F(HexImageTest, AReadOnlyFileIsRefusedAsAFailure)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        EXPECT_TRUE(Image().FileImage.ReadOnly);
+        Image().Lines.At(0) = 'O';
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_ACCESS_DENIED);
+        EXPECT_EQ(Message(), "Read Only File Can Not Be Saved");
+        EXPECT_TRUE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
+}
+
+} // namespace
+} // namespace shell::debug1
