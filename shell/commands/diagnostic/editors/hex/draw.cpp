@@ -1,0 +1,145 @@
+// Drawing the image: an offset, two groups of eight bytes and their characters on each row.
+//
+// A row goes out as at most three pieces, before, in and behind the selected block, since each
+// print costs a cursor move on a serial terminal.
+#include "base/dxe/tables.h"
+#include "base/format.h"
+#include "shell/commands/diagnostic/editors/hex/draw.h"
+
+namespace shell::debug1 {
+namespace {
+
+// 0-based columns of a row.
+constexpr size_t kRowWidth = kHexAsciiColumn + kHexBytesPerLine;
+constexpr size_t kOffsetWidth = kHexFirstDigitColumn - 1;
+
+EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Screen()
+{
+    return *gSystemTable->ConOut;
+}
+
+size_t NormalAttribute()
+{
+    return gHexEditor.ColorAttributes & 0x7F;
+}
+
+size_t SelectedAttribute()
+{
+    const size_t normal = gHexEditor.ColorAttributes & 0xFF;
+    return ((normal & 0x0F) << 4 | normal >> 4) & 0x7F;
+}
+
+// Control characters would steer the terminal, so they show as dots, as does what has no glyph.
+char16_t Printable(uint8_t byte)
+{
+    return byte < 0x20 || (byte >= 0x7F && byte < 0xA0) ? u'.' : char16_t(byte);
+}
+
+// Writes columns [first, last) of `row` (0-based) in the attribute.
+void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t attribute)
+{
+    if (first >= last)
+        return;
+    char16_t piece[kRowWidth + 1];
+    CopyBytes(MutableBytes(reinterpret_cast<uint8_t*>(piece), sizeof(piece)),
+              BytesAt(text + first, (last - first) * sizeof(char16_t)));
+    piece[last - first] = 0;
+    Screen().SetAttribute(&Screen(), attribute);
+    Screen().SetCursorPosition(&Screen(), first, row);
+    Screen().OutputString(&Screen(), piece);
+}
+
+} // namespace
+
+HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
+{
+    const size_t start = gHexEditor.SelectStart;
+    const size_t end = gHexEditor.SelectEnd;
+    if (start == 0 || end == 0)
+        return {};
+    const size_t startLine = (start - 1) / kHexBytesPerLine + 1;
+    const size_t endLine = (end - 1) / kHexBytesPerLine + 1;
+    if (line < startLine || line > endLine)
+        return {};
+    return {line == startLine ? (start - 1) % kHexBytesPerLine + 1 : 1,
+            line == endLine ? (end - 1) % kHexBytesPerLine + 1 : kHexBytesPerLine};
+}
+
+bool HexCellSelected(size_t row, size_t column)
+{
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().LowVisibleRow + row - 2);
+    return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
+           column <= HexDigitColumn(selected.Last) + 1;
+}
+
+void HexLineDraw(size_t line, size_t row)
+{
+    const std::span<const uint8_t> bytes = Image().Lines.Line(line);
+    char16_t text[kRowWidth + 1];
+    for (char16_t& cell : text)
+        cell = u' ';
+    WideFormat({text, kOffsetWidth + 1}, u"%08X", (line - 1) * kHexBytesPerLine);
+    text[kOffsetWidth - 1] = u' ';
+    for (size_t index = 0; index < bytes.size(); index++) {
+        char16_t digits[3];
+        WideFormat(digits, u"%02x", bytes[index]);
+        const size_t column = HexDigitColumn(index + 1) - 1;
+        text[column] = digits[0];
+        text[column + 1] = digits[1];
+        text[kHexAsciiColumn + index] = Printable(bytes[index]);
+    }
+
+    // What the mouse changes is only the hex area.
+    const size_t first = gHexEditor.MouseHandled ? kOffsetWidth : 0;
+    const size_t last = gHexEditor.MouseHandled ? kHexAsciiColumn : kRowWidth;
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
+    const size_t screenRow = row - 1;
+    if (selected.First == 0) {
+        Put(text, screenRow, first, last, NormalAttribute());
+        return;
+    }
+    const size_t from = HexDigitColumn(selected.First) - 1;
+    const size_t to = HexDigitColumn(selected.Last) + 1;
+    Put(text, screenRow, first, from, NormalAttribute());
+    Put(text, screenRow, from, to, SelectedAttribute());
+    Put(text, screenRow, to, last, NormalAttribute());
+}
+
+void HexCursorPlace()
+{
+    const HEX_POSITION& at = Image().DisplayPosition;
+    Screen().SetCursorPosition(&Screen(), at.Column - 1, at.Row - 1);
+}
+
+EFI_STATUS HexImageDraw()
+{
+    HEX_EDITOR& editor = gHexEditor;
+    const HEX_BUFFER_IMAGE& image = Image();
+    const bool scrolled = image.LowVisibleRow != editor.Snapshot.LowVisibleRow;
+    if (!editor.EditorFirst && !editor.NeedRefresh && !editor.OnlyLineNeedRefresh && !scrolled) {
+        HexCursorPlace();
+        return EFI_SUCCESS;
+    }
+
+    Screen().EnableCursor(&Screen(), false);
+    if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
+        HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
+    } else {
+        for (size_t row = 2; row < editor.ScreenRows; row++) {
+            const size_t line = image.LowVisibleRow + row - 2;
+            if (line <= image.Lines.LineCount()) {
+                HexLineDraw(line, row);
+            } else {
+                Screen().SetAttribute(&Screen(), NormalAttribute());
+                EditorBlankRow(row, editor.ScreenColumns, editor.ScreenRows);
+            }
+        }
+    }
+    Screen().SetAttribute(&Screen(), NormalAttribute());
+    HexCursorPlace();
+    editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
+    Screen().EnableCursor(&Screen(), true);
+    return EFI_SUCCESS;
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,27 @@
+// Drawing hexedit's image on the rows between the title and the status bar.
+#pragma once
+
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
+
+namespace shell::debug1 {
+
+// The bytes of a line that the selection covers, 1-based; First 0 when none.
+struct HEX_SELECTED_BYTES {
+    size_t First = 0;
+    size_t Last = 0;
+};
+HEX_SELECTED_BYTES HexSelectedBytes(size_t line);
+
+// Whether a screen cell (1-based) shows a selected byte.
+bool HexCellSelected(size_t row, size_t column);
+
+// Draws a line (1-based) on a screen row (1-based).
+void HexLineDraw(size_t line, size_t row);
+
+// Draws what changed since the snapshot, and places the cursor.
+EFI_STATUS HexImageDraw();
+void HexCursorPlace();
+
+void EditorBlankRow(size_t row, size_t lastColumn, size_t lastRow);
+
+} // namespace shell::debug1
