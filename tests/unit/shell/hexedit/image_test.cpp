@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"
 #include "uefi/protocol/block_io.h"
@@ -37,10 +38,14 @@ class HexImageTest : public testing::Test, public Firmware {
 protected:
     HexImageTest()
     {
-        gHexEditor.ScreenRows = 25;
-        gHexEditor.ScreenColumns = 80;
+        gEditorScreen.Rows = 25;
+        gEditorScreen.Columns = 80;
     }
-    ~HexImageTest() override { gHexEditor = {}; }
+    ~HexImageTest() override
+    {
+        gHexEditor = {};
+        gEditorScreen = {};
+    }
 
     // Starts a shell whose FS0: is a volume of `sectors` sectors that mtools filled by `script`,
     // run with $f naming the volume, and calls `work` as a command of that shell.

@@ -5,6 +5,7 @@
 
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "tests/support/fake_firmware.h"
 
 namespace shell::debug1 {
@@ -34,8 +35,12 @@ struct CASE {
 
 class HexKeys : public testing::Test {
 protected:
-    HexKeys() { gHexEditor.ScreenRows = 25; }
-    ~HexKeys() override { gHexEditor = {}; }
+    HexKeys() { gEditorScreen.Rows = 25; }
+    ~HexKeys() override
+    {
+        gHexEditor = {};
+        gEditorScreen = {};
+    }
 
     FakeFirmware firmware_;
 };
@@ -44,10 +49,22 @@ TEST_F(HexKeys, EditAndMove)
 {
     const CASE cases[] = {
         {"digits shift in from the right", 20, 0x12, {Char('4')}, {{0x12, 0x24}}, 20, 0x12, false},
-        {"the second digit ends the byte", 20, 0x12, {Char('4'), Char('1')}, {{0x12, 0x41}}, 20, 0x13},
+        {"the second digit ends the byte",
+         20,
+         0x12,
+         {Char('4'), Char('1')},
+         {{0x12, 0x41}},
+         20,
+         0x13},
         {"a digit at the end adds a byte", 20, 20, {Char('a')}, {{20, 0x0A}}, 21, 20, false},
-        {"a full last line gets a new one", 15, 15, {Char('1'), Char('2'), Char('3')},
-         {{15, 0x12}, {16, 0x03}}, 17, 16, false},
+        {"a full last line gets a new one",
+         15,
+         15,
+         {Char('1'), Char('2'), Char('3')},
+         {{15, 0x12}, {16, 0x03}},
+         17,
+         16,
+         false},
         {"other characters do nothing", 20, 3, {Char('g'), Char(' '), Char('\t')}, {{3, 3}}, 20, 3},
         {"Backspace removes the byte before", 20, 5, {Char('\b')}, {{4, 5}}, 19, 4},
         {"Backspace at the start does nothing", 20, 0, {Char('\b')}, {{0, 0}}, 20, 0},

@@ -2,9 +2,9 @@
 //
 // A row goes out as at most three pieces, before, in and behind the selected block, since each
 // print costs a cursor move on a serial terminal.
-#include "base/dxe/tables.h"
-#include "base/format.h"
 #include "shell/commands/diagnostic/editors/hex/draw.h"
+#include "base/format.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 namespace {
@@ -13,26 +13,16 @@ namespace {
 constexpr size_t kRowWidth = kHexAsciiColumn + kHexBytesPerLine;
 constexpr size_t kOffsetWidth = kHexFirstDigitColumn - 1;
 
-EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Screen()
-{
-    return *gSystemTable->ConOut;
-}
-
 size_t NormalAttribute()
 {
-    return gHexEditor.ColorAttributes & 0x7F;
+    return gEditorScreen.Colours;
 }
 
+// The selected block has the editor's colours the other way round.
 size_t SelectedAttribute()
 {
-    const size_t normal = gHexEditor.ColorAttributes & 0xFF;
-    return ((normal & 0x0F) << 4 | normal >> 4) & 0x7F;
-}
-
-// Control characters would steer the terminal, so they show as dots, as does what has no glyph.
-char16_t Printable(uint8_t byte)
-{
-    return byte < 0x20 || (byte >= 0x7F && byte < 0xA0) ? u'.' : char16_t(byte);
+    const size_t normal = gEditorScreen.Colours & 0xFF;
+    return (normal & 0x0F) << 4 | normal >> 4;
 }
 
 // Writes columns [first, last) of `row` (0-based) in the attribute.
@@ -40,13 +30,8 @@ void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t att
 {
     if (first >= last)
         return;
-    char16_t piece[kRowWidth + 1];
-    CopyBytes(MutableBytes(reinterpret_cast<uint8_t*>(piece), sizeof(piece)),
-              BytesAt(text + first, (last - first) * sizeof(char16_t)));
-    piece[last - first] = 0;
-    Screen().SetAttribute(&Screen(), attribute);
-    Screen().SetCursorPosition(&Screen(), first, row);
-    Screen().OutputString(&Screen(), piece);
+    SetAttribute(attribute);
+    WriteAt(first, row, {text + first, last - first});
 }
 
 } // namespace
@@ -86,7 +71,7 @@ void HexLineDraw(size_t line, size_t row)
         const size_t column = HexDigitColumn(index + 1) - 1;
         text[column] = digits[0];
         text[column + 1] = digits[1];
-        text[kHexAsciiColumn + index] = Printable(bytes[index]);
+        text[kHexAsciiColumn + index] = ShownCharacter(bytes[index]);
     }
 
     // What the mouse changes is only the hex area.
@@ -108,7 +93,7 @@ void HexLineDraw(size_t line, size_t row)
 void HexCursorPlace()
 {
     const HEX_POSITION& at = Image().DisplayPosition;
-    Screen().SetCursorPosition(&Screen(), at.Column - 1, at.Row - 1);
+    PlaceCursor(at.Column - 1, at.Row - 1);
 }
 
 EFI_STATUS HexImageDraw()
@@ -121,24 +106,24 @@ EFI_STATUS HexImageDraw()
         return EFI_SUCCESS;
     }
 
-    Screen().EnableCursor(&Screen(), false);
+    ShowCursor(false);
     if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
-        for (size_t row = 2; row < editor.ScreenRows; row++) {
+        for (size_t row = 2; row < gEditorScreen.Rows; row++) {
             const size_t line = image.LowVisibleRow + row - 2;
             if (line <= image.Lines.LineCount()) {
                 HexLineDraw(line, row);
             } else {
-                Screen().SetAttribute(&Screen(), NormalAttribute());
-                EditorBlankRow(row, editor.ScreenColumns, editor.ScreenRows);
+                SetAttribute(NormalAttribute());
+                EditorBlankRow(row);
             }
         }
     }
-    Screen().SetAttribute(&Screen(), NormalAttribute());
+    SetAttribute(NormalAttribute());
     HexCursorPlace();
     editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
-    Screen().EnableCursor(&Screen(), true);
+    ShowCursor(true);
     return EFI_SUCCESS;
 }
 

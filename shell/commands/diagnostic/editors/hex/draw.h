@@ -22,6 +22,4 @@ void HexLineDraw(size_t line, size_t row);
 EFI_STATUS HexImageDraw();
 void HexCursorPlace();
 
-void EditorBlankRow(size_t row, size_t lastColumn, size_t lastRow);
-
 } // namespace shell::debug1

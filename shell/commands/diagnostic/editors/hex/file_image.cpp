@@ -1,25 +1,26 @@
 // A file as hexedit's source: read whole, and saved through a new file that replaces it.
-#include "shell/commands/diagnostic/editors/hex/file_save.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/support/collation.h"
 #include "shell/support/file_search.h"
+#include "shell/support/shell_file.h"
 
 namespace shell::debug1 {
 
 EFI_STATUS FileImageRead(WideView name, bool quiet)
 {
-    bool readOnly = false;
-    Result<PoolArray<uint8_t>> contents = LoadWholeFile(name, readOnly);
-    if (!contents)
-        return HexFail(contents.Status(), u"Read error on file %s: %r", name, contents.Status());
+    WHOLE_FILE contents;
+    LOAD_PROBLEM problem = LOAD_PROBLEM::None;
+    const EFI_STATUS status = LoadWholeFile(name, contents, problem);
+    if (IsError(status))
+        return HexFail(status, u"Read error on file %s: %r", name, status);
 
     HexImage lines;
     WideString copy(name);
-    if (!lines.Assign(contents->Span()) || !copy)
+    if (!lines.Assign(contents.Bytes.Span()) || !copy)
         return HexFail(EFI_OUT_OF_RESOURCES, u"Error parsing file.");
 
-    HEX_FILE_IMAGE& file = Image().FileImage;
-    file = {std::move(copy), contents->Size(), readOnly};
+    Image().FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
     return HexImageAccept(std::move(lines), HexBufferFile, quiet);
 }
 
@@ -38,7 +39,13 @@ EFI_STATUS FileImageSave(WideView name)
     if (NameIsDirectory(name) == EFI_SUCCESS)
         return HexFail(EFI_LOAD_ERROR, u"Directory Can Not Be Saved");
 
-    TRY(ReplaceFileContents(name, image.Lines.All()));
+    const auto write = [&](SHELL_FILE_HANDLE file) {
+        const EFI_STATUS written = LibWriteFile(file, image.Lines.All());
+        if (IsError(written))
+            StatusBarSetMessage(u"Write File Failed");
+        return written;
+    };
+    TRY(SaveFileSafely(name, write));
 
     image.Modified = false;
     HexFail(EFI_SUCCESS, u"%d Lines Written", image.Lines.LineCount());

@@ -7,7 +7,6 @@
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
 #include "uefi/protocol/cpu_io2.h"
-#include "uefi/protocol/simple_text_input_ex.h"
 
 namespace shell::debug1 {
 
@@ -85,16 +84,11 @@ struct HEX_EDITOR {
     HEX_BUFFER_IMAGE BufferImage;
     HEX_SNAPSHOT Snapshot;
     HEX_CLIPBOARD ClipBoard;
-    uint32_t ColorAttributes = 0; // the low byte: the editor's colours
-    size_t ScreenRows = 0;        // the last row
-    size_t ScreenColumns = 0;
-    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* TextInputEx = nullptr;
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
     bool NeedRefresh = false;
     bool OnlyLineNeedRefresh = false;
     bool MouseNeedRefresh = false;
-    bool MouseSupported = false;
     bool MouseHandled = false;
     bool EditorFirst = false;
     bool EditorExit = false;

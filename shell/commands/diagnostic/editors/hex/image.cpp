@@ -1,5 +1,6 @@
 // The cursor on the image, the changes that move bytes, and the choice of source.
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 
@@ -9,7 +10,7 @@ void HexCursorMoveTo(size_t row, size_t byte, bool highBits)
 {
     HEX_BUFFER_IMAGE& image = Image();
     HEX_POSITION& display = image.DisplayPosition;
-    const size_t lastVisible = image.LowVisibleRow + gHexEditor.ScreenRows - 3;
+    const size_t lastVisible = image.LowVisibleRow + gEditorScreen.Rows - 3;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
     // near the top brings the view back to line 1.
     if (row < image.LowVisibleRow) {

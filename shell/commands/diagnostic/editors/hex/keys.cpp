@@ -5,6 +5,7 @@
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 namespace {
@@ -76,7 +77,7 @@ EFI_STATUS HexCursorLeft()
 
 size_t PageLines()
 {
-    return gHexEditor.ScreenRows - 2;
+    return gEditorScreen.Rows - 2;
 }
 
 EFI_STATUS HexPageDown()
@@ -178,15 +179,14 @@ EFI_STATUS HexCharacterKey(char16_t character)
     case u'\r':
         return EFI_SUCCESS;
     default:
-        return character >= 0x20 && character <= 0x7F ? HexTypeDigit(character)
-                                                     : UnknownCommand();
+        return character >= 0x20 && character <= 0x7F ? HexTypeDigit(character) : UnknownCommand();
     }
 }
 
 // By scan code; Insert has no work here.
 constexpr EFI_STATUS (*kMovementKeys[])() = {
-    nullptr,     HexCursorUp,  HexCursorDown, HexCursorRight, HexCursorLeft, HexLineStart,
-    HexLineEnd,  nullptr,      HexDeleteKey,  HexPageUp,      HexPageDown,
+    nullptr,    HexCursorUp, HexCursorDown, HexCursorRight, HexCursorLeft, HexLineStart,
+    HexLineEnd, nullptr,     HexDeleteKey,  HexPageUp,      HexPageDown,
 };
 
 } // namespace

@@ -3,14 +3,12 @@
 
 #include "base/format.h"
 #include "shell/commands/diagnostic/editors/hex/hex_editor.h"
+#include "shell/commands/diagnostic/editors/shared/bars.h"
 
 namespace shell::debug1 {
 
 // Makes `lines` the image of a source of `kind`, with the cursor at its start.
 EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
-
-EFI_STATUS StatusBarSetMessage(WideView text);
-WideView StatusBarMessage();
 
 // Shows the message, and gives `status`.
 EFI_STATUS HexFail(EFI_STATUS status, AnyText format, const auto&... arguments)
