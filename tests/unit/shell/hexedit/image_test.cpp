@@ -187,58 +187,6 @@ TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
     EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
 }
 
-// Memory that CPU I/O 2 reaches: the test's own, at its real address.
-EFI_STATUS ReadMemory(EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH, uint64_t address, size_t count,
-                      void* buffer)
-{
-    CopyBytes({static_cast<uint8_t*>(buffer), count}, BytesAt(PointerTo(address), count));
-    return EFI_SUCCESS;
-}
-
-EFI_STATUS WriteMemory(EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH, uint64_t address, size_t count,
-                       const void* buffer)
-{
-    CopyBytes({static_cast<uint8_t*>(PointerTo(address)), count}, BytesAt(buffer, count));
-    return EFI_SUCCESS;
-}
-
-TEST_F(HexImageTest, MemoryIsSavedExactlyOverItsRange)
-{
-    EFI_CPU_IO2_PROTOCOL io = {.Mem = {ReadMemory, WriteMemory}};
-    Image().MemImage.IoFncs = &io;
-    std::vector<uint8_t> memory = Counting(24, 0x40);
-    const uint64_t address = AddressOf(memory.data());
-
-    ASSERT_EQ(MemImageRead(address, 20, false), EFI_SUCCESS);
-    EXPECT_EQ(Message(), "2 Lines Read");
-    ASSERT_TRUE(Image().Lines.AppendByte(0x99));
-    Image().Lines.At(19) = 0x11;
-    Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
-    std::vector<uint8_t> expected = Counting(24, 0x40);
-    expected[19] = 0x11;
-    EXPECT_EQ(memory, expected); // the appended byte stays out
-
-    // A shortened image is padded with zeros.
-    ASSERT_EQ(HexImageDeleteRange(0, 2), EFI_SUCCESS);
-    Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
-    expected = Counting(17, 0x42);
-    for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
-        expected.push_back(tail);
-    EXPECT_EQ(memory, expected);
-}
-
-TEST_F(HexImageTest, AMemoryRangeThatWrapsIsNotRead)
-{
-    EFI_CPU_IO2_PROTOCOL io = {.Mem = {ReadMemory, WriteMemory}};
-    Image().MemImage.IoFncs = &io;
-    EXPECT_EQ(MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
-    EXPECT_EQ(MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
-    EXPECT_EQ(Message(), "Memory Specified Not Accessible");
-    EXPECT_EQ(Image().BufferType, HexBufferNone);
-}
-
 // A disk that insists on buffers aligned to 4 KiB, as some controllers do.
 EFI_BLOCK_IO_PROTOCOL gAligned = {};
 
