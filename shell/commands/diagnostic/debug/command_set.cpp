@@ -20,6 +20,7 @@ constexpr const COMMAND* kCommands[] = {
     &kSmbiosView,
     &kDmpstore,
     &kDblk,
+    &kEdit,
 };
 // clang-format on
 constexpr BUILTIN_ALIAS_ENTRY kAliases[] = {{u"dmem", u"mem"}};
