@@ -106,15 +106,38 @@ def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
 
 
 def test_a_read_only_file_is_saved_only_under_another_name(shell):
-    session = shell({"r.txt": "kept"})
+    session = shell({"r.txt": "kept", "a[1].txt": "other"})
     session.run("attrib +r r.txt")
     start(session, "r.txt")
-    session.machine.send("x")
-    session.machine.expect_screen("Read Only File Can Not Be Modified")
-    session.machine.send(ctrl("s"), "other.txt", Key.ENTER)
-    session.machine.expect_screen("1 Lines Written")
+    machine = session.machine
+    machine.send("x")
+    machine.expect_screen("Read Only File Can Not Be Modified")
+    machine.send(ctrl("s"), "a[1].txt", Key.ENTER)
+    machine.expect_screen("File exists. Overwrite (Yes/No/Cancel) ?")
+    machine.send("n", ctrl("s"), "new.txt", Key.ENTER)
+    machine.expect_screen("1 Lines Written")
+    assert "ReadOnly" not in machine.lines[0]
     leave(session)
-    assert session.disk.read("other.txt") == b"kept"
+    assert session.disk.read("new.txt") == b"kept"
+    assert re.search(rb" 5 .* a\[1\]\.txt", session.disk.mtools("mdir", "::/a*"))  # mtools reads [1] as a pattern
+
+
+def test_escape_help_and_an_empty_file(shell):
+    session = shell({"empty.txt": ""})
+    start(session, "empty.txt")
+    machine = session.machine
+    assert "0 Lines Read" in machine.lines[-1] and "ASCII" in machine.lines[0]
+    machine.send(ctrl("g"))
+    machine.expect_screen("Go To Line:")
+    machine.send(Key.ESC)
+    machine.wait_until(lambda: "|INS|" in machine.lines[-1])
+    assert machine.screen.cursor.x == 0 and machine.screen.cursor.y == 1
+    machine.send(ctrl("e"))
+    machine.expect_screen("Use Ctrl-W to exit this help", "Ctrl-T        F9             File Type")
+    machine.send(ctrl("w"), "typed")
+    machine.wait_until(lambda: machine.lines[1] == "typed")
+    leave(session, "n")
+    assert session.disk.read("empty.txt") == b""
 
 
 @pytest.mark.parametrize(

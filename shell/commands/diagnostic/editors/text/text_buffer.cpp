@@ -260,8 +260,9 @@ EFI_STATUS TextBufferLoad(WideView name, bool quiet)
     buffer.FileKind = kind;
     buffer.ReadOnly = file.ReadOnly;
     ResetPositions(buffer);
+    // An empty file has no line of its own; the one that it is shown with was added for editing.
     if (!quiet)
-        StatusBarSetMessage(Format(u"%d Lines Read", file.IsNew ? 0 : buffer.NumLines()));
+        StatusBarSetMessage(Format(u"%d Lines Read", file.Bytes ? buffer.NumLines() : 0));
     return EFI_SUCCESS;
 }
 
