@@ -73,6 +73,16 @@ def test_typing_splitting_joining_cutting_pasting_and_replacing(shell):
     session.disk.check()
 
 
+def test_characters_above_ff_are_not_cut_to_fit_an_ascii_file(shell):
+    session = shell({"unicode.txt": UNICODE})
+    start(session, "unicode.txt")
+    session.machine.send(Key.F9)
+    session.machine.expect_screen(re.compile(r"ASCII +Modified"))
+    assert "Can Not Be Saved As ASCII" in save(session)
+    leave(session, "n")
+    assert session.disk.read("unicode.txt") == UNICODE
+
+
 def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     session = shell({"t.txt": "aab"})
     start(session, "t.txt")
@@ -146,7 +156,8 @@ def test_escape_help_and_an_empty_file(shell):
         ("edit a b", "edit: Too many arguments.\n", INVALID_PARAMETER),
         ("edit a<b", "edit: Invalid argument - 'a<b'\n", INVALID_PARAMETER),
         ("edit -x", "edit: Unknown flag - '-x'\n", INVALID_PARAMETER),
+        ("edit d", "edit: Directory Can Not Be Edited\n", UNSUPPORTED),
     ],
 )
 def test_what_edit_refuses(shell, line, output, status):
-    shell(board="linux").check([(line, output, status)])
+    shell({"d": None}, board="linux").check([(line, output, status)])

@@ -206,5 +206,32 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
     EXPECT_EQ(Text(3), " xab");
 }
 
+TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
+{
+    // 10 counts a millimetre: 500 counts are the screen's width or height.
+    EFI_SIMPLE_POINTER_MODE mode = {.ResolutionX = 10, .ResolutionY = 10};
+    EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
+    gEditorScreen.Pointer = &pointer;
+    Load({u"first", u"second line"});
+    gTextEditor.Snapshot();
+
+    gTextEditor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{5, 5}));
+    gTextEditor.TakePointer({.RelativeMovementX = 4});
+    EXPECT_EQ(FileBuffer().MousePosition.Column, 5u) << "a part of a cell waits for more";
+    gTextEditor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{3, 6}));
+    TextBufferDraw();
+    EXPECT_EQ(AttributeAt(5, 2), InverseOf(kNormal)) << "the marker";
+    EXPECT_EQ(Row(2), "second line");
+
+    gTextEditor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{2, 1})) << "kept in the text area";
+    gTextEditor.TakePointer(
+        {.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
+    EXPECT_EQ(File(), (TEXT_POSITION{2, 12})) << "behind the end of the line under the marker";
+    EXPECT_EQ(FileBuffer().MousePosition, Screen());
+}
+
 } // namespace
 } // namespace shell::debug1

@@ -123,6 +123,7 @@ constinit TextEditor gTextEditor;
 
 void TextEditor::Snapshot()
 {
+    MouseHandled = false;
     TEXT_SNAPSHOT& snapshot = Snapshotted;
     if (!snapshot.FileName.Reserve(Buffer.FileName.Length()))
         snapshot.FileName = {};
@@ -131,9 +132,31 @@ void TextEditor::Snapshot()
     snapshot.FileKind = Buffer.FileKind;
     snapshot.FilePosition = Buffer.FilePosition;
     snapshot.LowVisibleRange = Buffer.LowVisibleRange;
+    snapshot.MousePosition = Buffer.MousePosition;
     snapshot.FileModified = Buffer.FileModified;
     snapshot.ModeInsert = Buffer.ModeInsert;
     snapshot.ReadOnly = Buffer.ReadOnly;
+}
+
+// A click puts the cursor on the character under the marker, or behind the end of its line.
+void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+{
+    if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
+        MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
+                    Pointer.Rows(state.RelativeMovementY));
+        MouseHandled = true;
+    }
+    if (state.LeftButton) {
+        const TEXT_POSITION& marker = Buffer.MousePosition;
+        const size_t row = std::min(
+            marker.Row + Buffer.FilePosition.Row - Buffer.DisplayPosition.Row, Buffer.NumLines());
+        const size_t column = std::min(Buffer.LowVisibleRange.Column + marker.Column - 1,
+                                       Buffer.Lines[row - 1].Size() + 1);
+        TextCursorMoveTo(row, column);
+        Buffer.MousePosition = Buffer.DisplayPosition;
+        MouseHandled = true;
+    }
+    Buffer.MouseNeedRefresh |= MouseHandled;
 }
 
 EFI_STATUS TextEditor::EditKey(const EFI_INPUT_KEY& key)

@@ -364,4 +364,16 @@ EFI_STATUS TextReplaceAll(WideView search, WideView replacement, size_t offset)
     return EFI_SUCCESS;
 }
 
+// The marker stays within the text area.
+void MouseMoveBy(int32_t columns, int32_t rows)
+{
+    TEXT_POSITION& marker = FileBuffer().MousePosition;
+    const auto moved = [](size_t place, int32_t by, size_t least, size_t most) {
+        const int64_t wanted = static_cast<int64_t>(place) + by;
+        return std::clamp<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 0)), least, most);
+    };
+    marker.Column = moved(marker.Column, columns, 1, gEditorScreen.Columns);
+    marker.Row = moved(marker.Row, rows, 2, gEditorScreen.Rows - 1);
+}
+
 } // namespace shell::debug1

@@ -153,9 +153,11 @@ void ResetPositions(TEXT_FILE_BUFFER& buffer)
     buffer.DisplayPosition = {2, 1};
     buffer.LowVisibleRange = {1, 1};
     buffer.FilePosition = {1, 1};
+    buffer.MousePosition = {2, 1};
     buffer.FileModified = false;
     buffer.NeedRefresh = true;
     buffer.OnlyLineNeedRefresh = false;
+    buffer.MouseNeedRefresh = true;
 }
 
 // The visible part of a line, padded to the screen's width, with control characters shown safely.
@@ -176,7 +178,34 @@ void TextLineDraw(const TEXT_LINE* line, size_t row)
     }
 }
 
+// The cell as the text shows it, in the given colours.
+void DrawCell(TEXT_POSITION cell, size_t attribute)
+{
+    const TEXT_FILE_BUFFER& buffer = FileBuffer();
+    const size_t line = buffer.LowVisibleRange.Row + cell.Row - 3;
+    const size_t index = buffer.LowVisibleRange.Column + cell.Column - 2;
+    const bool hasCharacter = line < buffer.NumLines() && index < buffer.Lines[line].Size();
+    const char16_t shown = hasCharacter ? ShownCharacter(buffer.Lines[line].Text[index]) : u' ';
+    SetAttribute(attribute);
+    WriteAt(cell.Column - 1, cell.Row - 1, WideView(&shown, 1));
+}
+
 } // namespace
+
+void MouseMarkerDraw()
+{
+    TEXT_FILE_BUFFER& buffer = FileBuffer();
+    if (!gEditorScreen.Pointer || !std::exchange(buffer.MouseNeedRefresh, false))
+        return;
+    const TEXT_POSITION old = gTextEditor.Snapshotted.MousePosition;
+    if (buffer.MousePosition == old && gTextEditor.MouseHandled)
+        return;
+    const size_t normal = gEditorScreen.Colours;
+    if (old.Row >= 2 && old.Row < gEditorScreen.Rows)
+        DrawCell(old, normal);
+    DrawCell(buffer.MousePosition, InverseOf(normal));
+    SetAttribute(normal);
+}
 
 Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
 {
@@ -323,6 +352,7 @@ void TextBufferDraw()
         ShowCursor(false);
         TextLineDraw(&buffer.CurrentLine(), buffer.DisplayPosition.Row);
     }
+    MouseMarkerDraw();
     TextCursorPlace();
     ShowCursor(true);
     buffer.NeedRefresh = false;

@@ -9,6 +9,7 @@
 #include "base/function_ref.h"
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/shared/keys.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 
@@ -41,6 +42,7 @@ struct TEXT_SNAPSHOT {
     uint32_t FileKind = 0;
     TEXT_POSITION FilePosition;
     TEXT_POSITION LowVisibleRange;
+    TEXT_POSITION MousePosition;
     bool FileModified = false;
     bool ModeInsert = false;
     bool ReadOnly = false;
@@ -58,6 +60,7 @@ struct TEXT_FILE_BUFFER {
     TEXT_POSITION DisplayPosition = {2, 1};
     TEXT_POSITION FilePosition = {1, 1};
     TEXT_POSITION LowVisibleRange = {1, 1};
+    TEXT_POSITION MousePosition = {2, 1}; // the screen cell of the pointer's marker
 
     bool FileModified = false;
     bool ModeInsert = true;
@@ -66,6 +69,7 @@ struct TEXT_FILE_BUFFER {
     // Which parts the next draw must redo.
     bool NeedRefresh = false;
     bool OnlyLineNeedRefresh = false;
+    bool MouseNeedRefresh = false;
 
     TEXT_LINE& CurrentLine() { return Lines[FilePosition.Row - 1]; }
     size_t NumLines() const { return Lines.Size(); }
@@ -79,11 +83,13 @@ public:
     TEXT_SNAPSHOT Snapshotted;
     TEXT_LINE Clipboard;
     bool HasClipboard = false;
-    bool First = true; // the next refresh draws everything
+    bool First = true;         // the next refresh draws everything
+    bool MouseHandled = false; // in this pass of the key loop
+    PointerScale Pointer;
 
     void Snapshot() override;
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE&) override {}
-    void KeyArrived(bool) override {}
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override;
+    void KeyArrived(bool understood) override { Buffer.MouseNeedRefresh = understood; }
     EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override;
     void Refresh() override;
     bool Modified() const override { return Buffer.FileModified; }
@@ -111,6 +117,7 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
 
 // Drawing.
 void TextBufferDraw();
+void MouseMarkerDraw();
 void TextCursorPlace();
 void TextTitleDraw();
 
@@ -129,6 +136,7 @@ EFI_STATUS EditPasteLine();
 bool TextSearch(WideView text, size_t offset);
 EFI_STATUS TextReplaceAtCursor(WideView replacement, size_t searchLength);
 EFI_STATUS TextReplaceAll(WideView search, WideView replacement, size_t offset);
+void MouseMoveBy(int32_t columns, int32_t rows);
 
 // The menu functions.
 extern const EDITOR_KEYS kTextEditorKeys;
