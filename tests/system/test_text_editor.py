@@ -145,7 +145,7 @@ def test_escape_help_and_an_empty_file(shell):
     machine.send(ctrl("e"))
     machine.expect_screen("Use Ctrl-W to exit this help", "Ctrl-T        F9             File Type")
     machine.send(ctrl("w"), "typed")
-    machine.wait_until(lambda: machine.lines[1] == "typed")
+    machine.wait_until(lambda: machine.lines[1] == "typed" and TITLE in machine.lines[0])
     leave(session, "n")
     assert session.disk.read("empty.txt") == b""
 

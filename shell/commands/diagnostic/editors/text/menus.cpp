@@ -214,10 +214,8 @@ EFI_STATUS FileType()
 EFI_STATUS Help()
 {
     ShowEditorHelp(kHelpLines);
-    TextCursorPlace();
-    FileBuffer().NeedRefresh = true;
-    FileBuffer().OnlyLineNeedRefresh = false;
-    TextBufferDraw();
+    // The help covers the title bar as well.
+    gTextEditor.First = true;
     return EFI_SUCCESS;
 }
 

@@ -225,8 +225,8 @@ Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
         i += length - 1;
         start = i + 1;
     }
-    if (start < text.Size() || text.Size() == 0 || start == text.Size())
-        TRY(Allocated(lines.Append(TRY(LineOf(text, start, text.Size(), LineEndNone)))));
+    // The rest has no line end: after a final one it is the empty last line.
+    TRY(Allocated(lines.Append(TRY(LineOf(text, start, text.Size(), LineEndNone)))));
     return lines;
 }
 
