@@ -1,5 +1,6 @@
 // Loading, saving and drawing the text editor's file.
 #include "base/format.h"
+#include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/shared/bars.h"
 #include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/commands/diagnostic/editors/shared/screen.h"
@@ -313,7 +314,7 @@ EFI_STATUS TextBufferSave(WideView name)
 
     TRY(SaveFileSafely(name, [&](SHELL_FILE_HANDLE file) {
         return WriteLines(buffer.Lines.Span(), buffer.FileKind,
-                          [file](Bytes bytes) { return LibWriteFile(file, bytes); });
+                          [file](Bytes bytes) { return WriteAll(file, bytes); });
     }));
     buffer.FileModified = false;
     StatusBarSetMessage(Format(u"%d Lines Written", buffer.NumLines()));
