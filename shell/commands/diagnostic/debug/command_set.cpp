@@ -20,6 +20,7 @@ constexpr const COMMAND* kCommands[] = {
     &kSmbiosView,
     &kDmpstore,
     &kDblk,
+    &kEdit,
     &kHexedit,
 };
 // clang-format on
