@@ -30,7 +30,8 @@ Result<HEX_SOURCE> MemoryRange(const Call& call)
     TRY(call.ExpectOperands(2, 2));
     const uint64_t offset = NumberFromText(call.Operand(0));
     const uint64_t size = NumberFromText(call.Operand(1));
-    if (offset == kNoNumber || offset >= kMemoryLimit)
+    // A number that is none reads as all ones, which lies beyond the limit as well.
+    if (offset >= kMemoryLimit)
         return call.InvalidArgument(call.Operand(0));
     if (size == 0 || size == kNoNumber || size > kMemoryLimit - offset)
         return call.InvalidArgument(call.Operand(1));
