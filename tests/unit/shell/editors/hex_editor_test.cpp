@@ -3,24 +3,11 @@
 #include "shell/commands/diagnostic/editors/hex/editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/unit/shell/editors/fake_console.h"
+#include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
 
 namespace shell::debug1 {
 namespace {
-
-std::vector<uint8_t> Counting(size_t size, uint8_t first = 0)
-{
-    std::vector<uint8_t> bytes(size);
-    for (size_t index = 0; index < size; index++)
-        bytes[index] = static_cast<uint8_t>(first + index);
-    return bytes;
-}
-
-std::vector<uint8_t> ImageBytes()
-{
-    const Bytes all = Image().Lines.All();
-    return {all.begin(), all.end()};
-}
 
 std::string Message()
 {

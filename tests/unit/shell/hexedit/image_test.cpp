@@ -8,25 +8,12 @@
 #include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"
+#include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "uefi/protocol/block_io.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell::debug1 {
 namespace {
-
-std::vector<uint8_t> Counting(size_t size, uint8_t first = 0)
-{
-    std::vector<uint8_t> bytes(size);
-    for (size_t index = 0; index < size; index++)
-        bytes[index] = static_cast<uint8_t>(first + index);
-    return bytes;
-}
-
-std::vector<uint8_t> ImageBytes()
-{
-    const Bytes all = Image().Lines.All();
-    return {all.begin(), all.end()};
-}
 
 std::string Message()
 {

@@ -174,16 +174,8 @@ EFI_STATUS HexMenuPaste()
 // A save that fails keeps the editor, so that the changes are not lost.
 EFI_STATUS HexMenuExit()
 {
-    if (!Image().Modified) {
+    if (TRY(MayLeaveChanges()))
         gHexEditor.EditorExit = true;
-        return EFI_SUCCESS;
-    }
-    const Result<char16_t> choice = Choose(u"Buffer modified. Save (Yes/No/Cancel) ? ");
-    if (!choice || *choice == u'C')
-        return EFI_SUCCESS;
-    if (*choice == u'Y')
-        TRY(HexImageSave(HexCurrentSource()));
-    gHexEditor.EditorExit = true;
     return EFI_SUCCESS;
 }
 
