@@ -134,5 +134,45 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
     EXPECT_EQ(ImageBytes(), memory);
 }
 
+// A pointer of 8 counts a millimetre: 5 counts make a column and 16 a row of 80 by 25.
+constexpr int32_t kColumn = 5, kRow = 16;
+
+TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
+{
+    EFI_SIMPLE_POINTER_MODE mode = {.ResolutionX = 8, .ResolutionY = 8, .LeftButton = true};
+    EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
+    gEditorScreen.Pointer = &pointer;
+    ASSERT_TRUE(Image().Lines.Assign(Counting(48)));
+    HexCursorMoveToOffset(0);
+    Image().MousePosition = {2, kHexFirstDigitColumn};
+    const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
+        HexEditorSnapshot();
+        HexEditorMouseInput({columns * kColumn, rows * kRow, 0, down, false});
+        HexImageDraw();
+    };
+
+    pointerDoes(3, 0, true); // onto the high digit of byte 2, and press
+    EXPECT_EQ(HexCursorOffset(), 1u);
+    pointerDoes(9, 1, true); // to byte 5 of line 2
+    pointerDoes(0, 0, false);
+    EXPECT_EQ(gHexEditor.SelectStart, 2u);
+    EXPECT_EQ(gHexEditor.SelectEnd, 21u);
+    EXPECT_EQ(HexCursorOffset(), 20u);
+    const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
+    EXPECT_EQ(AttributeAt(HexDigitColumn(2) - 1, 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(16), 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(1) - 1, 1), kNormal);
+    // The marker stands on the cursor, in the other colours.
+    EXPECT_EQ(AttributeAt(HexDigitColumn(5) - 1, 2), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(4) - 1, 2), selected);
+
+    // A block dragged backwards is none.
+    pointerDoes(0, 0, true);
+    pointerDoes(-12, -1, true);
+    pointerDoes(0, 0, false);
+    EXPECT_EQ(gHexEditor.SelectStart, 0u);
+    EXPECT_EQ(gHexEditor.SelectEnd, 0u);
+}
+
 } // namespace
 } // namespace shell::debug1

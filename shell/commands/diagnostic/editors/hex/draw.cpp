@@ -57,6 +57,22 @@ bool HexCellSelected(size_t row, size_t column)
            column <= HexDigitColumn(selected.Last) + 1;
 }
 
+HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
+{
+    // The second group begins one column later, behind the blank between the groups.
+    const size_t gap = kHexGroupGapColumn - kHexFirstDigitColumn;
+    size_t cell = column - kHexFirstDigitColumn;
+    if (cell == gap) {
+        byte = kHexBytesPerLine / 2;
+        return HEX_DIGIT::Blank;
+    }
+    if (cell > gap)
+        cell--;
+    byte = cell / 3 + 1;
+    constexpr HEX_DIGIT kDigits[] = {HEX_DIGIT::High, HEX_DIGIT::Low, HEX_DIGIT::Blank};
+    return kDigits[cell % 3];
+}
+
 void HexLineDraw(size_t line, size_t row)
 {
     const std::span<const uint8_t> bytes = Image().Lines.Line(line);
@@ -90,6 +106,39 @@ void HexLineDraw(size_t line, size_t row)
     Put(text, screenRow, to, last, NormalAttribute());
 }
 
+// A cell as it looks, or, for the marker, in the other colours.
+void DrawCell(HEX_POSITION cell, bool marker)
+{
+    const bool selected = HexCellSelected(cell.Row, cell.Column) != marker;
+    char16_t text[2] = u" ";
+    size_t byte = 0;
+    const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
+    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().LowVisibleRow + cell.Row - 2);
+    if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
+        const uint8_t value = bytes[byte - 1];
+        WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
+    }
+    SetAttribute(selected ? SelectedAttribute() : NormalAttribute());
+    WriteAt(cell.Column - 1, cell.Row - 1, text);
+}
+
+// Rows that were drawn again have lost the marker, so it is drawn again too.
+void HexMouseMarkerDraw(bool rowsDrawn)
+{
+    HEX_EDITOR& editor = gHexEditor;
+    if (!gEditorScreen.Pointer || !editor.MouseNeedRefresh)
+        return;
+    editor.MouseNeedRefresh = false;
+    const HEX_POSITION before = editor.Snapshot.MousePosition;
+    const bool moved = Image().MousePosition != before;
+    if (!moved && editor.MouseHandled && !rowsDrawn)
+        return;
+    if (moved && before.Row >= 2)
+        DrawCell(before, false);
+    DrawCell(Image().MousePosition, true);
+    SetAttribute(NormalAttribute());
+}
+
 void HexCursorPlace()
 {
     const HEX_POSITION& at = Image().DisplayPosition;
@@ -102,6 +151,7 @@ EFI_STATUS HexImageDraw()
     const HEX_BUFFER_IMAGE& image = Image();
     const bool scrolled = image.LowVisibleRow != editor.Snapshot.LowVisibleRow;
     if (!editor.EditorFirst && !editor.NeedRefresh && !editor.OnlyLineNeedRefresh && !scrolled) {
+        HexMouseMarkerDraw(false);
         HexCursorPlace();
         return EFI_SUCCESS;
     }
@@ -121,6 +171,7 @@ EFI_STATUS HexImageDraw()
         }
     }
     SetAttribute(NormalAttribute());
+    HexMouseMarkerDraw(true);
     HexCursorPlace();
     editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
     ShowCursor(true);

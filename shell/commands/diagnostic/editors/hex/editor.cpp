@@ -52,7 +52,7 @@ public:
         HexEditorSnapshot();
     }
 
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE&) override {}
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override { HexEditorMouseInput(state); }
 
     void KeyArrived(bool understood) override { gHexEditor.MouseNeedRefresh = understood; }
 

@@ -11,6 +11,10 @@ namespace shell::debug1 {
 // start or had to stop. EFI_UNSUPPORTED then.
 EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source);
 
+// The pointer's state since the last look: the marker moves, a press moves the cursor there, and
+// moving with the button down marks a block.
+void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state);
+
 // What changed since the snapshot goes to the screen.
 void HexEditorRefresh();
 void HexEditorSnapshot();

@@ -6,6 +6,7 @@
 
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "uefi/protocol/cpu_io2.h"
 
 namespace shell::debug1 {
@@ -80,10 +81,20 @@ struct HEX_CLIPBOARD {
     PoolArray<uint8_t> Buffer;
 };
 
+// A press of the left button, and the block that dragging marks from there.
+struct HEX_DRAG {
+    bool ButtonDown = false;
+    bool PressPending = false;
+    bool Dragging = false;
+    size_t PressedAt = 0; // the 1-based offset of the byte pressed
+};
+
 struct HEX_EDITOR {
     HEX_BUFFER_IMAGE BufferImage;
     HEX_SNAPSHOT Snapshot;
     HEX_CLIPBOARD ClipBoard;
+    HEX_DRAG Drag;
+    PointerScale Pointer;
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
     bool NeedRefresh = false;
