@@ -26,6 +26,10 @@ def leave(session, *answers):
 
 def test_a_disk_range_keeps_all_but_the_typed_bytes(shell):
     session = shell()
+    session.check([
+        ("hexedit -d blk0 0 zz", "hexedit: Missing argument for flag - '-d'\n", INVALID_PARAMETER),
+        ("hexedit -d blk0 0", "hexedit: Too few arguments.\n", INVALID_PARAMETER),
+    ])  # fmt: skip
     machine = session.machine
     image = session.disk.path
     last = image.stat().st_size // SECTOR - 1
