@@ -134,6 +134,34 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
     EXPECT_EQ(ImageBytes(), memory);
 }
 
+TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
+{
+    struct CASE {
+        EDITOR_FUNCTION Function;
+        std::u16string Typed;
+        EFI_STATUS Status;
+        const char* Message;
+    };
+    const CASE cases[] = {
+        {HexMenuGoToOffset, u"14\r", EFI_SUCCESS, "Invalid Offset"},
+        {HexMenuGoToOffset, u"\rxyz\r", EFI_SUCCESS, "Invalid Offset"},
+        {HexMenuOpenMemory, u"FFFFFFFF\r2\r", EFI_LOAD_ERROR, "Invalid parameter"},
+        {HexMenuOpenMemory, u"0\r0\r", EFI_SUCCESS, ""}, // size 0 asks again, then Escape
+        {HexMenuSelectStart, u"", EFI_LOAD_ERROR, "Invalid Block Start"},
+        {HexMenuPaste, u"", EFI_SUCCESS, "Nothing to Paste"},
+    };
+    for (const CASE& test : cases) {
+        ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+        HexCursorMoveToOffset(20);
+        StatusBarSetMessage(u"");
+        Type(test.Typed);
+        EXPECT_EQ(test.Function(), test.Status) << Plain(test.Typed);
+        EXPECT_EQ(Message(), test.Message) << Plain(test.Typed);
+        EXPECT_EQ(ImageBytes(), Counting(20));
+        EXPECT_FALSE(KeysLeft());
+    }
+}
+
 // A pointer of 8 counts a millimetre: 5 counts make a column and 16 a row of 80 by 25.
 constexpr int32_t kColumn = 5, kRow = 16;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/shell_library.h"
@@ -38,8 +39,13 @@ protected:
     // run with $f naming the volume, and calls `work` as a command of that shell.
     void InShell(size_t sectors, const std::string& script, FunctionRef<void()> work);
 
-    // Runs a shell command line, or mtools with $f naming the volume.
-    void Run(const char16_t* line) { shell_->Execute(&gImageHandle, line, nullptr, &status_); }
+    // Runs a shell command line and gives what it printed, or runs mtools with $f naming the
+    // volume.
+    std::string Run(const char16_t* line)
+    {
+        shell_->Execute(&gImageHandle, line, nullptr, &status_);
+        return Console();
+    }
     std::string Mtools(const std::string& script);
 
     std::vector<uint8_t> Volume;
@@ -52,6 +58,8 @@ private:
     };
 
     EFI_SHELL_PROTOCOL* shell_ = nullptr;
+
+protected:
     EFI_STATUS status_ = EFI_SUCCESS;
 };
 
@@ -286,6 +294,48 @@ TEST_F(HexImageTest, AReadOnlyFileIsRefusedAsAFailure)
         EXPECT_TRUE(Image().Modified);
     });
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
+}
+
+TEST_F(HexImageTest, TheEditorNeedsCpuIo)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin", [&] {
+        const std::string shown = Run(u"hexedit a.bin");
+        EXPECT_NE(shown.find("MainEditor init failed on BufferImage init\n"), std::string::npos);
+        EXPECT_NE(shown.find("hexedit: Initialization failed\n"), std::string::npos);
+        EXPECT_EQ(status_, EFI_UNSUPPORTED);
+    });
+}
+
+// The whole editor, typed at over the serial line: a block behind the end is not cut, and a file
+// whose save fails is not left.
+TEST_F(HexImageTest, ABlockBehindTheEndIsNotCutAndAFailedSaveIsNotLeft)
+{
+    EFI_CPU_IO2_PROTOCOL io = {};
+    EFI_HANDLE handle = nullptr;
+    ASSERT_EQ(InstallProtocols(handle, {&io}), EFI_SUCCESS);
+    InShell(128, "head -c 32 /dev/zero | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
+        Type("\x07"
+             "18\r"
+             "\x14"
+             "\x07"
+             "1F\r"
+             "\x04"
+             "\x07"
+             "14\r"
+             "\x1b[3~\x1b[3~\x1b[3~\x1b[3~"
+             "\x18"
+             "\x11"
+             "y"
+             "\x11"
+             "n");
+        const std::string shown = Run(u"hexedit a.bin");
+        EXPECT_EQ(status_, EFI_SUCCESS);
+        EXPECT_NE(shown.find("No Block is Selected"), std::string::npos);
+        EXPECT_NE(shown.find("Read Only File Can Not Be Saved"), std::string::npos);
+        EXPECT_NE(shown.find("00000010 00 00 00 00 00 00 00 00  00 00 00 00    "),
+                  std::string::npos);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin | od -v -An -tx1 | tr -d ' \n'"), std::string(64, '0'));
 }
 
 } // namespace
