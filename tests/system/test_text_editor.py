@@ -34,7 +34,7 @@ def text_rows(session):
 
 
 ASCII = b"crlf\r\nlf\ncr\rlfcr\n\rnul\0here %N and ^%\x1b[2J\t\x85end"
-UNICODE = "\ufeffunicode \u00e9\u4e2d\r\nsecond\nthird\n".encode("utf-16-le")
+UNICODE = ("\ufeff" + ASCII.decode("latin-1") + " \u00e9\u4e2d\n").encode("utf-16-le")
 FILES = {"ascii.txt": ASCII, "unicode.txt": UNICODE, "long.txt": b"x" * (3 << 20) + b"\r\nend"}
 
 
@@ -47,6 +47,15 @@ def test_files_are_saved_as_they_were_read(shell):
         assert session.disk.read(name) == content, name
     session.disk.check()
     assert sorted(session.disk.names()) == sorted(FILES)
+
+
+def test_a_new_file_gets_a_name_of_its_own_and_is_saved_in_ucs2(shell):
+    session = shell({"NewFile0.txt": "taken"})
+    session.machine.send_line("edit")
+    session.machine.expect_screen(re.compile("NewFile1.txt +UNICODE"))
+    session.machine.send("hi")
+    leave(session, "y")
+    assert session.disk.read("NewFile1.txt") == "\ufeffhi".encode("utf-16-le")
 
 
 def test_control_characters_are_drawn_as_dots(shell):
