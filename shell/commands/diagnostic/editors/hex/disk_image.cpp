@@ -25,7 +25,8 @@ Result<EFI_BLOCK_IO_PROTOCOL*> FindBlockIo(WideView device)
 Result<size_t> RangeBytes(const EFI_BLOCK_IO_MEDIA& media, uint64_t offset, uint64_t count)
 {
     const std::optional<size_t> bytes = CheckedMultiply<size_t>(media.BlockSize, count);
-    if (count == 0 || !FitsWithin(offset, count, media.LastBlock + 1) || !bytes)
+    const bool onMedium = offset <= media.LastBlock && count - 1 <= media.LastBlock - offset;
+    if (count == 0 || !onMedium || !bytes)
         return HexFail(EFI_LOAD_ERROR, u"Invalid Offset + Size");
     return *bytes;
 }

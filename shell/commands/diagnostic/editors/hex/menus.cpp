@@ -84,6 +84,19 @@ EFI_STATUS ReadOrRestore(const HEX_SOURCE& wanted, EFI_STATUS failure)
     return failure;
 }
 
+enum class OTHER_FILE : uint8_t { None, Writable, Refused };
+
+// The file is closed again before anything replaces it.
+OTHER_FILE ExistingFile(WideView name)
+{
+    const Result<ShellFile> other = OpenFileByPathName(name);
+    if (!other)
+        return OTHER_FILE::None;
+    const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*other);
+    const bool refused = !info || (info->Attribute & EFI_FILE_READ_ONLY) != 0;
+    return refused ? OTHER_FILE::Refused : OTHER_FILE::Writable;
+}
+
 EFI_STATUS SaveFileUnder(WideView name)
 {
     HEX_FILE_IMAGE& file = Image().FileImage;
@@ -92,9 +105,8 @@ EFI_STATUS SaveFileUnder(WideView name)
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
         if (file.ReadOnly)
             return StatusBarSetMessage(u"Access Denied");
-    } else if (const Result<ShellFile> other = OpenFileByPathName(name)) {
-        const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*other);
-        if (!info || (info->Attribute & EFI_FILE_READ_ONLY))
+    } else if (const OTHER_FILE other = ExistingFile(name); other != OTHER_FILE::None) {
+        if (other == OTHER_FILE::Refused)
             return StatusBarSetMessage(u"Access Denied");
         const Result<char16_t> choice = Choose(u"File exists. Overwrite (Yes/No/Cancel) ? ");
         if (!choice || *choice != u'Y')
@@ -269,9 +281,10 @@ EFI_STATUS HexMenuHelp()
         Msg::HexHelpBlank,    Msg::HexHelpRule,
     };
     ShowEditorHelp(kLines);
+    // The help covered the bars as well.
+    gHexEditor.EditorFirst = true;
     gHexEditor.OnlyLineNeedRefresh = false;
-    NeedRedraw();
-    return HexImageDraw();
+    return NeedRedraw();
 }
 
 } // namespace shell::debug1
