@@ -33,6 +33,10 @@ EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
 {
     problem = LOAD_PROBLEM::CannotCreate;
     ShellFile file = TRY(OpenFileByPathName(name, kFileCreate));
+    // Creating opens a file that is there after all, as when memory ran short while the name was
+    // looked up. Such a file is no new one, and it stays.
+    const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(file);
+    TRY(Require(info && info->FileSize == 0 && !IsDirectory(*info), EFI_ACCESS_DENIED));
     problem = LOAD_PROBLEM::CannotDelete;
     const EFI_STATUS deleted = file.Delete();
     TRY(deleted == EFI_WARN_DELETE_FAILURE ? EFI_ACCESS_DENIED : deleted);
