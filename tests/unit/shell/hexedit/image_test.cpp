@@ -6,6 +6,7 @@
 
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"
@@ -336,6 +337,48 @@ TEST_F(HexImageTest, ABlockBehindTheEndIsNotCutAndAFailedSaveIsNotLeft)
                   std::string::npos);
     });
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin | od -v -An -tx1 | tr -d ' \n'"), std::string(64, '0'));
+}
+
+// Each allocation and each write of a read, a change and a save fails in turn: the file holds its
+// old bytes or its new ones, and no memory is lost.
+TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin", [&] {
+        const auto contents = [] {
+            WHOLE_FILE file;
+            LOAD_PROBLEM problem = LOAD_PROBLEM::None;
+            EXPECT_EQ(LoadWholeFile(u"a.bin", file, problem), EFI_SUCCESS);
+            return std::string(file.Bytes.begin(), file.Bytes.end());
+        };
+        const auto edit = [] {
+            if (IsError(FileImageRead(u"a.bin", true)))
+                return;
+            ASSERT_EQ(Image().Lines.Size(), 3u);
+            Image().Lines.At(0) ^= 0x20;
+            Image().Modified = true;
+            FileImageSave(u"a.bin");
+        };
+        edit();
+        gHexEditor = {};
+        const size_t blocks = HeapBlocks.size();
+        for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+            for (size_t count = 0;; count++) {
+                const std::string before = contents();
+                fault->After(count);
+                edit();
+                const bool struck = fault->HasStruck();
+                fault->Never();
+                const std::string after = contents();
+                EXPECT_TRUE(after == before || after[0] == (before[0] ^ 0x20)) << count;
+                EXPECT_EQ(after.substr(1), "ld") << count;
+                gHexEditor = {};
+                if (!struck)
+                    break;
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
 }
 
 } // namespace
