@@ -46,11 +46,7 @@ class HexEditorLoop final : public EDITOR {
 public:
     constexpr HexEditorLoop() : EDITOR(kHexEditorKeys) {}
 
-    void Snapshot() override
-    {
-        Exit = gHexEditor.EditorExit;
-        HexEditorSnapshot();
-    }
+    void Snapshot() override { HexEditorSnapshot(); }
 
     void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override { HexEditorMouseInput(state); }
 
@@ -70,6 +66,7 @@ public:
             StatusBarSetMessage(u"Disk/Mem Buffer Length should not be changed");
             lengthWarned_ = true;
         }
+        // The menu functions, which take no arguments, leave through the editor's record.
         Exit = gHexEditor.EditorExit;
     }
 
