@@ -5,7 +5,7 @@ import re
 from harness import Key, Shell, ctrl
 
 SECTOR = 512
-INVALID_PARAMETER = 2
+INVALID_PARAMETER, UNSUPPORTED = 2, 3
 
 
 def start(session, line, shown="Lines Read"):
@@ -29,6 +29,8 @@ def test_a_disk_range_keeps_all_but_the_typed_bytes(shell):
     session.check([
         ("hexedit -d blk0 0 zz", "hexedit: Missing argument for flag - '-d'\n", INVALID_PARAMETER),
         ("hexedit -d blk0 0", "hexedit: Too few arguments.\n", INVALID_PARAMETER),
+        ("hexedit -d nosuch 0 1", re.compile("Cannot Find Device\n$"), UNSUPPORTED),
+        ("hexedit -d blk0 0x20000 1", re.compile("Invalid Offset \\+ Size\n$"), UNSUPPORTED),
     ])  # fmt: skip
     machine = session.machine
     image = session.disk.path
