@@ -62,8 +62,10 @@ protected:
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at));
     }
 
-    // Publishes the structures behind a 64-bit entry point, closed by an end structure.
-    void Publish3(uint8_t major, uint8_t minor, const std::vector<Layout>& structures)
+    // Publishes the structures behind a 64-bit entry point, closed by an end structure, and
+    // claims a maximum size that is `cut` bytes short of the table.
+    void Publish3(uint8_t major, uint8_t minor, const std::vector<Layout>& structures,
+                  size_t cut = 0)
     {
         Layout table;
         for (const Layout& structure : structures)
@@ -73,7 +75,7 @@ protected:
                    .Length = sizeof(entry3_),
                    .MajorVersion = major,
                    .MinorVersion = minor,
-                   .TableMaximumSize = static_cast<uint32_t>(table.size()),
+                   .TableMaximumSize = static_cast<uint32_t>(table.size() - cut),
                    .TableAddress = Place(table)};
         EFI_GUID guid = gSmbios3TableGuid;
         gBootServices->InstallConfigurationTable(&guid, &entry3_);
@@ -94,11 +96,14 @@ protected:
         gBootServices->InstallConfigurationTable(&guid, &entry2_);
     }
 
+    // What the command printed; the shell ends with the command's status.
     std::string Run(const std::u16string& arguments = u"")
     {
-        EXPECT_TRUE(Start("Shell", u"shell -nonest -nomap -exit smbiosview " + arguments));
+        Status = Start("Shell", u"shell -nonest -nomap -exit smbiosview " + arguments).Status();
         return Console();
     }
+
+    EFI_STATUS Status = EFI_SUCCESS;
 
 private:
     uint8_t* arena_ = nullptr;
@@ -190,6 +195,7 @@ TEST_F(SmbiosView, FieldsFollowTheVersionAndTheStructure)
     for (const GATED_CASE& test : cases) {
         Publish3(test.Major, test.Minor, {test.Structure});
         const std::string shown = Run();
+        EXPECT_EQ(Status, EFI_SUCCESS) << test.What;
         for (const std::string& text : test.Shown)
             EXPECT_NE(shown.find(text), std::string::npos) << test.What << ": " << text << shown;
         for (const std::string& text : test.Hidden)
@@ -254,6 +260,11 @@ TEST_F(SmbiosView, StructuresAreWalkedByTheirPlaceInTheTable)
               std::string::npos)
         << listed;
     EXPECT_NE(listed.find("Index=0003   Type=127   Handle=0xFEFF"), std::string::npos) << listed;
+
+    // Without its end structure within the maximum size, the table is not shown at all.
+    Publish3(3, 0, {system, board}, 1);
+    EXPECT_EQ(Run().find("Type="), std::string::npos);
+    EXPECT_EQ(Status, EFI_NOT_FOUND);
 
     // A structure shorter than its header ends the walk, however many the entry point counts.
     EFI_GUID guid = gSmbios3TableGuid;
