@@ -1,4 +1,7 @@
 // The fields of each type of SMBIOS structure.
+#include <algorithm>
+#include <utility>
+
 #include "shell/commands/diagnostic/debug/smbios/code_tables.h"
 #include "shell/commands/diagnostic/debug/smbios/field.h"
 #include "shell/support/hex_dump.h"
@@ -93,14 +96,20 @@ void InternalConnector(uint64_t type)
     kConnectorType.Display(type);
 }
 
+// The slot types whose id is the slot's number in the PCI interrupt routing table: PCI with its
+// 66 MHz, PCI-X and AGP forms, the U.2 and Mini forms of PCI Express, and PCI Express.
+constexpr std::pair<uint8_t, uint8_t> kRoutedSlotTypes[] = {
+    {0x06, 0x06}, {0x0E, 0x13}, {0x1F, 0x25}, {0xA5, 0xC6}};
+
 void SlotId(const STRUCTURE& it)
 {
-    enum : uint8_t { MicroChannel = 4, Eisa, Pci, Pcmcia };
+    enum : uint8_t { MicroChannel = 4, Eisa, Pcmcia = 7 };
     constexpr size_t kLastSlotNumber = 15;
     const size_t type = it.Number(0x05);
     const size_t id = it.Number(0x09, kWord);
-    const bool isPci = type == Pci || (type >= 0x0E && type <= 0x13) ||
-                       (type >= 0x1F && type <= 0x25) || (type >= 0xA5 && type <= 0xC6);
+    const bool isPci = std::ranges::any_of(kRoutedSlotTypes, [&](const auto& range) {
+        return range.first <= type && type <= range.second;
+    });
     Print(Msg::SmbiosSlotId);
     if (type == MicroChannel || type == Eisa) {
         Print(type == Eisa ? Msg::SmbiosEisaSlot : Msg::SmbiosMicroChannelSlot);
