@@ -274,6 +274,10 @@ TEST_F(SmbiosView, StructuresAreWalkedByTheirPlaceInTheTable)
         << listed;
     EXPECT_NE(listed.find("Index=0003   Type=127   Handle=0xFEFF"), std::string::npos) << listed;
 
+    const std::string first = Run(u"-h 1");
+    EXPECT_NE(first.find("Type=1, Handle=0x1\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Type=2,"), std::string::npos) << first;
+
     // Without its end structure within the maximum size, the table is not shown at all.
     Publish3(3, 0, {system, board}, 1);
     EXPECT_EQ(Run().find("Type="), std::string::npos);
