@@ -27,7 +27,7 @@ Layout Structure(uint8_t type, uint16_t handle, const Layout& fields,
     return structure;
 }
 
-Layout Le(uint64_t value, size_t size)
+Layout LittleEndian(uint64_t value, size_t size)
 {
     Layout bytes(size);
     for (size_t i = 0; i < size; i++)
@@ -123,8 +123,9 @@ struct GATED_CASE {
 Layout BiosInformation(uint8_t romSize, uint16_t extendedSize)
 {
     return Structure(0, 0x10,
-                     Layout{1, 2} + Le(0xE800, 2) + Layout{3, romSize} + Le(0, 8) +
-                         Layout{0, 0, 1, 2, 0xFF, 0xFF} + Le(extendedSize, 2),
+                     Layout{1, 2} + LittleEndian(0xE800, 2) + Layout{3, romSize} +
+                         LittleEndian(0, 8) + Layout{0, 0, 1, 2, 0xFF, 0xFF} +
+                         LittleEndian(extendedSize, 2),
                      {"Vendor", "1.0", "01/01/2026"});
 }
 
@@ -141,7 +142,7 @@ Layout Processor(uint16_t family2)
 TEST_F(SmbiosView, FieldsFollowTheVersionAndTheStructure)
 {
     const Layout enclosure = Structure(3, 0x30,
-                                       Layout{1, 0x83, 0, 0, 0, 3, 3, 3, 3} + Le(0, 4) +
+                                       Layout{1, 0x83, 0, 0, 0, 3, 3, 3, 3} + LittleEndian(0, 4) +
                                            Layout{0, 0, 2, 3} + Layout{1, 2, 3, 4, 5, 6, 2},
                                        {"Maker", "SKU9"});
     const GATED_CASE cases[] = {
@@ -181,21 +182,23 @@ TEST_F(SmbiosView, FieldsFollowTheVersionAndTheStructure)
          3,
          0,
          Structure(5, 0x50,
-                   Layout{3, 4, 3, 3, 0xFF} + Le(4, 2) + Le(0x100, 2) + Layout{1, 1} + Le(0x51, 2) +
-                       Layout{0x08}),
+                   Layout{3, 4, 3, 3, 0xFF} + LittleEndian(4, 2) + LittleEndian(0x100, 2) +
+                       Layout{1, 1} + LittleEndian(0x51, 2) + Layout{0x08}),
          {"(per slot): 0 MB\n", "Handle1: 0x0051\n", "Capability:\nSingle-Bit Error Correcting\n"},
          {}},
         {"a slot in the PCI routing table",
          2,
          1,
-         Structure(9, 0x90, Layout{1, 0xA5, 0x0D, 3, 3} + Le(3, 2) + Layout{0x04, 0x01}, {"J1"}),
+         Structure(9, 0x90, Layout{1, 0xA5, 0x0D, 3, 3} + LittleEndian(3, 2) + Layout{0x04, 0x01},
+                   {"J1"}),
          {"Slot Id: the slot number in the PCI interrupt routing table is: 3\n",
           "Slot characteristics 1:  Provides 3.3 volts\n"},
          {}},
         {"a slot outside it",
          2,
          1,
-         Structure(9, 0x91, Layout{1, 0x14, 0x0D, 3, 3} + Le(3, 2) + Layout{0, 0}, {"J2"}),
+         Structure(9, 0x91, Layout{1, 0x14, 0x0D, 3, 3} + LittleEndian(3, 2) + Layout{0, 0},
+                   {"J2"}),
          {"Slot Id: undefined Slot Id\n"},
          {}},
         {"strings beyond the set",
@@ -226,8 +229,9 @@ Layout EventLogStructure(uint8_t accessMethod, uint32_t address, uint16_t areaLe
 {
     constexpr uint16_t kDataOffset = 16;
     return Structure(15, 0x70,
-                     Le(areaLength, 2) + Le(0, 2) + Le(kDataOffset, 2) +
-                         Layout{accessMethod, 0x01} + Le(0, 4) + Le(address, 4) +
+                     LittleEndian(areaLength, 2) + LittleEndian(0, 2) +
+                         LittleEndian(kDataOffset, 2) + Layout{accessMethod, 0x01} +
+                         LittleEndian(0, 4) + LittleEndian(address, 4) +
                          Layout{1, 2, 2, 0x01, 0x03, 0x17, 0x00});
 }
 
@@ -235,9 +239,11 @@ TEST_F(SmbiosView, EventLogRecordsAreReadWithinTheirLengths)
 {
     const Layout header = {1, 2, 3, 4, 5, 0x10, 0x20, 0x70, 0x02, 0x40, 0x30, 0x50, 0, 0, 0, 1};
     // The third record reaches past the end of its log.
-    const Layout log = header +
-                       Record(0x01, 0x90, 0x99, Layout{3} + Le(0x1234, 2) + Le(7, 4) + Layout{0}) +
-                       Record(0x17, 0x08, 0x05, {}) + Record(0x02, 0x30, 0x05, Layout{0});
+    const Layout log =
+        header +
+        Record(0x01, 0x90, 0x99,
+               Layout{3} + LittleEndian(0x1234, 2) + LittleEndian(7, 4) + Layout{0}) +
+        Record(0x17, 0x08, 0x05, {}) + Record(0x02, 0x30, 0x05, Layout{0});
     // A record too short for its own header ends the log.
     const Layout stuck = header + Record(0x04, 0x00, 0x05, {}) + Record(0x05, 0x08, 0x05, {});
     Publish3(3, 0,
