@@ -46,8 +46,12 @@ def oem_strings(handle):
     return struct.pack("<BBHB", 11, 5, handle, 1) + b"OEM %04X " % handle + b"x" * 200 + b"\0\0"
 
 
-# A log that lies behind I/O ports, which smbiosview does not read.
-EVENT_LOG = struct.pack("<BBHHHHBBIIBBBBB", 15, 25, 0x0F00, 0x40, 0, 0x10, 0, 1, 0, 0, 1, 1, 2, 1, 0) + b"\0\0"
+# A log behind I/O ports (access method 0), which smbiosview does not read, of one event type.
+EVENT_LOG = (
+    struct.pack("<BBH", 15, 25, 0x0F00)
+    + struct.pack("<HHHBBIIB", 0x40, 0, 0x10, 0, 1, 0, 0, 1)
+    + bytes([1, 2, 1, 0, 0, 0])
+)
 
 
 def test_structures_of_a_file_are_shown_to_a_redirection_and_a_break_stops_them(shell, tmp_path):
