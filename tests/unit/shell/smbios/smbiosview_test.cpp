@@ -284,8 +284,10 @@ TEST_F(SmbiosView, StructuresAreWalkedByTheirPlaceInTheTable)
     EXPECT_NE(first.find("Type=1, Handle=0x1\n"), std::string::npos) << first;
     EXPECT_EQ(first.find("Type=2,"), std::string::npos) << first;
 
-    // Without its end structure within the maximum size, the table is not shown at all.
-    Publish3(3, 0, {system, board}, 1);
+    // The end structure must lie within the maximum size, though its strings' end need not.
+    Publish3(3, 0, {system, board}, 2);
+    EXPECT_NE(Run(u"-s").find("Type=127"), std::string::npos);
+    Publish3(3, 0, {system, board}, 3);
     EXPECT_EQ(Run().find("Type="), std::string::npos);
     EXPECT_EQ(Status, EFI_NOT_FOUND);
 
