@@ -170,3 +170,13 @@ def test_escape_help_and_an_empty_file(shell):
 )
 def test_what_edit_refuses(shell, line, output, status):
     shell({"d": None}, board="linux").check([(line, output, status)])
+
+
+def test_without_a_current_directory_edit_starts_at_the_root_on_the_path(boot, fat_disk):
+    disk = fat_disk({"a.txt": "on fs0"})
+    machine = boot(disks=[disk])
+    assert machine.run("cd") == "cd: Current directory not specified.\n"
+    machine.send_line("edit a.txt")
+    machine.expect_screen("on fs0", "1 Lines Read")
+    machine.send(ctrl("q"))
+    machine.expect_prompt()

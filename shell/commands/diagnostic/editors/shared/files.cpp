@@ -29,6 +29,8 @@ EFI_STATUS NameIsTaken(WideView name)
     return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status();
 }
 
+// Opening with create also opens a file that is there after all, when the first look failed for
+// another reason than its absence; that file must stay.
 EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
 {
     problem = LOAD_PROBLEM::CannotCreate;
@@ -36,7 +38,8 @@ EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
     // Creating opens a file that is there after all, as when memory ran short while the name was
     // looked up. Such a file is no new one, and it stays.
     const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(file);
-    TRY(Require(info && info->FileSize == 0 && !IsDirectory(*info), EFI_ACCESS_DENIED));
+    problem = LOAD_PROBLEM::CannotOpen;
+    TRY(Require(info && info->FileSize == 0 && !IsDirectory(*info), EFI_LOAD_ERROR));
     problem = LOAD_PROBLEM::CannotDelete;
     const EFI_STATUS deleted = file.Delete();
     TRY(deleted == EFI_WARN_DELETE_FAILURE ? EFI_ACCESS_DENIED : deleted);
@@ -90,12 +93,13 @@ Result<WideString> UnusedSpareName(WideView name)
     return EFI_ACCESS_DENIED;
 }
 
-// The spare file stays only when it holds the one whole copy of the text.
 EFI_STATUS WriteSpare(WideView spareName, uint64_t attributes,
                       FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
 {
     Result<ShellFile> spare = OpenFileByPathName(spareName, kFileCreate, attributes);
     if (!spare) {
+        // The name was free, so whatever a failed creation left there is ours.
+        RemoveFileByName(spareName);
         StatusBarSetMessage(u"Create File Failed");
         return EFI_LOAD_ERROR;
     }
@@ -124,9 +128,10 @@ EFI_STATUS Rename(WideView from, WideView to)
     return LibSetFileInfo(file, renamed);
 }
 
-EFI_STATUS FailToReplace(WideView spareName, bool keepSpare)
+// The spare goes only when the old file is there to take its place.
+EFI_STATUS FailToReplace(WideView name, WideView spareName)
 {
-    if (!keepSpare)
+    if (NameIsTaken(name) == EFI_SUCCESS)
         RemoveFileByName(spareName);
     StatusBarSetMessage(u"Write File Failed");
     return EFI_LOAD_ERROR;
@@ -185,13 +190,17 @@ EFI_STATUS SaveFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDL
     }
     TRY(WriteSpare(*spareName, old.Attributes, write));
 
+    // A deletion may fail after it took effect, so what counts is whether the old file is there.
     if (old.Exists) {
-        Result<ShellFile> replaced = OpenFileByPathName(name, kFileReadWrite);
-        if (!replaced || replaced->Delete() != EFI_SUCCESS)
-            return FailToReplace(*spareName, false);
+        if (Result<ShellFile> replaced = OpenFileByPathName(name, kFileReadWrite))
+            replaced->Delete();
+        if (NameIsTaken(name) == EFI_SUCCESS)
+            return FailToReplace(name, *spareName);
     }
-    if (IsError(Rename(*spareName, name)))
-        return FailToReplace(*spareName, true);
+    // Without the old file the spare holds the one copy of the text, so the rename is tried again
+    // before the text is left there.
+    if (IsError(Rename(*spareName, name)) && IsError(Rename(*spareName, name)))
+        return FailToReplace(name, *spareName);
     return EFI_SUCCESS;
 }
 

@@ -8,15 +8,20 @@
 namespace shell::debug1 {
 namespace {
 
-// A shell without a current directory starts in the root of the first directory on its path.
+// A shell without a current directory starts in the root of the first mapping on its path.
 void ChooseDirectoryFromPath()
 {
     if (CurrentDirectoryOf() || !gShellProtocol)
         return;
-    const WideView path = ViewOf(ReadShellVariable(u"path"));
-    const WideString root = Concat(MappingOf(path.substr(0, path.find(u';'))), u"\\");
-    if (root.Length() > 1)
-        gShellProtocol->SetCurDir(nullptr, root.CStr());
+    for (WideView path = ViewOf(ReadShellVariable(u"path")); !path.empty();) {
+        const size_t end = std::min(path.find(u';'), path.size());
+        const WideString root = Concat(MappingOf(path.substr(0, end)), u"\\");
+        if (root.Length() > 1) {
+            gShellProtocol->SetCurDir(nullptr, root.CStr());
+            return;
+        }
+        path.remove_prefix(std::min(end + 1, path.size()));
+    }
 }
 
 // One run of the editor: the console, the bars and the file, each given back at the end.
