@@ -11,7 +11,7 @@ import uuid
 
 import pytest
 
-from harness import Image, Network, Nic, grub_and_linux, guest_output
+from harness import Image, Key, Network, Nic, SetupScreen, grub_and_linux, guest_output
 from harness.iscsi import (
     ATTEMPT_VENDOR, GUEST, INITIATOR, OFFSETS, ORDER_VENDOR, PORT, TARGET, Tgt, attempt, in_slot,
     start_istgt, store_with, stored_attempt, wait_until,
@@ -308,3 +308,57 @@ def test_the_first_in_the_order_is_the_boot_pair(boot_linux, tgt, fat_disk, two_
     _, table = boot_linux(*attempts, order=[2, 1], **options)
     assert (table["ethernet0/ip-addr"], table["target0/flags"]) == ("192.168.78.2", "3")
     assert (table["ethernet1/ip-addr"], table["target1/flags"]) == (GUEST, "1")
+
+
+def keyword_texts(session, *keywords):
+    """What a keyword read gives for each, as text."""
+    output = session.run("keywords.efi " + " ".join(keywords))
+    return dict(re.findall(r"^([\w:]+)=(.*)$", output, re.MULTILINE))
+
+
+def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
+    """Through the setup screens, with attempt 1 logged in: the order and the secret are kept,
+    and the secret is neither shown nor read back."""
+    tgt.add(fat_disk(HELLO))
+    tools = {"form.efi": Image("ShowForm"), "keywords.efi": Image("KeywordProbe")}
+    session = start(attempt(), files=tools)
+    assert has_lun(session)
+    session.machine.send_line(f"form.efi {ORDER_VENDOR}")
+    setup = SetupScreen(session.machine).expect_title("iSCSI Configuration")
+    for _ in range(7):
+        if setup.title != "MAC Selection":
+            setup.enter("Add an Attempt")
+        setup.enter(f"MAC {Network.GUEST_MAC}")
+        setup.expect_title("Attempt Configuration")
+        setup.enter("Save Changes")
+    setup.enter(f"MAC {Network.GUEST_MAC}", message="Can not create more attempts")
+    setup.back()
+    setup.expect_title("iSCSI Configuration")
+
+    setup.enter("Attempt 8")
+    setup.pick("Authentication Type", "CHAP")
+    setup.fill("CHAP Name", ACCOUNT[0])
+    setup.fill("CHAP Secret", ACCOUNT[1])
+    setup.enter("Save Changes")
+    setup.enter("Change Attempt Order")
+    setup.enter("Change Attempt Order")
+    setup.press("-")
+    setup.press(Key.ENTER)
+    setup.enter("Commit Changes and Exit")
+    setup.enter("Delete Attempts")
+    setup.enter("Attempt 1")
+    setup.enter("Commit Changes and Exit")
+    setup.expect_title("iSCSI Configuration")
+    setup.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+    assert has_lun(session)  # the deleted attempt's session goes on until the reset
+
+    session.machine.send_line("reset")
+    session.machine.enter_shell()
+    assert lun_count(session) == 0
+    order = session.run(f"dmpstore AttemptOrder -guid {ORDER_VENDOR}")
+    assert re.search(r"DataSize = 0x07\n.*: 02 03 04 05 06 07 08 ", order), order
+    secret = keyword_texts(session, "iSCSIChapUsername:8", "iSCSIChapSecret:8")
+    assert secret == {"iSCSIChapUsername:8": ACCOUNT[0], "iSCSIChapSecret:8": ""}
+    assert stored_attempt(session.machine.variables, 8)[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
+    assert ACCOUNT[1] not in session.machine.text
