@@ -360,5 +360,6 @@ def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
     assert re.search(r"DataSize = 0x07\n.*: 02 03 04 05 06 07 08 ", order), order
     secret = keyword_texts(session, "iSCSIChapUsername:8", "iSCSIChapSecret:8")
     assert secret == {"iSCSIChapUsername:8": ACCOUNT[0], "iSCSIChapSecret:8": ""}
-    assert stored_attempt(session.machine.variables, 8)[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
+    stored = stored_attempt(session.machine.variables, 8)
+    assert stored[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
     assert ACCOUNT[1] not in session.machine.text

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/hii/packages.h"
 #include "network/iscsi/settings/attempt_store.h"
 #include "network/iscsi/settings/conversions.h"
@@ -25,6 +27,30 @@ protected:
     {
         EXPECT_TRUE(user.Sees(message)) << message;
         user.Type(" ");
+    }
+
+    // A browser tells questions apart by their ids alone, so no two of a form set may share one.
+    static bool QuestionIdsAreDistinct()
+    {
+        constexpr EFI_IFR_OP kQuestions[] = {
+            EFI_IFR_ONE_OF_OP, EFI_IFR_CHECKBOX_OP, EFI_IFR_NUMERIC_OP, EFI_IFR_PASSWORD_OP,
+            EFI_IFR_ACTION_OP, EFI_IFR_REF_OP,      EFI_IFR_STRING_OP,  EFI_IFR_ORDERED_LIST_OP};
+        const PoolArray<uint8_t> list =
+            *ExportPackageList(CollectHiiHandles(&gIscsiConfigGuid).Span().front());
+        std::set<EFI_QUESTION_ID> ids;
+        size_t questions = 0;
+        PackageReader packages(list.Span());
+        while (const std::optional<HII_PACKAGE> package = packages.Next()) {
+            IfrReader reader(package->Type == EFI_HII_PACKAGE_FORMS ? package->Body() : Bytes());
+            while (const std::optional<IFR_OPCODE> opcode = reader.Next()) {
+                if (std::find(std::begin(kQuestions), std::end(kQuestions), opcode->Code) !=
+                    std::end(kQuestions)) {
+                    ids.insert(opcode->As<EFI_IFR_QUESTION_HEADER>()->QuestionId);
+                    questions++;
+                }
+            }
+        }
+        return !ids.empty() && ids.size() == questions;
     }
 
     static Frame Order()
@@ -121,6 +147,7 @@ TEST_F(IscsiForm, EightAttemptsAreEditedOrderedAndDeleted)
         user.Enter("MAC");
         user.Enter("Save Changes");
     }
+    EXPECT_TRUE(QuestionIdsAreDistinct());
     user.Enter("MAC");
     Dismiss(user, "Can not create more attempts");
     user.Press(SCAN_ESC);
