@@ -252,12 +252,21 @@ def test_dhcp_and_dns_lead_to_the_disk(boot_linux, network, tgt, fat_disk):
 
 
 @pytest.mark.parametrize(
-    "settings", [dict(portal=Network.HOST6), dict(dhcp=1, root_path=1)], ids=["static", "DHCPv6"]
+    "settings, server",
+    [
+        (dict(portal=Network.HOST6), None),
+        (dict(dhcp=1, root_path=1), f"[{Network.HOST6}]"),
+        (dict(dhcp=1, root_path=1), "san.test"),
+    ],
+    ids=["static", "DHCPv6", "DHCPv6 and DNS"],
 )
-def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings):
+def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings, server):
     tgt.add(fat_disk(HELLO))
-    url = f"iscsi:[{Network.HOST6}]:6:3260:1:{TARGET}"
-    network.dnsmasq(*IPV6_SERVICES, f"--dhcp-option=option6:bootfile-url,{url}", leases=None)
+    url = f"iscsi:{server}:6:3260:1:{TARGET}"
+    network.dnsmasq(
+        *IPV6_SERVICES, f"--dhcp-option=option6:bootfile-url,{url}",
+        f"--address=/san.test/{Network.HOST6}", leases=None,
+    )  # fmt: skip
     session = start(attempt(ip_mode=1, **settings))
     assert has_lun(session)
     assert stored_attempt(session.machine.variables, 1)[OFFSETS["address"] :].startswith(b"\xfd\x77")
