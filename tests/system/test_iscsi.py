@@ -367,8 +367,12 @@ def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
     assert lun_count(session) == 0
     order = session.run(f"dmpstore AttemptOrder -guid {ORDER_VENDOR}")
     assert re.search(r"DataSize = 0x07\n.*: 02 03 04 05 06 07 08 ", order), order
-    secret = keyword_texts(session, "iSCSIChapUsername:8", "iSCSIChapSecret:8")
-    assert secret == {"iSCSIChapUsername:8": ACCOUNT[0], "iSCSIChapSecret:8": ""}
+    texts = keyword_texts(
+        session, "iSCSIDisplayAttemptList", "iSCSIChapUsername:8", "iSCSIChapSecret:8"
+    )
+    assert texts.pop("iSCSIDisplayAttemptList").split() == [f"Attempt:{n}" for n in range(2, 9)]
+    assert texts == {"iSCSIChapUsername:8": ACCOUNT[0], "iSCSIChapSecret:8": ""}
     stored = stored_attempt(session.machine.variables, 8)
     assert stored[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
+    assert stored_attempt(session.machine.variables, 1)[OFFSETS["in_use"]] == 0
     assert ACCOUNT[1] not in session.machine.text
