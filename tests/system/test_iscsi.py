@@ -376,3 +376,21 @@ def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
     assert stored[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
     assert stored_attempt(session.machine.variables, 1)[OFFSETS["in_use"]] == 0
     assert ACCOUNT[1] not in session.machine.text
+
+
+def test_pairs_that_do_not_fit_are_left_out_of_the_table(boot_linux, network, tgt, fat_disk):
+    """Five adapters whose attempts have the longest target name need more than 2048 bytes."""
+    name = f"{TARGET}-".ljust(223, "x")
+    tgt.add(fat_disk(grub_and_linux(SHOW_TABLE)), name=name)
+    nics, attempts = [network.nic], [attempt(target=name)]
+    for subnet in range(78, 82):
+        mac = f"52:54:00:00:00:{subnet:02x}"
+        tap = network.add_tap(f"tap{subnet}", f"192.168.{subnet}.1/24")
+        nics.append(Nic(tap.backend, f"mac={mac}"))
+        here = dict(mac=mac, address=f"192.168.{subnet}.2", portal=f"192.168.{subnet}.1")
+        attempts.append(attempt(target=name, **here))
+    _, table = boot_linux(*attempts, nics=nics)
+    names = {key: value for key, value in table.items() if key.endswith("/target-name")}
+    assert names == {f"target{pair}/target-name": name for pair in range(4)}
+    assert table["initiator/initiator-name"] == INITIATOR
+    assert (table["ethernet0/ip-addr"], table["target0/flags"]) == (GUEST, "3")
