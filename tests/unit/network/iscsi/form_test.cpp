@@ -16,10 +16,10 @@ class IscsiForm : public testing::Test, public Firmware {
 protected:
     static constexpr char kSecret[] = "twelve-chars";
 
-    static void Show()
+    static void Show(EFI_FORM_ID form = 0)
     {
         auto* browser = LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>();
-        browser->SendForm(browser, CollectHiiHandles(&gIscsiConfigGuid).Data(), 1, nullptr, 0,
+        browser->SendForm(browser, CollectHiiHandles(&gIscsiConfigGuid).Data(), 1, nullptr, form,
                           nullptr, nullptr);
     }
 
@@ -100,7 +100,7 @@ private:
 TEST_F(IscsiForm, AnAttemptMadeOnThePagesLogsIn)
 {
     Target.Reconnect();
-    FormUser user(Show);
+    FormUser user([] { Show(); });
     user.Enter("Add an Attempt");
     Dismiss(user, "please configure iSCSI initiator name first");
     user.Fill("iSCSI Initiator Name", "eui.0123");
@@ -140,7 +140,7 @@ TEST_F(IscsiForm, EightAttemptsAreEditedOrderedAndDeleted)
 {
     Target.Configure();
     auto* channel = Target.Reconnect();
-    FormUser user(Show);
+    FormUser user([] { Show(); });
     for (int added = 2; added <= kMaxAttempts; added++) {
         if (user.Title() != "MAC Selection")
             user.Enter("Add an Attempt");
@@ -230,4 +230,27 @@ TEST_F(IscsiForm, KeywordsConfigureAndKeepSecrets)
     EXPECT_EQ(Set("iSCSIAuthenticationMethod:8", uint16_t{0}), EFI_SUCCESS);
     EXPECT_EQ(Set("iSCSIBootEnable:8", uint16_t{1}), EFI_SUCCESS);
     EXPECT_TRUE(Target.Reconnect());
+}
+
+// A browser may open the attempt's page without passing through a goto, and so without an attempt.
+TEST_F(IscsiForm, AnAttemptPageWithoutAnAttemptChangesNothing)
+{
+    Target.Configure();
+    const auto slots = [] {
+        std::vector<Frame> records;
+        for (uint8_t index = 0; index <= kMaxAttempts; index++) {
+            Result<AttemptCopy> record = ReadAttempt(index);
+            const Bytes bytes = record ? BytesOf(record->Plain()) : Bytes();
+            records.emplace_back(bytes.begin(), bytes.end());
+        }
+        return records;
+    };
+    const std::vector<Frame> before = slots();
+    FormUser user([] { Show(3); });
+    ASSERT_EQ(user.Title(), "Attempt Configuration");
+    user.Pick("iSCSI Mode", "Enabled");
+    user.Fill("ISID", "F07901");
+    user.Enter("Save Changes");
+    EXPECT_EQ(Order(), Frame{1});
+    EXPECT_EQ(slots(), before);
 }
