@@ -21,6 +21,7 @@ protected:
     }
 
     EFI_STATUS Status = EFI_SUCCESS;
+    EFI_SHELL_PROTOCOL* Shell() const { return shell_; }
 
 private:
     struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
@@ -175,6 +176,26 @@ TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
                     Run((u"mv " + destination + u" fs0:\\f.txt").c_str());
                 }
                 ASSERT_TRUE(holds(u"fs0:\\f.txt")) << count;
+            }
+        }
+    });
+}
+
+// Running out of memory while a file is opened says nothing about whether it is there.
+TEST_F(ShellFailures, AFileIsFoundOrMemoryRanOut)
+{
+    InShell("", [&] {
+        for (const char16_t* name : {u"s.nsh", u"fs0:\\s.nsh"}) {
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                SHELL_FILE_HANDLE file = nullptr;
+                AllocationFault.After(count);
+                const EFI_STATUS status = Shell()->OpenFileByName(name, &file, EFI_FILE_MODE_READ);
+                struck = AllocationFault.HasStruck();
+                AllocationFault.Never();
+                if (file)
+                    Shell()->CloseFile(file);
+                EXPECT_NE(status, EFI_NOT_FOUND) << count;
             }
         }
     });
