@@ -28,6 +28,12 @@ def leave(session, answer=""):
     session.machine.expect_prompt()
 
 
+def at(machine, column, row):
+    """Whether the cursor stands there."""
+    cursor = machine.screen.cursor
+    return (cursor.x, cursor.y) == (column, row)
+
+
 def text_rows(session):
     """The text area, without the bars."""
     return session.machine.lines[1:-1]
@@ -149,8 +155,8 @@ def test_escape_help_and_an_empty_file(shell):
     machine.send(ctrl("g"))
     machine.expect_screen("Go To Line:")
     machine.send(Key.ESC)
-    machine.wait_until(lambda: "|INS|" in machine.lines[-1])
-    assert machine.screen.cursor.x == 0 and machine.screen.cursor.y == 1
+    # The status bar is drawn before the cursor goes back to the text.
+    machine.wait_until(lambda: "|INS|" in machine.lines[-1] and at(machine, 0, 1))
     machine.send(ctrl("e"))
     machine.expect_screen("Use Ctrl-W to exit this help", "Ctrl-T        F9             File Type")
     machine.send(ctrl("w"), "typed")
