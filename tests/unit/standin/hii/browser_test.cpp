@@ -23,6 +23,25 @@ protected:
     Result<EFI_BROWSER_ACTION_REQUEST> outcome = EFI_NOT_STARTED;
 };
 
+TEST_F(Browser, ShowsNoFormThatTheListLacksAndHoldsNoAnswersOutsideAForm)
+{
+    EFI_FORM_BROWSER2_PROTOCOL* browser = LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>();
+    const EFI_HII_HANDLE handle = driver.HiiHandle();
+    std::vector<EFI_STATUS> statuses;
+    const FormUser user([&] {
+        for (const auto& [formSet, form] :
+             {std::pair(&gIfrExtensionGuid, EFI_FORM_ID{0}), {&gFormSetGuid, 0x7777}})
+            statuses.push_back(
+                browser->SendForm(browser, &handle, 1, formSet, form, nullptr, nullptr));
+    });
+    EXPECT_TRUE(user.IsDone());
+    EXPECT_THAT(statuses, ElementsAre(EFI_NOT_FOUND, EFI_NOT_FOUND));
+
+    size_t size = 0;
+    EXPECT_EQ(browser->BrowserCallback(browser, &size, nullptr, true, nullptr, nullptr),
+              EFI_NOT_READY);
+}
+
 TEST_F(Browser, EditsEveryKindOfQuestionAndSavesOnRequest)
 {
     ASSERT_EQ(driver.OfferOrder(), EFI_SUCCESS);
