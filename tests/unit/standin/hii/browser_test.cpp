@@ -10,6 +10,7 @@
 
 using namespace sample;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 namespace {
 
@@ -313,11 +314,24 @@ TEST_F(Browser, WithoutMemoryAnAnswerIsSavedWholeOrNotAtAll)
 
 TEST_F(Browser, FollowsThePlatformsLanguage)
 {
-    for (const auto& [language, title] : {std::pair("fr-FR", "Exemple"), {"de-DE", "Sample"}}) {
+    const struct {
+        const char* Language;
+        const char* Title;
+        const char* Keys;
+        const char* Unsaved;
+    } cases[] = {
+        {"fr-FR", "Exemple", "F10 Enregistrer   Échap Retour", "Non enregistré"},
+        {"de-DE", "Sample", "F10 Save   Esc Back", "Unsaved changes"},
+    };
+    for (const auto& expected : cases) {
         ASSERT_EQ(WriteVariable(u"PlatformLang", gGlobalVariableGuid, kNonVolatile,
-                                BytesAt(language, NarrowSize(language))),
+                                BytesAt(expected.Language, NarrowSize(expected.Language))),
                   EFI_SUCCESS);
-        EXPECT_EQ(Open().Title(), title);
+        FormUser user = Open();
+        EXPECT_EQ(user.Title(), expected.Title);
+        user.Enter("Enabled");
+        EXPECT_TRUE(user.Sees(expected.Unsaved));
+        EXPECT_THAT(user.Console().Row(FakeConsole::kRows - 1), HasSubstr(expected.Keys));
     }
 }
 
