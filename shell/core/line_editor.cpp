@@ -118,6 +118,9 @@ class LineEditor {
 public:
     explicit LineEditor(ShownLine& line) : line_(line) {}
 
+    // Whether a key was typed that the full line had no room for.
+    bool RefusedCharacters() const { return refused_; }
+
     void Handle(EFI_INPUT_KEY key)
     {
         if (key.UnicodeChar == u'\t') {
@@ -141,6 +144,8 @@ private:
         const bool overwrites = !gShell.InsertMode && line_.Cursor() < line_.Text().size();
         if (overwrites || !line_.IsFull())
             line_.Replace(line_.Cursor(), overwrites ? 1 : 0, {&character, 1});
+        else
+            refused_ = true;
     }
 
     void HandleScanCode(uint16_t scanCode)
@@ -201,6 +206,7 @@ private:
     size_t recalled_ = kNoEntry;
     COMPLETION completion_ = {};
     size_t offered_ = 0;
+    bool refused_ = false;
 };
 
 // The page keys are dealt with here, and any other key brings the live screen back.
@@ -242,7 +248,10 @@ Result<size_t> ReadLineFromConsole(std::span<char16_t> buffer)
         buffer[0] = 0;
         return size_t{0};
     }
+    // What was typed in vain is no part of the line, so the line is not given as typed. The user
+    // recalls it from the history to shorten it.
     AddLineToHistory(line.Text());
+    TRY(Require(!editor.RefusedCharacters(), EFI_BAD_BUFFER_SIZE));
     return line.Text().size();
 }
 
