@@ -20,10 +20,9 @@ constexpr bool kAskUsbForMediaType = true;
 constexpr bool kSerializeIscsi = false;
 constexpr size_t kVendorDataLimit = 0;
 
-constexpr uint16_t kFloppyProduct = 0x0604;
-
-// Keyboard, parallel port, serial port and floppy: ACPI devices that count as no hardware.
-constexpr uint16_t kPeripheralProducts[] = {0x0301, 0x0401, 0x0501, kFloppyProduct};
+// ACPI devices that count as no hardware.
+constexpr uint16_t kPeripheralProducts[] = {kPnpKeyboard, kPnpParallelPort, kPnpSerialPort,
+                                            kPnpFloppyDrive};
 
 constexpr EFI_GUID kSasVendorGuid = "d487ddb4-008b-11d9-afdc-001083ffca4d"_guid;
 
@@ -109,7 +108,7 @@ using NAME = CONSISTENT_NAME_STATE;
 
 void SerializeAcpi(NAME& name, const ACPI_HID_DEVICE_PATH& node)
 {
-    if (node.HID != PnpId(kFloppyProduct))
+    if (node.HID != PnpId(kPnpFloppyDrive))
         return;
     name.MediaType = MediaFloppy;
     name.AppendValues({node.UID});

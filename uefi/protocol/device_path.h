@@ -33,6 +33,15 @@ constexpr uint32_t PnpId(uint16_t product)
     return uint32_t{product} << 16 | 0x41D0;
 }
 
+// The "PNPxxxx" products that device paths name.
+constexpr uint16_t kPnpKeyboard = 0x0301;
+constexpr uint16_t kPnpParallelPort = 0x0401;
+constexpr uint16_t kPnpSerialPort = 0x0501;
+constexpr uint16_t kPnpFloppyDrive = 0x0604;
+constexpr uint16_t kPnpIsaBus = 0x0A00;
+constexpr uint16_t kPnpPciRoot = 0x0A03;
+constexpr uint16_t kPnpPcieRoot = 0x0A08;
+
 struct [[gnu::packed]] PCI_DEVICE_PATH {
     static constexpr uint8_t kType = HARDWARE_DEVICE_PATH, kSubType = 1;
     EFI_DEVICE_PATH_PROTOCOL Header;
