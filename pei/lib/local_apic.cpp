@@ -16,11 +16,6 @@ constexpr uint32_t kApicBaseMsr = 0x1B;
 constexpr uint32_t kCpuidTopology = 0xB;
 
 constexpr unsigned kIdShift = 24;
-constexpr uint32_t kSoftwareEnable = 1 << 8;
-
-constexpr uint32_t kLvtVector = 0xFF;
-constexpr uint32_t kLvtMasked = 1 << 16;
-constexpr uint32_t kLvtPeriodic = 1 << 17;
 constexpr uint32_t kDivideKeptBits = 0xF4;
 
 constexpr uint32_t kDeliveryPending = 1 << 12;
@@ -60,8 +55,8 @@ void LocalApicWrite(APIC_REGISTER offset, uint32_t value)
 void EnableApicBySoftware(bool enable)
 {
     const uint32_t value = LocalApicRead(SpuriousVector);
-    if (((value & kSoftwareEnable) != 0) != enable)
-        LocalApicWrite(SpuriousVector, value ^ kSoftwareEnable);
+    if (((value & kApicSoftwareEnable) != 0) != enable)
+        LocalApicWrite(SpuriousVector, value ^ kApicSoftwareEnable);
 }
 
 void StartApicTimer(uint32_t divideValue, uint32_t initialCount, bool periodic, uint8_t vector)
