@@ -16,6 +16,14 @@ constexpr uint32_t kApicBaseMsr = 0x1B;
 constexpr uint32_t kCpuidTopology = 0xB;
 
 constexpr unsigned kIdShift = 24;
+
+// Processors of these families have no APIC base MSR.
+constexpr uint32_t kFamily486 = 4;
+constexpr uint32_t kFamilyPentium = 5;
+constexpr unsigned kFamilyShift = 8;
+constexpr unsigned kFamilyBits = 4;
+
+constexpr unsigned kProcessorsAtLevelBits = 16; // of a topology level's EBX
 constexpr uint32_t kDivideKeptBits = 0xF4;
 
 constexpr uint32_t kDeliveryPending = 1 << 12;
@@ -32,8 +40,8 @@ void WaitForDelivery()
 
 bool ApicBaseMsrPresent()
 {
-    const uint64_t family = BitField(ReadCpuid(kCpuidFeatures).Eax, 8, 4);
-    return family != 4 && family != 5;
+    const uint64_t family = BitField(ReadCpuid(kCpuidFeatures).Eax, kFamilyShift, kFamilyBits);
+    return family != kFamily486 && family != kFamilyPentium;
 }
 
 uint64_t LocalApicBase()
@@ -82,7 +90,7 @@ uint32_t CpuidApicId()
 {
     if (ReadCpuid(kCpuidVendor).Eax >= kCpuidTopology) {
         const auto topology = ReadCpuid(kCpuidTopology);
-        if (BitField(topology.Ebx, 0, 16) != 0)
+        if (BitField(topology.Ebx, 0, kProcessorsAtLevelBits) != 0)
             return topology.Edx;
     }
     return ReadCpuid(kCpuidFeatures).Ebx >> kIdShift;
