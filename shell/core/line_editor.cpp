@@ -118,7 +118,8 @@ class LineEditor {
 public:
     explicit LineEditor(ShownLine& line) : line_(line) {}
 
-    // Whether a key was typed that the full line had no room for.
+    // Whether a key was typed that the full line had no room for, and the line was not made shorter
+    // since, which the user would do in sight of what it holds.
     bool RefusedCharacters() const { return refused_; }
 
     void Handle(EFI_INPUT_KEY key)
@@ -128,12 +129,14 @@ public:
             return;
         }
         completion_ = {};
+        const size_t length = line_.Text().size();
         if (key.UnicodeChar == 0)
             HandleScanCode(key.ScanCode);
         else if (key.UnicodeChar == u'\b' && line_.Cursor() > 0)
             line_.Replace(line_.Cursor() - 1, 1, {});
         else if (key.UnicodeChar >= u' ')
             Type(key.UnicodeChar);
+        refused_ &= line_.Text().size() >= length;
     }
 
 private:
@@ -200,6 +203,7 @@ private:
     void ReplaceFrom(size_t index, WideView text)
     {
         line_.Replace(index, line_.Text().size(), text);
+        refused_ = false;
     }
 
     ShownLine& line_;

@@ -74,6 +74,8 @@ def test_a_line_longer_than_the_screen_is_not_run(shell):
     assert session.last_error() == 4
     machine.send(Key.UP, Key.UP)
     expect_line(machine, typed[:1912], 1912)
+    machine.send(Key.ESC, typed, Key.BACKSPACE * 7, "!!", Key.ENTER)  # shortened in sight of it
+    assert machine.expect_prompt().replace("\n", "").endswith("z" * 1900 + "!!")
 
 
 def test_tab_offers_each_name_in_turn(shell):
