@@ -2,6 +2,7 @@
 // searching and copying within bounds. Each pair of twins is one template.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -64,6 +65,15 @@ template <typename CHAR>
 constexpr std::basic_string_view<CHAR> ViewOf(const CHAR* text, size_t maxChars = SIZE_MAX)
 {
     return {text, LengthBounded(text, maxChars)};
+}
+
+// Without the blanks and tabs at either end.
+template <typename CHAR>
+constexpr std::basic_string_view<CHAR> TrimBlanks(std::basic_string_view<CHAR> text)
+{
+    constexpr CHAR kBlanks[] = {' ', '\t', 0};
+    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
 }
 
 // Lengths count characters without the NUL; sizes count bytes with it.

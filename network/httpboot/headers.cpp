@@ -3,22 +3,12 @@
 #include "network/httpboot/url.h"
 
 namespace httpboot {
-namespace {
-
-NarrowView WithoutBlanks(NarrowView text)
-{
-    constexpr NarrowView kBlanks = " \t";
-    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
-}
-
-} // namespace
 
 std::optional<NarrowView> LookupHeader(Headers headers, NarrowView name)
 {
     for (const EFI_HTTP_HEADER& header : headers) {
         if (NarrowCompareNoCase(ViewOf(header.FieldName), name) == 0)
-            return WithoutBlanks(ViewOf(header.FieldValue));
+            return TrimBlanks(ViewOf(header.FieldValue));
     }
     return std::nullopt;
 }
@@ -40,7 +30,7 @@ Result<CONTENT_RANGE> ContentRangeOfHeaders(Headers headers)
     constexpr NarrowView kUnit = "bytes";
     NarrowView text = LookupHeader(headers, "Content-Range").value_or("");
     TRY(Require(text.starts_with(kUnit), EFI_UNSUPPORTED));
-    text = WithoutBlanks(text.substr(kUnit.size()));
+    text = TrimBlanks(text.substr(kUnit.size()));
 
     const std::optional<uint64_t> first = WholeDecimal(TakeField(text, '-'));
     const std::optional<uint64_t> last = WholeDecimal(TakeField(text, '/'));

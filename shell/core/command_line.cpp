@@ -34,13 +34,6 @@ WideString CleanArgument(WideView written, QUOTES quotes)
 
 } // namespace
 
-WideView TrimBlanks(WideView text)
-{
-    constexpr WideView kBlanks = u" \t";
-    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-    return text.substr(0, text.find_last_not_of(kBlanks) + 1);
-}
-
 WideView SkipBlanks(WideView text)
 {
     return text.substr(std::min(text.find_first_not_of(u' '), text.size()));

@@ -11,9 +11,6 @@ constexpr char16_t kEscape = u'^';
 constexpr char16_t kQuote = u'"';
 constexpr char16_t kCommentStart = u'#';
 
-// Drops blanks and tabs at both ends.
-WideView TrimBlanks(WideView text);
-
 // Drops blanks, but not tabs, at the start.
 WideView SkipBlanks(WideView text);
 

@@ -94,7 +94,7 @@ WideString ConvertHelpQuestion(WideView text)
         if (argument->View().starts_with(u"-?")) {
             line[text.find(u'-', start)] = u' ';
             line[text.find(u'?', start)] = u' ';
-            return Concat(u"help ", TrimBlanks(line));
+            return Concat(u"help ", TrimBlanks(line.View()));
         }
     }
     return line;
@@ -105,8 +105,8 @@ WideString ConvertHelpQuestion(WideView text)
 Result<WideString> PreprocessCommandLine(WideView line)
 {
     const WideString aliased = TRY(Allocated(SubstituteAlias(TrimBlanks(line))));
-    const WideString substituted = TRY(Allocated(SubstituteVariables(TrimBlanks(aliased))));
-    return Allocated(ConvertHelpQuestion(TrimBlanks(substituted)));
+    const WideString substituted = TRY(Allocated(SubstituteVariables(TrimBlanks(aliased.View()))));
+    return Allocated(ConvertHelpQuestion(TrimBlanks(substituted.View())));
 }
 
 } // namespace shell

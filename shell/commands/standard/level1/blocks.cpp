@@ -9,7 +9,7 @@ namespace {
 
 WideView FirstWord(const SCRIPT_LINE_RECORD& line)
 {
-    WideView text = TrimBlanks(line.Text);
+    WideView text = TrimBlanks(line.Text.View());
     return TakeField(text, u' ');
 }
 
