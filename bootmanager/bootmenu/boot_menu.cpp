@@ -79,7 +79,10 @@ EFI_STATUS BootMenu::OnQuestion(const FORM_EVENT& event)
 {
     switch (event.Action) {
     case EFI_BROWSER_ACTION_FORM_OPEN:
-        return event.Question == Question::Opened ? BuildBootManagerList() : EFI_SUCCESS;
+        // The form opens even so, and the rows that it shows boot nothing.
+        if (event.Question == Question::Opened)
+            (void)BuildBootManagerList();
+        return EFI_SUCCESS;
     case EFI_BROWSER_ACTION_CHANGED:
         return BootChosenOption(event.Question);
     default:

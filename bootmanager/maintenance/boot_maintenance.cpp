@@ -30,6 +30,9 @@ private:
     EFI_STATUS OnQuestion(const FORM_EVENT& event) override;
     EFI_STATUS OnMainPageOpen();
     EFI_STATUS OnGoto(EFI_QUESTION_ID question);
+    EFI_STATUS OnChange(const FORM_EVENT& event);
+    EFI_STATUS OnAction(const FORM_EVENT& event);
+    void ReconcileAnswers() const;
     EFI_STATUS Explore(explorer::CHOOSE_FILE_HANDLER handler);
     EFI_STATUS FollowOptionChanges(FunctionRef<void()> cause);
 
@@ -71,28 +74,6 @@ bool AddDriverOptionFileHandler(DpView file)
     return true;
 }
 
-EFI_STATUS OnAction(const FORM_EVENT& event)
-{
-    switch (event.Question) {
-    case Question::Commit:
-    case Question::CommitBoot:
-    case Question::CommitDriver:
-        event.Request = EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
-        break;
-    case Question::Discard:
-    case Question::DiscardBoot:
-    case Question::DiscardDriver:
-        event.Request = EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
-        break;
-    case Question::Reset:
-        setup::ResetCold();
-        break;
-    default:
-        break;
-    }
-    return EFI_SUCCESS;
-}
-
 // Without knowing the consoles, a commit would drop them.
 EFI_STATUS BootMaintenance::Start()
 {
@@ -119,14 +100,58 @@ EFI_STATUS BootMaintenance::OnQuestion(const FORM_EVENT& event)
 {
     switch (event.Action) {
     case EFI_BROWSER_ACTION_FORM_OPEN:
-        return event.Question == Question::Opened ? OnMainPageOpen() : EFI_SUCCESS;
+        // A page that cannot be brought up to date still shows what it showed.
+        if (event.Question == Question::Opened)
+            (void)OnMainPageOpen();
+        return EFI_SUCCESS;
     case EFI_BROWSER_ACTION_CHANGING:
         return OnGoto(event.Question);
     case EFI_BROWSER_ACTION_CHANGED:
-        return OnAction(event);
+        return OnChange(event);
     default:
         return EFI_UNSUPPORTED;
     }
+}
+
+// The answers that name an option by its place count only once they have been heard here.
+EFI_STATUS BootMaintenance::OnChange(const FORM_EVENT& event)
+{
+    const size_t offset = event.Question - kFirstFieldQuestion;
+    if (event.Question < kFirstFieldQuestion || offset >= sizeof(BMM_FORM_DATA))
+        return OnAction(event);
+    if (offset == FIELD_OF(BootNext).Offset)
+        return settings_.HearBootNext(event.Value.u32);
+    for (const OPTION_LIST list : {kBootList, kDriverList}) {
+        const FIELD field = DeleteField(list);
+        if (offset - field.Offset < field.Size)
+            settings_.HearDeletion(list, offset - field.Offset, event.Value.b);
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS BootMaintenance::OnAction(const FORM_EVENT& event)
+{
+    switch (event.Question) {
+    case Question::Commit:
+    case Question::CommitBoot:
+    case Question::CommitDriver:
+        event.Request = EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
+        break;
+    case Question::Discard:
+        settings_.ForgetDeletions();
+        event.Request = EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
+        break;
+    case Question::DiscardBoot:
+    case Question::DiscardDriver:
+        event.Request = EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
+        break;
+    case Question::Reset:
+        setup::ResetCold();
+        break;
+    default:
+        break;
+    }
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS BootMaintenance::OnMainPageOpen()
@@ -167,7 +192,18 @@ EFI_STATUS BootMaintenance::OnGoto(EFI_QUESTION_ID question)
     if (question > kLastForm)
         return EFI_SUCCESS;
     lastList_ = question;
+    ReconcileAnswers();
     return ListPage().BuildBmmPage(question);
+}
+
+// So that a page does not show ticks and an order that the browser kept from before a commit.
+void BootMaintenance::ReconcileAnswers() const
+{
+    const PoolPtr<BMM_FORM_DATA> answers = PoolNew<BMM_FORM_DATA>();
+    if (answers && !IsError(FetchAnswers(*answers))) {
+        settings_.Reconcile(*answers);
+        PushAnswers(*answers);
+    }
 }
 
 EFI_STATUS BootMaintenance::Explore(explorer::CHOOSE_FILE_HANDLER handler)

@@ -51,8 +51,14 @@ Result<CONSOLE_MENUS> CONSOLE_MENUS::Build()
     menus.Terminals = TRY(BuildTerminalMenu());
 
     // Where the variables disagree about a port's settings, the last one holds.
-    for (const CONSOLE console : {kConsoleOut, kConsoleIn, kConsoleError})
-        TRY(BuildConsoleMenu(menus, console));
+    for (const CONSOLE console : {kConsoleOut, kConsoleIn, kConsoleError}) {
+        menus.Known[console] = !IsError(BuildConsoleMenu(menus, console));
+        if (menus.Known[console])
+            continue;
+        menus.Devices[console].Clear();
+        for (TERMINAL& terminal : menus.Terminals)
+            terminal.InUse[console] = false;
+    }
     return menus;
 }
 
@@ -74,6 +80,8 @@ void CONSOLE_MENUS::Seed(BMM_FORM_DATA& data) const
 
 EFI_STATUS CONSOLE_MENUS::WriteConsoleVariable(CONSOLE console, const BMM_FORM_DATA& data) const
 {
+    if (!Known[console])
+        return EFI_SUCCESS;
     ByteReader checks(data.ConsoleChecks[console]);
     PathList paths;
     const auto add = [&paths](DpOwner path) {

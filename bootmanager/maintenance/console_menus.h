@@ -15,6 +15,10 @@ struct CONSOLE_MENUS {
     Array<CONSOLE_DEVICE> Devices[kConsoles]; // without the terminals
     Array<TERMINAL> Terminals;
 
+    // A console whose variables could not be read lists nothing, and its variable is left alone:
+    // written from what little is known, it would lose the devices in it.
+    std::array<bool, kConsoles> Known = {};
+
     static Result<CONSOLE_MENUS> Build();
 
     // The check boxes and the terminals' settings.

@@ -9,6 +9,9 @@ namespace maintenance {
 constexpr size_t kMaxEntries = 100;
 constexpr uint32_t kNoBootNext = 0x10000;
 
+// A question made at run time that answers a field of the store has this plus the field's offset.
+constexpr size_t kFirstFieldQuestion = 0x1200;
+
 enum OPTION_LIST { kBootList, kDriverList, kOptionLists };
 enum CONSOLE { kConsoleIn, kConsoleOut, kConsoleError, kConsoles };
 enum COM_FIELD {

@@ -77,17 +77,12 @@ EFI_STATUS OptionMenu::WriteOrder(std::span<const uint32_t> order) const
     return WriteOptionOrder(kind_, stored.Span());
 }
 
-EFI_STATUS OptionMenu::DeleteMarked(Bytes marks) const
+EFI_STATUS OptionMenu::Delete(uint16_t number) const
 {
-    for (size_t index = 0; index < std::min(marks.size(), entries_.Size()); index++) {
-        if (!marks[index])
-            continue;
-        const size_t number = entries_[index].OptionNumber;
-        TRY(UnlessAlreadyGone(RemoveLoadOption(number, kind_)));
-        const Result<uint16_t> next = ReadBootNext();
-        if (kind_ == OptionKindBoot && next && *next == number)
-            TRY(WriteBootNext(std::nullopt));
-    }
+    TRY(UnlessAlreadyGone(RemoveLoadOption(number, kind_)));
+    const Result<uint16_t> next = ReadBootNext();
+    if (kind_ == OptionKindBoot && next && *next == number)
+        TRY(WriteBootNext(std::nullopt));
     return EFI_SUCCESS;
 }
 

@@ -30,8 +30,8 @@ public:
     // Moves these options to the front of the stored order. All others keep theirs.
     EFI_STATUS WriteOrder(std::span<const uint32_t> order) const;
 
-    // "BootNext" goes with its option.
-    EFI_STATUS DeleteMarked(Bytes marks) const;
+    // "BootNext" goes with its option. The entries stay.
+    EFI_STATUS Delete(uint16_t number) const;
 
     EFI_STATUS Add(const NEW_OPTION& option) const;
 

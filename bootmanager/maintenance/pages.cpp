@@ -14,7 +14,6 @@ namespace {
 // Other drivers put their form sets on the main page by this class.
 constexpr EFI_GUID gMaintenanceClassGuid = "b2dedc91-d59f-48d2-898a-12490c74a4e0"_guid;
 
-constexpr size_t kFirstFieldQuestion = 0x1200;
 constexpr size_t kMaxHandles = 0x1000;
 constexpr IFR_LENGTH kHandleTextLength = {6, 75};
 
@@ -120,7 +119,8 @@ EFI_STATUS Page::AppendBootNextQuestion()
     }
     offer(Msg::NoBootNext, kNoBootNext);
     AppendIfrOneOf(rows_,
-                   FieldQuestion(FIELD_OF(BootNext).Offset, Msg::BootNext, Msg::BootNextHelp),
+                   FieldQuestion(FIELD_OF(BootNext).Offset, Msg::BootNext, Msg::BootNextHelp,
+                                 EFI_IFR_FLAG_CALLBACK),
                    EFI_IFR_TYPE_NUM_SIZE_32, choices);
     return EFI_SUCCESS;
 }
@@ -189,6 +189,10 @@ EFI_STATUS Page::BuildOptionOrderPage(const FORM_SECTION& section, OPTION_LIST l
 
 EFI_STATUS Page::BuildConsoleSelectionPage(const FORM_SECTION& section, CONSOLE console)
 {
+    if (!settings_.Consoles.Known[console]) {
+        AppendIfrSubtitle(rows_, Msg::ConsoleUnknown);
+        return EndBmmPage(section, false);
+    }
     const Array<CONSOLE_DEVICE>& devices = settings_.Consoles.Devices[console];
     const Array<TERMINAL>& terminals = settings_.Consoles.Terminals;
     const size_t count = std::min(devices.Size() + terminals.Size(), kMaxEntries);

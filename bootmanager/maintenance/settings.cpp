@@ -25,7 +25,7 @@ uint32_t BootNextAnswer(const OptionMenu& menu, std::optional<uint16_t> number)
     return number ? menu.IndexOf(*number).value_or(kNoBootNext) : kNoBootNext;
 }
 
-bool IsWellFormed(const BMM_FORM_DATA& data, const OptionMenu& bootOptions)
+bool IsWellFormed(const BMM_FORM_DATA& data)
 {
     for (const COM_SETTING& setting : kComSettings) {
         for (const uint8_t answer : data.Com[setting.Field]) {
@@ -38,18 +38,37 @@ bool IsWellFormed(const BMM_FORM_DATA& data, const OptionMenu& bootOptions)
         if (!ByteReader(BytesIn(data, text)).ReadText<char16_t>())
             return false;
     }
-    return data.BootNext == kNoBootNext || bootOptions.NumberAt(data.BootNext);
+    return true;
 }
 
-EFI_STATUS CommitBootNext(SETTINGS& settings, const BMM_FORM_DATA& data)
+// An order that lists other options than the menu was given before the menu last changed.
+bool ListsTheSameOptions(std::span<const uint32_t, kMaxEntries> order,
+                         std::span<const uint32_t, kMaxEntries> other)
 {
-    return WriteBootNext(settings.Options[kBootList].NumberAt(data.BootNext));
+    std::array<uint32_t, kMaxEntries> sorted[2];
+    std::copy(order.begin(), order.end(), sorted[0].begin());
+    std::copy(other.begin(), other.end(), sorted[1].begin());
+    for (std::array<uint32_t, kMaxEntries>& elements : sorted)
+        std::sort(elements.begin(), std::find(elements.begin(), elements.end(), 0u));
+    return sorted[0] == sorted[1];
+}
+
+// The answers are reconciled, so a BootNext that differs was heard.
+EFI_STATUS CommitBootNext(SETTINGS& settings, const BMM_FORM_DATA&)
+{
+    const std::optional<HEARD_CHOICE>& choice = settings.BootNextChoice;
+    return choice ? WriteBootNext(choice->Number) : EFI_SUCCESS;
 }
 
 template <OPTION_LIST List>
 EFI_STATUS CommitDeletions(SETTINGS& settings, const BMM_FORM_DATA& data)
 {
-    return settings.Options[List].DeleteMarked(data.Delete[List]);
+    for (size_t place = 0; place < kMaxEntries; place++) {
+        const std::optional<uint16_t> number = settings.Deletions[List][place];
+        if (data.Delete[List][place] && number)
+            TRY(settings.Options[List].Delete(*number));
+    }
+    return EFI_SUCCESS;
 }
 
 template <OPTION_LIST List>
@@ -90,8 +109,11 @@ EFI_STATUS AddUnlessBlank(const OptionMenu& menu, const NEW_OPTION& option)
                                                                      : menu.Add(option);
 }
 
+// Only the page that describes a new option has a file to add.
 EFI_STATUS AddBootOptionFromForm(SETTINGS& settings, const BMM_FORM_DATA& data)
 {
+    if (!settings.ChosenFile)
+        return EFI_SUCCESS;
     CopyField(settings.Committed, data, FIELD_OF(BootOptionalData));
     return AddUnlessBlank(settings.Options[kBootList],
                           {settings.ChosenFile, data.BootDescription, data.BootOptionalData});
@@ -99,6 +121,8 @@ EFI_STATUS AddBootOptionFromForm(SETTINGS& settings, const BMM_FORM_DATA& data)
 
 EFI_STATUS AddDriverOptionFromForm(SETTINGS& settings, const BMM_FORM_DATA& data)
 {
+    if (!settings.ChosenFile)
+        return EFI_SUCCESS;
     CopyField(settings.Committed, data, FIELD_OF(DriverOptionalData));
     return AddUnlessBlank(settings.Options[kDriverList],
                           {settings.ChosenFile, data.DriverDescription, data.DriverOptionalData,
@@ -174,26 +198,76 @@ void SETTINGS::ReadOptions()
     ClearBytes(Committed.Delete, sizeof(Committed.Delete));
     const Result<uint16_t> next = boot::ReadBootNext();
     Committed.BootNext = next ? BootNextAnswer(Options[kBootList], *next) : kNoBootNext;
+    BootNextChoice.reset();
+    ForgetDeletions();
+}
+
+// A choice that is still to be written follows its option to its new place, unless it is gone.
+static std::optional<HEARD_CHOICE> RehearBootNext(const OptionMenu& menu,
+                                                  std::optional<HEARD_CHOICE> choice)
+{
+    if (!choice || !choice->Number)
+        return choice;
+    const std::optional<size_t> place = menu.IndexOf(*choice->Number);
+    if (!place)
+        return std::nullopt;
+    return HEARD_CHOICE{static_cast<uint32_t>(*place), choice->Number};
 }
 
 void SETTINGS::ReadOptionsAfter(FunctionRef<void()> meanwhile, BMM_FORM_DATA& answers)
 {
-    const bool bootNextIsEdited = answers.BootNext != Committed.BootNext;
-    const std::optional<uint16_t> chosen = Options[kBootList].NumberAt(answers.BootNext);
+    Reconcile(answers);
+    const std::optional<HEARD_CHOICE> choice =
+        answers.BootNext != Committed.BootNext ? BootNextChoice : std::nullopt;
     meanwhile();
     ReadOptions();
-    answers.BootNext =
-        bootNextIsEdited ? BootNextAnswer(Options[kBootList], chosen) : Committed.BootNext;
+    BootNextChoice = RehearBootNext(Options[kBootList], choice);
+    answers.BootNext = BootNextChoice ? BootNextChoice->Answer : Committed.BootNext;
     CopyField(answers, Committed, FIELD_OF(Order));
     CopyField(answers, Committed, FIELD_OF(Delete));
 }
 
-EFI_STATUS SETTINGS::Commit(const BMM_FORM_DATA& data, const CONFIG_ROUTE& route)
+EFI_STATUS SETTINGS::HearBootNext(uint32_t answer)
 {
-    TRY(Require(IsWellFormed(data, Options[kBootList]), EFI_INVALID_PARAMETER));
-    const Deferred startAfresh([this] {
+    const std::optional<uint16_t> number = Options[kBootList].NumberAt(answer);
+    TRY(Require(number || answer == kNoBootNext, EFI_INVALID_PARAMETER));
+    BootNextChoice = HEARD_CHOICE{answer, number};
+    return EFI_SUCCESS;
+}
+
+void SETTINGS::HearDeletion(OPTION_LIST list, size_t place, bool ticked)
+{
+    if (place < kMaxEntries)
+        Deletions[list][place] = ticked ? Options[list].NumberAt(place) : std::nullopt;
+}
+
+void SETTINGS::ForgetDeletions()
+{
+    for (auto& places : Deletions)
+        std::fill(std::begin(places), std::end(places), std::nullopt);
+}
+
+void SETTINGS::Reconcile(BMM_FORM_DATA& answers) const
+{
+    if (!BootNextChoice || answers.BootNext != BootNextChoice->Answer)
+        answers.BootNext = Committed.BootNext;
+    for (const OPTION_LIST list : {kBootList, kDriverList}) {
+        for (size_t place = 0; place < kMaxEntries; place++)
+            answers.Delete[list][place] = answers.Delete[list][place] && Deletions[list][place];
+        if (!ListsTheSameOptions(answers.Order[list], Committed.Order[list]))
+            CopyField(answers, Committed, OrderField(list));
+    }
+}
+
+EFI_STATUS SETTINGS::Commit(BMM_FORM_DATA& data, const CONFIG_ROUTE& route)
+{
+    TRY(Require(IsWellFormed(data), EFI_INVALID_PARAMETER));
+    Reconcile(data);
+    std::optional<HEARD_CHOICE> unwritten = BootNextChoice;
+    const Deferred startAfresh([&] {
         ReadOptions();
         ForgetNewOptions(Committed);
+        BootNextChoice = RehearBootNext(Options[kBootList], unwritten);
     });
 
     for (const auto& [field, write] : kCommitSteps) {
@@ -203,6 +277,8 @@ EFI_STATUS SETTINGS::Commit(const BMM_FORM_DATA& data, const CONFIG_ROUTE& route
             route.Progress = FindConfigElementOfOffset(route.Configuration, field.Offset);
             return status == EFI_OUT_OF_RESOURCES ? status : EFI_NOT_FOUND;
         }
+        if (field.Offset == FIELD_OF(BootNext).Offset)
+            unwritten.reset();
         CopyField(Committed, data, field);
     }
     return EFI_SUCCESS;

@@ -64,7 +64,8 @@ EFI_STATUS WriteOptionOrder(LOAD_OPTION_KIND kind, std::span<const uint16_t> ord
 Result<uint16_t> ReadBootNext()
 {
     const PoolArray<uint8_t> stored = TRY(ReadGlobalVariableAlloc(u"BootNext"));
-    return Require(ReadAt<uint16_t>(stored), EFI_NOT_FOUND);
+    TRY(Require(stored.Size() == sizeof(uint16_t), EFI_NOT_FOUND));
+    return *ReadAt<uint16_t>(stored);
 }
 
 Result<uint16_t> FindFreeOptionNumber(LOAD_OPTION_KIND kind)

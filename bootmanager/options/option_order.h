@@ -12,7 +12,7 @@ using OptionOrder = Array<uint16_t>;
 Result<OptionOrder> ReadOptionOrder(LOAD_OPTION_KIND kind);
 EFI_STATUS WriteOptionOrder(LOAD_OPTION_KIND kind, std::span<const uint16_t> order);
 
-// EFI_NOT_FOUND also for a variable that is too short.
+// EFI_NOT_FOUND also for a variable that is not 2 bytes long.
 Result<uint16_t> ReadBootNext();
 
 // The lowest number that neither the order nor "BootNext" has. An unlisted variable may have it.

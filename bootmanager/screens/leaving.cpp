@@ -18,10 +18,11 @@ void PromptResetAfterChange()
         const Result<EFI_INPUT_KEY> key =
             PopupAndWait(kPopupAttribute, {u"Configuration changed. Reset to apply it Now.",
                                            u"Press ENTER to reset"});
-        if (!key || key->UnicodeChar == u'\r')
-            break;
+        if (!key)
+            return;
+        if (key->UnicodeChar == u'\r')
+            ResetCold();
     }
-    ResetCold();
 }
 
 static void PromptResetIfRequired()

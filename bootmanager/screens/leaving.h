@@ -7,7 +7,7 @@ namespace setup {
 
 void ResetCold();
 
-// Resets once the user has pressed Enter.
+// Resets once the user has pressed Enter. Returns if the keyboard fails: nobody has agreed.
 void PromptResetAfterChange();
 
 // On a cleared screen in the boot mode, unless a saved change needs a reset first.

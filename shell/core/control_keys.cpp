@@ -36,7 +36,7 @@ EFI_STATUS BreakKeyNotify(EFI_KEY_DATA* key)
 {
     if (IsControlKey(*key, kBreakLetter) || key->Key.UnicodeChar == ControlCodeOf(kBreakLetter))
         return SignalExecutionBreak();
-    if (IsControlKey(*key, kPauseLetter))
+    if (IsControlKey(*key, kPauseLetter) && !gShell.KeysOwnedByProgram)
         gShell.OutputPaused = true;
     return EFI_SUCCESS;
 }

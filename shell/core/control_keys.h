@@ -2,6 +2,8 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/scope.h"
+#include "shell/core/global_record.h"
 #include "uefi/protocol/simple_text_input_ex.h"
 
 namespace shell {
@@ -19,6 +21,16 @@ private:
     EFI_STATUS Register(char16_t letter);
 
     Array<void*> notifications_;
+};
+
+// While one lives, CTRL-S holds no output: a program that owns the screen takes it as its own key.
+class PauseKeySuspension {
+public:
+    PauseKeySuspension() { gShell.OutputPaused = false; }
+    PauseKeySuspension(const PauseKeySuspension&) = delete;
+
+private:
+    ScopedValue<bool> owned_{gShell.KeysOwnedByProgram, true};
 };
 
 // After a CTRL-S, waits for any other key.

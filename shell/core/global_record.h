@@ -26,7 +26,8 @@ struct SHELL_GLOBAL_RECORD {
 
     ConsoleLogger* Logger = nullptr;
     bool PageBreak = kPageBreakDefault;
-    bool OutputPaused = false; // set by a key notification
+    bool OutputPaused = false;       // set by a key notification
+    bool KeysOwnedByProgram = false; // a full-screen program reads CTRL-S as a key of its own
 
     Array<WideString> History; // oldest first
     bool InsertMode = true;

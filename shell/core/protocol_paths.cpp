@@ -70,9 +70,13 @@ Result<WideString> PathWithMapping(WideView path)
 {
     if (!MappingOf(path).empty())
         return Allocated(WideString(path));
+    TRY(Require(gCurrentMapping != nullptr, EFI_NOT_FOUND));
     const BufferFreeScope lentTexts;
-    TRY(Require(GetCurDir(nullptr) != nullptr, EFI_NOT_FOUND));
-    return Allocated(FullPathFromCurrentDir(path));
+    WideString full = TRY(Allocated(FullPathFromCurrentDir(path)));
+    // There is a current directory, so a path that is still relative could not be read for
+    // want of memory. It must not pass for a file that is not there.
+    TRY(Require(!MappingOf(full).empty(), EFI_OUT_OF_RESOURCES));
+    return full;
 }
 
 Result<DpOwner> LocationOfFile(WideView path)

@@ -1,6 +1,7 @@
 #include "shell/support/shell_file.h"
 
 #include "base/path.h"
+#include "base/scope.h"
 #include "shell/support/shell_library.h"
 
 namespace shell {
@@ -51,9 +52,13 @@ Result<ShellFile> CreateNewFile(const WideString& name, uint64_t openMode, uint6
 {
     CreateParentDirectory(name);
     ShellFile file = TRY(OpenByShell(name, openMode));
+
+    // A file that cannot be given its attributes was never made, as far as the caller knows.
+    Deferred removeNewFile([&] { file.Delete(); });
     const PoolPtr<EFI_FILE_INFO> info = TRY(Require(LibGetFileInfo(file), EFI_DEVICE_ERROR));
     info->Attribute = attributes;
     TRY(LibSetFileInfo(file, *info));
+    removeNewFile.Dismiss();
     return file;
 }
 

@@ -190,16 +190,18 @@ void Page::DrawFrame() const
                         texts_(texts_(form_.Title).empty() ? formSet_.Title : form_.Title));
 
     const size_t rule = list_.Row + list_.Height;
+    const AREA lowerRule = title.Line(rule + kHelpLines + 1);
     screen_.Fill(title.Line(rule).Inset(1), STYLE::Faint, kRule);
-    screen_.Fill(title.Line(rule + kHelpLines + 1).Inset(1), STYLE::Faint, kRule);
+    screen_.Fill(lowerRule.Inset(1), STYLE::Faint, kRule);
     if (const STATEMENT* current = Current())
         screen_.PutWrapped({kMargin, rule + 1, list_.Width, kHelpLines}, STYLE::Note,
                            texts_(current->Question.Header.Help));
 
+    // On the rule, where no translation of the keys can run into it.
     screen_.PutKeys(OwnText(formSet_.Stores.IsEmpty() ? Msg::MenuKeys : Msg::FormKeys));
     if (formSet_.HasEdits())
-        screen_.PutRight(title.Line(screen_.Rows() - 1).Inset(kMargin), STYLE::Heading,
-                         OwnText(Msg::Unsaved));
+        screen_.PutRight(lowerRule.Inset(kMargin), STYLE::Heading,
+                         Concat(u" ", OwnText(Msg::Unsaved), u" "));
 }
 
 void Page::DrawBanners() const

@@ -11,8 +11,10 @@ import threading
 
 import pytest
 
-from harness import grub_and_linux, guest_output, image_path
-from harness.http_boot import boot_over_http, offer_boot_file, offer_boot_file6
+from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
+from harness.http_boot import (
+    STATION6, boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
+)
 
 AGENT = "VevuVeraVavu/1.0"
 HELLO = "Hello from an image"
@@ -93,6 +95,16 @@ def add_option(machine, description):
     machine.run(f"bcfg boot addh 0 {child} {description}")
 
 
+def test_a_proxy_may_name_the_boot_file(network, boot, serve):
+    web = serve({"a.efi": image_path("Hello")})
+    offer_boot_file(network, None)
+    offer_boot_file_by_proxy(network, f"{SERVER}/a.efi")
+    machine = boot_over_http(boot(**network.machine_options))
+    for line in ("Station IP address is 192.168.77.50", f"URI: {SERVER}/a.efi", HELLO):
+        machine.expect(line)
+    assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
+
+
 def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, http_boot):
     uri = "http://10.0.2.2/a.efi"
     network.run("ip", "address", "add", "10.0.2.2/32", "dev", "lo")
@@ -106,14 +118,77 @@ def test_an_option_with_a_uri_boots_from_a_plain_lease(network, boot, serve, htt
         second.expect(line)
 
 
-def test_the_dhcp_server_learns_who_asks(network, boot):
+@pytest.mark.parametrize(
+    "version, host, station",
+    [(4, "192.168.77.1", "IP address is 192.168.77.50"),
+     (6, "[fd77::1]", "IPv6 address is FD77:0:0:0:0:0:0:50")],
+)  # fmt: skip
+def test_the_form_adds_an_option_that_boots_from_a_plain_lease(
+    network, shell, serve, version, host, station
+):
+    only_8080 = "listen [::]:8080 ipv6only=off; if ($server_port != 8080) { return 404; }"
+    web = serve({"a.efi": image_path("Hello")}, only_8080)
+    if version == 4:
+        offer_boot_file(network, None)
+    else:
+        network.dnsmasq("--enable-ra", leases=f"{STATION6},{STATION6},64")
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form 4d20583a-7765-4e7a-8a67-dcde74ee3ec5")
+    setup = SetupScreen(session.machine).expect_title("HTTP Boot Configuration")
+    assert setup.value("Input the description") == "UEFI HTTP"
+    setup.fill("Boot URI", f"ftp://{host}/a.efi", message="ERROR: Unsupported URI!")
+    setup.fill("Input the description", "From the form")
+    setup.pick("Internet Protocol", f"IP{version}")
+    setup.fill("Boot URI", f"HTTP://{host}:8080/a.efi")
+    setup.save()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    descriptions = re.findall(r"Desc +- (.*)", session.run("bcfg boot dump"))
+    assert descriptions[-1] == "From the form"
+    session.run(f"bcfg boot mv {len(descriptions) - 1:x} 0")
+    session.machine.qmp("system_reset")
+    for line in (f"Station {station}", f"URI: http://{host}:8080/a.efi", HELLO):
+        session.machine.expect(line)
+    assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"
+
+
+def test_a_vlan_has_an_option_of_its_own(network, shell, serve):
+    network.add_vlan(100, "192.168.88.1/24")
+    serve({"a.efi": image_path("Hello")})
+    network.dnsmasq(
+        "--dhcp-option=60,HTTPClient", "--dhcp-boot=http://192.168.88.1/a.efi",
+        leases="192.168.88.50,192.168.88.50,255.255.255.0",
+    )  # fmt: skip
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form d79df6b0-ef44-43bd-9797-43e93bcf5fa8")
+    setup = SetupScreen(session.machine).expect_title("VLAN Configuration")
+    setup.enter("Enter Configuration Menu")
+    setup.fill("VLAN ID", "100")
+    setup.enter("Add VLAN")
+    setup.back()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    session.machine.qmp("system_reset")
+    session.machine.enter_shell()
+    boot_over_http(session.machine, description="UEFI HTTPv4 (MAC:525400123456 VLAN100)")
+    for line in ("Station IP address is 192.168.88.50", "URI: http://192.168.88.1/a.efi", HELLO):
+        session.machine.expect(line)
+
+
+def test_the_dhcp_server_learns_who_asks_once(network, boot, serve):
+    serve({"a.efi": image_path("Hello")})
     uuid = "00112233-4455-6677-8899-aabbccddeeff"
     tags = ["--dhcp-match=set:x64,93,16", "--dhcp-match=set:undi,94,01:03:00"]
     tags += ["--dhcp-match=set:uuid,97,00:33:22:11:00:55:44:77:66:88:99:aa:bb:cc:dd:ee:ff"]
     dnsmasq = offer_boot_file(network, f"{SERVER}/a.efi", *tags)
-    boot_over_http(boot(arguments=["-uuid", uuid], **network.machine_options))
+    machine = boot_over_http(boot(arguments=["-uuid", uuid], **network.machine_options))
     dnsmasq.expect("vendor class: HTTPClient:Arch:00016:UNDI:003000\n")
     assert {"x64", "undi", "uuid"} <= set(dnsmasq.expect("tags: (.*)\n")[1].split(", "))
+    machine.expect(HELLO)
+    exchange = ["DHCPDISCOVER", "DHCPOFFER", "DHCPREQUEST", "DHCPACK"]
+    assert re.findall(r"DHCP[A-Z]+", dnsmasq.log) == exchange  # the download did not start anew
 
 
 @pytest.mark.parametrize(
@@ -245,11 +320,13 @@ NOT_FOUND = "Client Error: 404 Not Found"
         (f"{SERVER}/old.efi", [f"New Location: {SERVER}/a.efi", "301 Moved Permanently", NO_SIZE]),
         ("ftp://192.168.77.1/a.efi", ["Error: Invalid URI address.", NO_SIZE]),
         ("https://192.168.77.1:80/a.efi", [NO_SIZE]),
+        (f"{SERVER}/a", [NO_SIZE, "Error: Unexpected network error."]),
     ],
-    ids=["missing", "moved", "ftp", "https"],
+    ids=["missing", "moved", "ftp", "https", "of no kind"],
 )
 def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri, lines):
-    serve({"a.efi": image_path("Hello")}, "location /old.efi { return 301 /a.efi; }")
+    files = {name: image_path("Hello") for name in ("a.efi", "a")}
+    serve(files, "location /old.efi { return 301 /a.efi; }")
     machine = http_boot(uri)
     for line in lines:
         machine.expect(line)

@@ -11,7 +11,7 @@ import uuid
 
 import pytest
 
-from harness import Image, Network, Nic, grub_and_linux, guest_output
+from harness import Image, Key, Network, Nic, SetupScreen, grub_and_linux, guest_output
 from harness.iscsi import (
     ATTEMPT_VENDOR, GUEST, INITIATOR, OFFSETS, ORDER_VENDOR, PORT, TARGET, Tgt, attempt, in_slot,
     start_istgt, store_with, stored_attempt, wait_until,
@@ -252,12 +252,21 @@ def test_dhcp_and_dns_lead_to_the_disk(boot_linux, network, tgt, fat_disk):
 
 
 @pytest.mark.parametrize(
-    "settings", [dict(portal=Network.HOST6), dict(dhcp=1, root_path=1)], ids=["static", "DHCPv6"]
+    "settings, server",
+    [
+        (dict(portal=Network.HOST6), None),
+        (dict(dhcp=1, root_path=1), f"[{Network.HOST6}]"),
+        (dict(dhcp=1, root_path=1), "san.test"),
+    ],
+    ids=["static", "DHCPv6", "DHCPv6 and DNS"],
 )
-def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings):
+def test_a_disk_over_ipv6(start, network, tgt, fat_disk, settings, server):
     tgt.add(fat_disk(HELLO))
-    url = f"iscsi:[{Network.HOST6}]:6:3260:1:{TARGET}"
-    network.dnsmasq(*IPV6_SERVICES, f"--dhcp-option=option6:bootfile-url,{url}", leases=None)
+    url = f"iscsi:{server}:6:3260:1:{TARGET}"
+    network.dnsmasq(
+        *IPV6_SERVICES, f"--dhcp-option=option6:bootfile-url,{url}",
+        f"--address=/san.test/{Network.HOST6}", leases=None,
+    )  # fmt: skip
     session = start(attempt(ip_mode=1, **settings))
     assert has_lun(session)
     assert stored_attempt(session.machine.variables, 1)[OFFSETS["address"] :].startswith(b"\xfd\x77")
@@ -308,3 +317,80 @@ def test_the_first_in_the_order_is_the_boot_pair(boot_linux, tgt, fat_disk, two_
     _, table = boot_linux(*attempts, order=[2, 1], **options)
     assert (table["ethernet0/ip-addr"], table["target0/flags"]) == ("192.168.78.2", "3")
     assert (table["ethernet1/ip-addr"], table["target1/flags"]) == (GUEST, "1")
+
+
+def keyword_texts(session, *keywords):
+    """What a keyword read gives for each, as text."""
+    output = session.run("keywords.efi " + " ".join(keywords))
+    return dict(re.findall(r"^([\w:]+)=(.*)$", output, re.MULTILINE))
+
+
+def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
+    """Through the setup screens, with attempt 1 logged in: the order and the secret are kept,
+    and the secret is neither shown nor read back."""
+    tgt.add(fat_disk(HELLO))
+    tools = {"form.efi": Image("ShowForm"), "keywords.efi": Image("KeywordProbe")}
+    session = start(attempt(), files=tools)
+    assert has_lun(session)
+    session.machine.send_line(f"form.efi {ORDER_VENDOR}")
+    setup = SetupScreen(session.machine).expect_title("iSCSI Configuration")
+    for _ in range(7):
+        if setup.title != "MAC Selection":
+            setup.enter("Add an Attempt")
+        setup.enter(f"MAC {Network.GUEST_MAC}")
+        setup.expect_title("Attempt Configuration")
+        setup.enter("Save Changes")
+    setup.enter(f"MAC {Network.GUEST_MAC}", message="Can not create more attempts")
+    setup.back()
+    setup.expect_title("iSCSI Configuration")
+
+    setup.enter("Attempt 8")
+    setup.pick("Authentication Type", "CHAP")
+    setup.fill("CHAP Name", ACCOUNT[0])
+    setup.fill("CHAP Secret", ACCOUNT[1])
+    setup.enter("Save Changes")
+    setup.enter("Change Attempt Order")
+    setup.enter("Change Attempt Order")
+    setup.press("-")
+    setup.press(Key.ENTER)
+    setup.enter("Commit Changes and Exit")
+    setup.enter("Delete Attempts")
+    setup.enter("Attempt 1")
+    setup.enter("Commit Changes and Exit")
+    setup.expect_title("iSCSI Configuration")
+    setup.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+    assert has_lun(session)  # the deleted attempt's session goes on until the reset
+
+    session.machine.send_line("reset")
+    session.machine.enter_shell()
+    assert lun_count(session) == 0
+    order = session.run(f"dmpstore AttemptOrder -guid {ORDER_VENDOR}")
+    assert re.search(r"DataSize = 0x07\n.*: 02 03 04 05 06 07 08 ", order), order
+    texts = keyword_texts(
+        session, "iSCSIDisplayAttemptList", "iSCSIChapUsername:8", "iSCSIChapSecret:8"
+    )
+    assert texts.pop("iSCSIDisplayAttemptList").split() == [f"Attempt:{n}" for n in range(2, 9)]
+    assert texts == {"iSCSIChapUsername:8": ACCOUNT[0], "iSCSIChapSecret:8": ""}
+    stored = stored_attempt(session.machine.variables, 8)
+    assert stored[OFFSETS["secret"] :].startswith(ACCOUNT[1].encode() + b"\0")
+    assert stored_attempt(session.machine.variables, 1)[OFFSETS["in_use"]] == 0
+    assert ACCOUNT[1] not in session.machine.text
+
+
+def test_pairs_that_do_not_fit_are_left_out_of_the_table(boot_linux, network, tgt, fat_disk):
+    """Five adapters whose attempts have the longest target name need more than 2048 bytes."""
+    name = f"{TARGET}-".ljust(223, "x")
+    tgt.add(fat_disk(grub_and_linux(SHOW_TABLE)), name=name)
+    nics, attempts = [network.nic], [attempt(target=name)]
+    for subnet in range(78, 82):
+        mac = f"52:54:00:00:00:{subnet:02x}"
+        tap = network.add_tap(f"tap{subnet}", f"192.168.{subnet}.1/24")
+        nics.append(Nic(tap.backend, f"mac={mac}"))
+        here = dict(mac=mac, address=f"192.168.{subnet}.2", portal=f"192.168.{subnet}.1")
+        attempts.append(attempt(target=name, **here))
+    _, table = boot_linux(*attempts, nics=nics)
+    names = {key: value for key, value in table.items() if key.endswith("/target-name")}
+    assert names == {f"target{pair}/target-name": name for pair in range(4)}
+    assert table["initiator/initiator-name"] == INITIATOR
+    assert (table["ethernet0/ip-addr"], table["target0/flags"]) == (GUEST, "3")

@@ -153,9 +153,10 @@ def test_order_time_out_and_terminal_hold_after_a_reset(shell):
     assert stored_options(setup)[2:] == ["Second", "First"]
 
 
-def test_options_beyond_the_hundredth_survive_every_page(shell):
+@BOARDS
+def test_options_beyond_the_hundredth_survive_every_page(shell, board):
     names = [f"N{number}" for number in range(120)]
-    setup, _ = with_options(shell, names, "linux")
+    setup, _ = with_options(shell, names, board)
     go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
     setup.select("N1")
     setup.press("+")
@@ -173,3 +174,61 @@ def test_a_file_is_made_in_a_folder_behind_300_entries(shell):
     setup.enter("Create File and Exit")
     setup.expect_title(MAINTENANCE)
     assert session.disk.read("z/twenty-character.efi") == b""
+
+
+def test_two_hundred_directory_changes_behind_300_entries_leave_a_clean_disk(shell):
+    files = {f"d{number:03}": None for number in range(300)}
+    setup, session = with_options(shell, [], files=files)
+    go(setup, MAINTENANCE, "Boot From File", "")
+    for _ in range(100):
+        setup.press(Key.END)
+        setup.press(Key.UP)
+        setup.enter("<d299>")
+        setup.enter("<..>")
+    setup.press(Key.END)
+    setup.press(Key.UP)
+    go(setup, "<d299>", "***NEW FILE***")
+    setup.fill("File Name", "twenty-character.efi")
+    setup.enter("Create File and Exit")
+    setup.expect_title(MAINTENANCE)
+    assert "d299/twenty-character.efi" in session.disk.names()
+    assert b"twenty-character.efi" in session.disk.mtools("mdir", "::/d299")
+    session.disk.check()
+
+
+def test_the_reordered_option_named_as_boot_next_boots_once(shell):
+    session = shell({"hello.efi": Image("Hello")})
+    for line in ("bcfg boot add 9 hello.efi First", "bcfg boot add 9 hello.efi Second"):
+        session.run(line)
+    session.run('bcfg boot -opt 2 ^"first^"')
+    setup = exit_to_setup(session.machine)
+    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup.select("Second")
+    for _ in range(3):
+        setup.press("+")
+    setup.press(Key.ENTER)
+    go(setup, COMMIT, "Go Back")
+    setup.pick("Boot Next Value", "First")
+    setup.save()
+    back_to_front(setup)
+    setup.leave_by("Reset")
+    setup.machine.expect("Hello from an image [first]")
+
+    setup.expect_title("Front Page").enter(MAINTENANCE)
+    assert setup.value("Boot Next Value") == "NONE"
+    assert stored_options(setup) == ["Second", "UEFI Non-Block Boot Device", "UEFI Shell", "First"]
+
+
+def test_a_driver_option_is_added_from_a_file_and_loaded_at_the_next_start(shell):
+    session = shell({"driver.efi": Image("SampleDriver")})
+    setup = exit_to_setup(session.machine)
+    go(setup, MAINTENANCE, "Driver Options", "Add Driver Option", "Add Driver From File", "")
+    setup.enter("driver.efi")
+    setup.fill("Input the description", "My driver")
+    setup.enter(COMMIT)
+    setup.expect_title("Driver Options")
+    back_to_front(setup)
+    setup.leave_by("Reset")
+    shell_again = session.machine.enter_shell()
+    assert shell_again.run("greet you") == "Greetings, you\n"
+    assert re.search(r"Driver0000 *\n *Desc +- My driver", shell_again.run("bcfg driver dump"))

@@ -1,6 +1,7 @@
 """smbiosview, judged by dmidecode on the same memory."""
 
 import re
+import struct
 import subprocess
 
 import pytest
@@ -38,3 +39,38 @@ def test_every_structure_is_shown(shell, tmp_path, bits, anchor):
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -t 17")) == ["17"]
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -h 0x100")) == ["1"]
     session.check([("smbiosview -t 1 -a", re.compile("Too many"), 2), ("smbiosview -h", ..., 2)])
+
+
+def oem_strings(handle):
+    """A type-11 structure with one long string."""
+    return struct.pack("<BBHB", 11, 5, handle, 1) + b"OEM %04X " % handle + b"x" * 200 + b"\0\0"
+
+
+# A log behind I/O ports (access method 0), which smbiosview does not read, of one event type.
+EVENT_LOG = (
+    struct.pack("<BBH", 15, 25, 0x0F00)
+    + struct.pack("<HHHBBIIB", 0x40, 0, 0x10, 0, 1, 0, 0, 1)
+    + bytes([1, 2, 1, 0, 0, 0])
+)
+
+
+def test_structures_of_a_file_are_shown_to_a_redirection_and_a_break_stops_them(shell, tmp_path):
+    handles = range(0x1000, 0x1000 + 600)
+    blob = tmp_path / "structures.bin"
+    blob.write_bytes(EVENT_LOG + b"".join(oem_strings(handle) for handle in handles))
+    session = shell(arguments=["-smbios", f"file={blob}", "-machine", "smbios-entry-point-type=64"])
+
+    session.check([("smbiosview -t 15 >a out.txt", "", 0)])
+    saved = session.disk.read("out.txt").decode()
+    for text in ("Access method: Indexed I/O: 1 8-bit index port, 1 8-bit data port\r\n",
+                 "Log Type:  Single-bit ECC memory error\r\n", "Access Method 0 has not supported\r\n"):
+        assert text in saved
+    assert session.run("smbiosview -s").count("Type=011") == len(handles)
+
+    machine = session.machine
+    machine.send_line("smbiosview -t 11")
+    machine.expect(f"Type=11, Handle=0x{handles[1]:X}")
+    machine.send("\x03")
+    shown = machine.expect_prompt()
+    assert f"Handle=0x{handles[-1]:X}" not in shown
+    assert session.last_error() == 21

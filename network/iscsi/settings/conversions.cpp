@@ -135,12 +135,13 @@ Result<uint16_t> TextToPort(NarrowView text)
 
 Result<IP_ADDRESS> TextToIpByMode(NarrowView text, IP_MODE mode)
 {
+    TRY(Require(mode <= kAutoconfigureIp6, EFI_INVALID_PARAMETER));
+    const bool takesIpv4 = mode != kIp6 && mode != kAutoconfigureIp6;
+    const bool takesIpv6 = mode != kIp4 && mode != kAutoconfigureIp4;
     IP_ADDRESS address = {};
     const Result<EFI_IPv4_ADDRESS> ipv4 = NarrowStringToIpv4Strict(text);
-    if (mode == kIp4 && !ipv4)
-        return ipv4.Status();
-    if (mode != kIp6 && ipv4)
-        address.v4 = *ipv4;
+    if (takesIpv4 && (ipv4 || !takesIpv6))
+        address.v4 = TRY(ipv4);
     else
         address.v6 = TRY(NarrowStringToIpv6Strict(text));
     return address;

@@ -44,7 +44,7 @@ uint64_t TextToNumber(NarrowView text);
 // Decimal digits only.
 Result<uint16_t> TextToPort(NarrowView text);
 
-// kAutoconfigure takes either version.
+// kAutoconfigure takes either version, and each of the two modes it settles on only its own.
 Result<IP_ADDRESS> TextToIpByMode(NarrowView text, IP_MODE mode);
 
 void IpToText(const EFI_IPv4_ADDRESS& address, std::span<char16_t> text);

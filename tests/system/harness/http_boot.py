@@ -5,9 +5,16 @@ offer_boot_file(network, "http://192.168.77.1/a.efi")
 machine = boot_over_http(boot(**network.machine_options))
 """
 
+import contextlib
 import re
+import socket
+import struct
+import threading
 
 STATION, STATION6 = "192.168.77.50", "fd77::50"
+PROXY, PROXY_MAC = "192.168.77.2", "02:00:00:00:77:02"
+DHCP_COOKIE, DISCOVER = b"\x63\x82\x53\x63", b"\x35\x01\x01"
+IP_START, BOOTP_START = 14, 14 + 20 + 8
 
 
 def offer_boot_file(network, uri, *options):
@@ -22,10 +29,47 @@ def offer_boot_file6(network, uri, *options):
     return network.dnsmasq("--enable-ra", *boot_file, *options, leases=f"{STATION6},{STATION6},64")
 
 
-def boot_over_http(machine, version=4):
+def offer_boot_file_by_proxy(network, uri):
+    """Answers each DHCPDISCOVER with an offer of no address that names the boot file, as a proxy
+    server does beside the one that leases addresses."""
+    wire = network.wire()
+
+    def answer(discover):
+        bootp = discover[BOOTP_START:]
+        options = {53: b"\x02", 54: socket.inet_aton(PROXY), 60: b"HTTPClient", 67: uri.encode()}
+        offer = struct.pack("!BBBB4s2xH", 2, 1, 6, 0, bootp[4:8], 0x8000) + bytes(16)
+        offer += bootp[28:44] + bytes(64 + 128) + DHCP_COOKIE
+        offer += b"".join(bytes([code, len(value)]) + value for code, value in options.items())
+        offer += b"\xff"
+        udp = struct.pack("!HHHH", 67, 68, 8 + len(offer), 0) + offer
+        ip = struct.pack(
+            "!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP, 0,
+            socket.inet_aton(PROXY), socket.inet_aton("255.255.255.255"),
+        )  # fmt: skip
+        ip = ip[:10] + struct.pack("!H", _checksum(ip)) + ip[12:]
+        macs = b"\xff" * 6 + bytes.fromhex(PROXY_MAC.replace(":", ""))
+        wire.send(macs + b"\x08\x00" + ip + udp)
+
+    def serve():
+        with contextlib.suppress(OSError):  # the network has closed
+            while True:
+                with contextlib.suppress(TimeoutError):
+                    answer(wire.expect(lambda frame: DHCP_COOKIE + DISCOVER in frame))
+
+    threading.Thread(target=serve, daemon=True).start()
+
+
+def _checksum(header):
+    total = sum(struct.unpack(f"!{len(header) // 2}H", header))
+    while total > 0xFFFF:
+        total = (total & 0xFFFF) + (total >> 16)
+    return ~total & 0xFFFF
+
+
+def boot_over_http(machine, version=4, description=None):
     """Puts the automatic option first, from the shell, and resets the machine."""
     descriptions = re.findall(r"Desc +- (.*)", machine.run("bcfg boot dump"))
-    position = descriptions.index(f"UEFI HTTPv{version} (MAC:525400123456)")
+    position = descriptions.index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
     machine.run(f"bcfg boot mv {position:x} 0")
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")

@@ -36,9 +36,10 @@ class Shell:
         """What the line prints, without colours, and with rows that the screen broke joined."""
         __tracebackhide__ = True
         machine = self.machine
-        start = machine.text.rfind("\n") + 1
+        # The prompt's own column, which a form that was shown before it leaves no trace in.
+        column = machine.screen.cursor.x
         machine.send_line(line)
-        for _ in range((len(machine.text[start:].split("> ")[0]) + 2 + len(line)) // COLUMNS + 1):
+        for _ in range((column + len(line)) // COLUMNS + 1):
             machine.expect("\n")
         return WRAPPED_ROW.sub(r"\1", machine.expect_prompt())
 

@@ -20,6 +20,8 @@ constexpr const COMMAND* kCommands[] = {
     &kSmbiosView,
     &kDmpstore,
     &kDblk,
+    &kEdit,
+    &kHexedit,
 };
 // clang-format on
 constexpr BUILTIN_ALIAS_ENTRY kAliases[] = {{u"dmem", u"mem"}};

@@ -9,6 +9,9 @@ namespace shell::debug1 {
 extern const COMMAND kComp, kDblk, kDmem, kDmpstore, kEficompress, kEfidecompress, kLoadpcirom,
     kMemmap, kMm, kMode, kPci, kSermode, kSetsize, kSetvar, kSmbiosView;
 
+// In the editors' folder.
+extern const COMMAND kEdit, kHexedit;
+
 // The flag's value, or null when the flag is absent. Complains of a flag that lacks its value.
 Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag);
 

@@ -3,51 +3,14 @@
 #include "base/dxe/device_path.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/debug/decompression.h"
+#include "shell/commands/diagnostic/debug/option_rom_images.h"
 #include "shell/support/file_list.h"
-#include "uefi/option_rom.h"
-#include "uefi/pe_image.h"
 
 namespace shell::debug1 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-nc"}};
 constexpr size_t kImageNameChars = 280;
-
-struct ROM_IMAGE {
-    EFI_PCI_EXPANSION_ROM_HEADER Header;
-    PCI_DATA_STRUCTURE Data;
-    Bytes Contents;
-};
-
-// EFI_VOLUME_CORRUPTED is worth a complaint; EFI_NOT_FOUND just ends the chain.
-Result<ROM_IMAGE> ReadImage(ByteReader& rom)
-{
-    const auto header = rom.Peek<EFI_PCI_EXPANSION_ROM_HEADER>();
-    TRY(Require(header && header->Signature == PCI_EXPANSION_ROM_HEADER_SIGNATURE,
-                EFI_VOLUME_CORRUPTED));
-    const auto data = ReadAt<PCI_DATA_STRUCTURE>(rom.Rest(), header->PcirOffset);
-    TRY(Require(header->PcirOffset != 0 && IsAligned(header->PcirOffset, sizeof(uint32_t)) &&
-                    data && data->Signature == PCI_DATA_STRUCTURE::kSignature,
-                EFI_NOT_FOUND));
-    TRY(Require(data->ImageLength != 0, EFI_VOLUME_CORRUPTED));
-    const Bytes contents =
-        TRY(Require(rom.ReadBytes(data->ImageLength * kOptionRomBlockSize), EFI_NOT_FOUND));
-    return ROM_IMAGE{*header, *data, contents};
-}
-
-// As it is stored. Empty for an image that holds no driver.
-Bytes DriverIn(const ROM_IMAGE& image)
-{
-    const EFI_PCI_EXPANSION_ROM_HEADER& header = image.Header;
-    const auto used = Slice(image.Contents, 0, header.InitializationSize * kOptionRomBlockSize);
-    const bool isDriver = header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_BOOT_SERVICE_DRIVER ||
-                          header.EfiSubsystem == IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER;
-    if (!used || !isDriver || image.Data.CodeType != PCI_CODE_TYPE_EFI_IMAGE ||
-        header.EfiSignature != EFI_PCI_EXPANSION_ROM_HEADER_EFISIGNATURE ||
-        header.CompressionType > EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED)
-        return {};
-    return TailOf(*used, header.EfiImageHeaderOffset);
-}
 
 // This and the next give EFI_NOT_FOUND when nothing was started, or EFI_OUT_OF_RESOURCES.
 EFI_STATUS StartDriver(const Call& call, Bytes driver, const char16_t* fileName, size_t index)
@@ -74,7 +37,7 @@ EFI_STATUS StartDriver(const Call& call, Bytes driver, const char16_t* fileName,
 EFI_STATUS LoadImage(const Call& call, const ROM_IMAGE& image, const char16_t* fileName,
                      size_t index)
 {
-    const Bytes stored = DriverIn(image);
+    const Bytes stored = RomDriverIn(image);
     TRY(Require(!stored.empty(), EFI_NOT_FOUND));
     if (image.Header.CompressionType != EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED)
         return StartDriver(call, stored, fileName, index);
@@ -91,7 +54,7 @@ EFI_STATUS LoadPciRomImages(const Call& call, Bytes file, const char16_t* fileNa
     EFI_STATUS result = EFI_NOT_FOUND;
     ByteReader rom(file);
     for (size_t index = 0;; index++) {
-        const Result<ROM_IMAGE> image = ReadImage(rom);
+        const Result<ROM_IMAGE> image = ReadRomImage(rom);
         if (image.Status() == EFI_VOLUME_CORRUPTED)
             call.Report(Msg::RomImageCorrupt, fileName, index);
         if (!image)

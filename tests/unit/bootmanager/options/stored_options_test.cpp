@@ -26,6 +26,10 @@ TEST_F(StoredOptions, AreWrittenByteForByteAndNumberedAroundBootNext)
     EXPECT_EQ(AddLoadOptionToOrder(option), EFI_ALREADY_STARTED);
     for (const WideView name : {u"Boot0a01", u"Boot001", u"Boot00001", u"boot0001", u"Boot"})
         EXPECT_FALSE(ParseLoadOptionName(name));
+    for (const BYTES& next : {BYTES{2}, BYTES{2, 0, 0}}) {
+        Store(u"BootNext", next);
+        EXPECT_EQ(ReadBootNext().Status(), EFI_NOT_FOUND);
+    }
 
     option.OptionKind = OptionKindPlatformRecovery;
     for (const size_t number : {11, 2})

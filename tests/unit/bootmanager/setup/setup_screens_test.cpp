@@ -1,8 +1,13 @@
 // FrontPageApp as a whole, judged by the variables that it leaves.
+#include "base/dxe/device_path.h"
 #include "base/dxe/pcd.h"
+#include "base/dxe/protocol.h"
+#include "base/hii/config_strings.h"
 #include "bootmanager/options/consoles.h"
+#include "bootmanager/screens/leaving.h"
 #include "tests/support/forms/form_user.h"
 #include "tests/unit/bootmanager/options/options_test.h"
+#include "uefi/protocol/hii_config_access.h"
 
 namespace boot {
 namespace {
@@ -10,6 +15,99 @@ namespace {
 constexpr char kMaintenance[] = "Boot Maintenance Manager";
 constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
+constexpr EFI_GUID gBmmFormSetGuid = "642237c7-35d4-472d-8365-12e0ccf27a22"_guid;
+
+// How the vendor nodes of their paths begin.
+constexpr char kMaintenanceVendor[] = "165A028F";
+constexpr char kBootMenuVendor[] = "1DDDBE15";
+
+// A screen's handle is known by the vendor node of its path.
+EFI_HANDLE ScreenHandle(std::string_view vendor = kMaintenanceVendor)
+{
+    for (EFI_HANDLE handle : HandlesWith(gHiiConfigAccessProtocolGuid)) {
+        const WideString path = DpToText(DpOfHandle(handle), false, false);
+        if (std::string(path.begin(), path.end()).find(vendor) != std::string::npos)
+            return handle;
+    }
+    ADD_FAILURE() << "No screen has " << vendor;
+    return nullptr;
+}
+
+// Another browser may keep its copy of a store after a commit, where ours reads it again: this
+// hands the browser back what it saved.
+class KeptStoreCopy {
+public:
+    KeptStoreCopy() : access_(ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle()))
+    {
+        if (access_) {
+            driver_ = *access_;
+            access_->ExtractConfig = Extract;
+            access_->RouteConfig = Route;
+        }
+    }
+    ~KeptStoreCopy()
+    {
+        if (access_)
+            *access_ = driver_;
+    }
+
+private:
+    static EFI_STATUS Extract(EFI_HII_CONFIG_ACCESS_PROTOCOL* self, const char16_t* request,
+                              const char16_t** progress, char16_t** results)
+    {
+        if (saved_.empty())
+            return driver_.ExtractConfig(self, request, progress, results);
+        *results = WideString(WideView(saved_)).Release();
+        *progress = request + WideLength(request);
+        saved_.clear();
+        return EFI_SUCCESS;
+    }
+    static EFI_STATUS Route(EFI_HII_CONFIG_ACCESS_PROTOCOL* self, const char16_t* configuration,
+                            const char16_t** progress)
+    {
+        saved_ = configuration;
+        return driver_.RouteConfig(self, configuration, progress);
+    }
+
+    EFI_HII_CONFIG_ACCESS_PROTOCOL* access_ = nullptr;
+    static inline EFI_HII_CONFIG_ACCESS_PROTOCOL driver_;
+    static inline std::u16string saved_;
+};
+
+// The flash fails to give one variable, or has no room for a new value of it.
+class VariableFault {
+public:
+    VariableFault(std::u16string unreadable, std::u16string unwritable)
+    {
+        read_ = std::exchange(gRuntimeServices->GetVariable, Read);
+        write_ = std::exchange(gRuntimeServices->SetVariable, Write);
+        unreadable_ = std::move(unreadable);
+        unwritable_ = std::move(unwritable);
+    }
+    ~VariableFault()
+    {
+        gRuntimeServices->GetVariable = read_;
+        gRuntimeServices->SetVariable = write_;
+    }
+
+private:
+    static EFI_STATUS Read(const char16_t* name, const EFI_GUID* vendor, uint32_t* attributes,
+                           size_t* size, void* data)
+    {
+        return name == unreadable_ ? EFI_DEVICE_ERROR : read_(name, vendor, attributes, size, data);
+    }
+    static EFI_STATUS Write(const char16_t* name, const EFI_GUID* vendor, uint32_t attributes,
+                            size_t size, const void* data)
+    {
+        return name == unwritable_ && size != 0 ? EFI_OUT_OF_RESOURCES
+                                                : write_(name, vendor, attributes, size, data);
+    }
+
+    static inline decltype(EFI_RUNTIME_SERVICES::GetVariable) read_;
+    static inline decltype(EFI_RUNTIME_SERVICES::SetVariable) write_;
+    static inline std::u16string unreadable_;
+    static inline std::u16string unwritable_;
+};
 
 class SetupScreens : public OptionsTest {
 protected:
@@ -68,6 +166,17 @@ protected:
         user_->Press(SCAN_F10);
     }
 
+    // The options that are left, and the one that boots next, stored and shown. AddOptions
+    // numbered them from 0 in the order of their letters.
+    void CommitTimeoutAndExpect(std::string_view letters, char next)
+    {
+        SaveTimeout("1");
+        EXPECT_EQ(Letters(), letters);
+        EXPECT_EQ(ReadBootNext().ValueOr(UINT16_MAX), next - 'A');
+        user_->Select("Boot Next Value");
+        EXPECT_NE(user_->Highlighted().find(std::string("Option ") + next), std::string::npos);
+    }
+
     // On an order page.
     void MoveUp(std::string_view option, size_t places)
     {
@@ -120,11 +229,43 @@ TEST_F(SetupScreens, BootNextStaysWithItsOptionWhenTheOthersMove)
     EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
 
     Walk({"Boot Options", "Delete Boot Option", "Option A", kCommit});
-    SaveTimeout("1");
-    EXPECT_EQ(Letters(), "DBC");
-    EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
-    user_->Select("Boot Next Value");
-    EXPECT_NE(user_->Highlighted().find("Option B"), std::string::npos);
+    CommitTimeoutAndExpect("DBC", 'B');
+}
+
+TEST_F(SetupScreens, ABrowserThatKeepsItsCopyAfterACommitDeletesAndBootsNoOtherOption)
+{
+    AddOptions(u"ABCDE");
+    Walk({kMaintenance});
+    const KeptStoreCopy browser;
+    user_->Pick("Boot Next Value", "Option D");
+    user_->Press(SCAN_F10);
+    Walk({"Boot Options", "Delete Boot Option", "Option A", "Option B", kCommit});
+    Walk({"Change Boot Order"});
+    MoveUp("Option E", 1);
+    Walk({kCommit});
+    CommitTimeoutAndExpect("CED", 'D');
+}
+
+TEST_F(SetupScreens, AnAnswerThatNoPageOffersCommitsNothing)
+{
+    Walk({kMaintenance});
+    const EFI_HANDLE handle = ScreenHandle();
+    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(handle);
+    ASSERT_TRUE(access);
+    const std::u16string timeout =
+        std::u16string(BuildConfigHeader(&gBmmFormSetGuid, u"BmmData", handle).View()) +
+        u"&OFFSET=0000&WIDTH=0002&VALUE=0007";
+    std::u16string unterminated = u"&OFFSET=0a66&WIDTH=00c8&VALUE=";
+    for (int character = 0; character < 100; character++)
+        unterminated += u"0061";
+    for (const std::u16string& bad :
+         {std::u16string(u"&OFFSET=07ec&WIDTH=0001&VALUE=13"),
+          std::u16string(u"&OFFSET=097c&WIDTH=0001&VALUE=09"), unterminated}) {
+        const char16_t* progress = nullptr;
+        EXPECT_EQ(access->RouteConfig(access, (timeout + bad).c_str(), &progress),
+                  EFI_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(ReadGlobalVariableAlloc(u"Timeout").Status(), EFI_NOT_FOUND);
 }
 
 TEST_F(SetupScreens, AFailedWriteIsReportedAndCanBeTriedAgain)
@@ -171,6 +312,23 @@ TEST_F(SetupScreens, InactiveOptionsShowOnlyInTheBootManagerAndHiddenOnesNowhere
     EXPECT_EQ(Letters(), "BAHI");
 }
 
+// Another browser might not show the form at all.
+TEST_F(SetupScreens, TheBootManagerOpensEvenWhenItsListCannotBeBuilt)
+{
+    AddOptions(u"A");
+    Walk({"Boot Manager"});
+    auto* access = ProtocolOn<EFI_HII_CONFIG_ACCESS_PROTOCOL>(ScreenHandle(kBootMenuVendor));
+    ASSERT_TRUE(access);
+    EFI_IFR_TYPE_VALUE value = {};
+    EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
+    constexpr EFI_QUESTION_ID kOpened = 0x1212;
+    Sweep(AllocationFault, [&] {
+        EXPECT_EQ(access->Callback(access, EFI_BROWSER_ACTION_FORM_OPEN, kOpened,
+                                   EFI_IFR_TYPE_UNDEFINED, &value, &request),
+                  EFI_SUCCESS);
+    });
+}
+
 TEST_F(SetupScreens, LegacyOptionsOfAnyTypeAreGrouped)
 {
     for (const auto& [name, path] : {std::pair{u"A", u"BBS(0xFF,x,0)"},
@@ -196,8 +354,56 @@ TEST_F(SetupScreens, ASerialPortsSettingsReachTheConsoleVariablesOnlyWhenCommitt
     user_->Pick("Set COM Parity", "Odd");
     Walk({kDiscard, "Acpi"});
     user_->Pick("Set COM Baud Rate", "9600");
+    {
+        const VariableFault full(u"", u"ConOut");
+        Walk({kCommit});
+        EXPECT_TRUE(user_->Sees("could not be saved"));
+    }
+    EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(115200,8,N,1)/VenUtf8()");
+    user_->Type("\r");
+    user_->Pick("Set COM Baud Rate", "9600");
     Walk({kCommit});
     EXPECT_EQ(output(), "Acpi(PNP0A00,0x0)/Serial(0x0)/Uart(9600,8,N,1)/VenUtf8()");
+}
+
+TEST_F(SetupScreens, AConsoleThatCannotBeReadIsLeftAloneAndTheOthersCanBeChanged)
+{
+    const auto stored = [](const char16_t* name) {
+        const auto bytes = ReadGlobalVariableAlloc(name);
+        return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+    };
+    Walk({"Continue"});
+    user_.reset();
+    const std::vector<uint8_t> output = stored(u"ConOut");
+    ASSERT_FALSE(output.empty());
+    {
+        const VariableFault unreadable(u"ConOut", u"");
+        Walk({kMaintenance, "Console Options", "Output Devices"});
+        EXPECT_TRUE(user_->Sees("could not be read"));
+        Walk({kDiscard, "Serial Ports", "Acpi"});
+        user_->Pick("Set COM Baud Rate", "9600");
+        Walk({kCommit});
+    }
+    EXPECT_EQ(stored(u"ConOut"), output);
+    const PathList input = *ReadConsoleVariable(CONSOLE_KIND::ConIn);
+    ASSERT_EQ(input.Size(), 1U);
+    EXPECT_NE(Text(DpToText(input[0].get(), false, true)).find("Uart(9600"), std::string::npos);
+}
+
+// Enter would end the test's process.
+TEST_F(SetupScreens, TheResetPromptWaitsForEnterAndAFailingKeyboardResetsNothing)
+{
+    std::deque<EFI_INPUT_KEY> keys = {{.UnicodeChar = u'x'}, {.ScanCode = SCAN_ESC}};
+    const FakeConsole console([&keys]() -> std::optional<EFI_INPUT_KEY> {
+        if (keys.empty())
+            return std::nullopt;
+        const EFI_INPUT_KEY key = keys.front();
+        keys.pop_front();
+        return key;
+    });
+    setup::PromptResetAfterChange();
+    EXPECT_TRUE(keys.empty());
+    EXPECT_NE(console.Text().find("Press ENTER to reset"), std::string::npos);
 }
 
 TEST_F(SetupScreens, ARunGivesBackAllItsMemory)

@@ -197,6 +197,12 @@ TEST_F(HttpBoot, TheFormMakesABootOption)
     EXPECT_TRUE(user.Sees("ERROR: Unsupported URI!"));
     user.Type("\r");
 
+    // The field holds a URI one character longer than a boot option takes.
+    user.Fill("Boot URI", "http://a/" + std::string(kUriFieldLength - 9, 'b'));
+    user.Press(SCAN_F10);
+    EXPECT_TRUE(user.Sees("could not be saved"));
+    user.Type("\r");
+
     const std::string description(kLongestDescription, 'd');
     user.Fill("Input the description", description);
     user.Pick("Internet Protocol", "IP6");

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "network/httpboot/body_parser.h"
+#include "network/httpboot/boot_info.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/httpboot/image_kind.h"
 #include "tests/support/firmware/firmware.h"
@@ -29,6 +30,31 @@ TEST_F(HttpBootParsers, AUrlFallsIntoItsParts)
         EXPECT_FALSE(UrlPort(*ScanUrl(text))) << text;
     for (const char* text : {"http://a%0D%0AEvil:%20x/", "http://a%00/", "http://a%4/", "http:///"})
         EXPECT_FALSE(UrlHostName(*ScanUrl(text))) << text;
+}
+
+TEST_F(HttpBootParsers, TheUriOfAPathIsReadWithinItsNodes)
+{
+    // A node's length is its header's and its data's, unless it is given.
+    const auto node = [](uint8_t type, uint8_t subtype, const std::string& data,
+                         std::optional<uint16_t> given = {}) {
+        const uint16_t length = given.value_or(sizeof(EFI_DEVICE_PATH_PROTOCOL) + data.size());
+        return std::string{static_cast<char>(type), static_cast<char>(subtype),
+                           static_cast<char>(length), static_cast<char>(length >> 8)} +
+               data;
+    };
+    const auto uri = [&](const std::string& text) {
+        return node(URI_DEVICE_PATH::kType, URI_DEVICE_PATH::kSubType, text);
+    };
+    const std::string end = node(END_DEVICE_PATH, END_ENTIRE_SUBTYPE, "");
+    const std::pair<std::string, std::string> cases[] = {
+        {uri("http://a/b.efi"s + '\0') + end, "http://a/b.efi"},
+        {uri("http://a/b.efi") + end, "http://a/b.efi"},
+        {uri("") + uri("http://a/") + end, ""},
+        {node(HARDWARE_DEVICE_PATH, 1, "", 2) + uri("http://a/") + end, ""},
+        {node(HARDWARE_DEVICE_PATH, 1, "", 0) + uri("http://a/") + end, ""},
+    };
+    for (const auto& [path, text] : cases)
+        EXPECT_EQ(UriFromDevicePath(reinterpret_cast<DpView>(path.data())), text);
 }
 
 TEST_F(HttpBootParsers, TheContentTypeHoldsOverTheSuffix)
@@ -88,6 +114,7 @@ TEST_F(HttpBootParsers, Dhcp4OptionsAreFoundInEveryFieldAndNeverBeyond)
         {Offer4(kNumeric + kDns), AddressNumericUriDns, "http://10.0.0.1/a.efi"},
         {Offer4(vendor, true, fullField), AddressNamedUri, fullField},
         {Offer4(Option4(kDhcp4Overload, "\1"), false, kNamed), ProxyNamedUri, "http://boot/b.efi"},
+        {Offer4(Option4(kDhcp4Overload, "\1\1"), false, kNamed), None, ""},
         {Offer4("\x06\x08\1\1\1\1"), AddressOnly, ""},
         {Offer4(vendor + "\x43\xFFhttp://a/"), None, ""},
         {Offer4(kDns, false), None, ""},
@@ -97,6 +124,24 @@ TEST_F(HttpBootParsers, Dhcp4OptionsAreFoundInEveryFieldAndNeverBeyond)
         const OFFER offer = ClassifyDhcp4Offer(BytesOf(message)).ValueOr({});
         EXPECT_EQ(offer.Kind, kind);
         EXPECT_EQ(offer.Uri.Text.View(), uri);
+    }
+}
+
+TEST_F(HttpBootParsers, OnlyAMaximumSizeOfTwoBytesIsRewritten)
+{
+    const std::string end = "\xFF";
+    const std::pair<std::string, std::string> cases[] = {
+        {Option4(kDhcp4MaxMessageSize, "\x02\x40") + end,
+         Option4(kDhcp4MaxMessageSize, "\x05\xC0") + end},
+        {Option4(kDhcp4MaxMessageSize, "\x02") + end, Option4(kDhcp4MaxMessageSize, "\x02") + end},
+        {Option4(kDhcp4MaxMessageSize, "\x02\x40\x00"s) + end,
+         Option4(kDhcp4MaxMessageSize, "\x02\x40\x00"s) + end},
+        {"\x39\x02\x02", "\x39\x02\x02"},
+    };
+    for (const auto& [options, wanted] : cases) {
+        std::string message = Offer4(options);
+        LimitDhcp4MessageSize(MutableBytesOf(message));
+        EXPECT_EQ(message, Offer4(wanted));
     }
 }
 
@@ -128,6 +173,7 @@ TEST_F(HttpBootParsers, TheBestOfferIsSelected)
         std::string Uri;
     } cases[] = {
         {{Offer4(kNamed + kDns), Offer4(kNumeric)}, false, AddressNumericUri, "a.efi"},
+        {{Offer4(kNumeric + kDns)}, false, AddressNumericUriDns, "a.efi"},
         {{Offer4(kNumeric, false), Offer4(kDns)}, false, AddressDns, "a.efi"},
         {{Offer4(kNamed), Offer4(kDns)}, false, AddressDns, "b.efi"},
         {{Offer4(kNamed, false), Offer4("")}, false, std::nullopt, ""},
@@ -142,6 +188,12 @@ TEST_F(HttpBootParsers, TheBestOfferIsSelected)
         const OFFER_SLOT* slot = list.SelectBootOffer(haveUri);
         EXPECT_EQ(slot ? std::optional(slot->Offer.Kind) : std::nullopt, selected);
         EXPECT_TRUE(list.OfferedUri().ends_with(uri));
+
+        // What goes back to the server is the offer as it came.
+        if (slot) {
+            const char* message = reinterpret_cast<const char*>(slot->Packet.Message);
+            EXPECT_THAT(offers, testing::Contains(std::string(message, slot->Packet.Length)));
+        }
     }
 }
 

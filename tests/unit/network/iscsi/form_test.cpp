@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/hii/packages.h"
 #include "network/iscsi/settings/attempt_store.h"
 #include "network/iscsi/settings/conversions.h"
@@ -14,10 +16,10 @@ class IscsiForm : public testing::Test, public Firmware {
 protected:
     static constexpr char kSecret[] = "twelve-chars";
 
-    static void Show()
+    static void Show(EFI_FORM_ID form = 0)
     {
         auto* browser = LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>();
-        browser->SendForm(browser, CollectHiiHandles(&gIscsiConfigGuid).Data(), 1, nullptr, 0,
+        browser->SendForm(browser, CollectHiiHandles(&gIscsiConfigGuid).Data(), 1, nullptr, form,
                           nullptr, nullptr);
     }
 
@@ -25,6 +27,30 @@ protected:
     {
         EXPECT_TRUE(user.Sees(message)) << message;
         user.Type(" ");
+    }
+
+    // A browser tells questions apart by their ids alone, so no two of a form set may share one.
+    static bool QuestionIdsAreDistinct()
+    {
+        constexpr EFI_IFR_OP kQuestions[] = {
+            EFI_IFR_ONE_OF_OP, EFI_IFR_CHECKBOX_OP, EFI_IFR_NUMERIC_OP, EFI_IFR_PASSWORD_OP,
+            EFI_IFR_ACTION_OP, EFI_IFR_REF_OP,      EFI_IFR_STRING_OP,  EFI_IFR_ORDERED_LIST_OP};
+        const PoolArray<uint8_t> list =
+            *ExportPackageList(CollectHiiHandles(&gIscsiConfigGuid).Span().front());
+        std::set<EFI_QUESTION_ID> ids;
+        size_t questions = 0;
+        PackageReader packages(list.Span());
+        while (const std::optional<HII_PACKAGE> package = packages.Next()) {
+            IfrReader reader(package->Type == EFI_HII_PACKAGE_FORMS ? package->Body() : Bytes());
+            while (const std::optional<IFR_OPCODE> opcode = reader.Next()) {
+                if (std::find(std::begin(kQuestions), std::end(kQuestions), opcode->Code) !=
+                    std::end(kQuestions)) {
+                    ids.insert(opcode->As<EFI_IFR_QUESTION_HEADER>()->QuestionId);
+                    questions++;
+                }
+            }
+        }
+        return !ids.empty() && ids.size() == questions;
     }
 
     static Frame Order()
@@ -74,7 +100,7 @@ private:
 TEST_F(IscsiForm, AnAttemptMadeOnThePagesLogsIn)
 {
     Target.Reconnect();
-    FormUser user(Show);
+    FormUser user([] { Show(); });
     user.Enter("Add an Attempt");
     Dismiss(user, "please configure iSCSI initiator name first");
     user.Fill("iSCSI Initiator Name", "eui.0123");
@@ -114,13 +140,14 @@ TEST_F(IscsiForm, EightAttemptsAreEditedOrderedAndDeleted)
 {
     Target.Configure();
     auto* channel = Target.Reconnect();
-    FormUser user(Show);
+    FormUser user([] { Show(); });
     for (int added = 2; added <= kMaxAttempts; added++) {
         if (user.Title() != "MAC Selection")
             user.Enter("Add an Attempt");
         user.Enter("MAC");
         user.Enter("Save Changes");
     }
+    EXPECT_TRUE(QuestionIdsAreDistinct());
     user.Enter("MAC");
     Dismiss(user, "Can not create more attempts");
     user.Press(SCAN_ESC);
@@ -203,4 +230,27 @@ TEST_F(IscsiForm, KeywordsConfigureAndKeepSecrets)
     EXPECT_EQ(Set("iSCSIAuthenticationMethod:8", uint16_t{0}), EFI_SUCCESS);
     EXPECT_EQ(Set("iSCSIBootEnable:8", uint16_t{1}), EFI_SUCCESS);
     EXPECT_TRUE(Target.Reconnect());
+}
+
+// A browser may open the attempt's page without passing through a goto, and so without an attempt.
+TEST_F(IscsiForm, AnAttemptPageWithoutAnAttemptChangesNothing)
+{
+    Target.Configure();
+    const auto slots = [] {
+        std::vector<Frame> records;
+        for (uint8_t index = 0; index <= kMaxAttempts; index++) {
+            Result<AttemptCopy> record = ReadAttempt(index);
+            const Bytes bytes = record ? BytesOf(record->Plain()) : Bytes();
+            records.emplace_back(bytes.begin(), bytes.end());
+        }
+        return records;
+    };
+    const std::vector<Frame> before = slots();
+    FormUser user([] { Show(3); });
+    ASSERT_EQ(user.Title(), "Attempt Configuration");
+    user.Pick("iSCSI Mode", "Enabled");
+    user.Fill("ISID", "F07901");
+    user.Enter("Save Changes");
+    EXPECT_EQ(Order(), Frame{1});
+    EXPECT_EQ(slots(), before);
 }

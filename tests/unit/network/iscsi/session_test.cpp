@@ -311,3 +311,67 @@ TEST_F(IscsiSession, AFailedEntryKeepsTheSavedAttempts)
     EXPECT_TRUE(ReadAttempt(8));
     EXPECT_TRUE(Target.Reconnect());
 }
+
+TEST_F(IscsiSession, TheChannelHasOneTargetWithOneLun)
+{
+    Target.Configure([](auto& attempt) { attempt.BootLun = {0, 4}; });
+    auto* channel = Target.Reconnect();
+    ASSERT_TRUE(channel);
+    const uint64_t bootLun = std::bit_cast<uint64_t>(LUN{0, 4});
+    uint8_t id[TARGET_MAX_BYTES];
+    FillBytes(id, sizeof(id), 0xFF);
+    uint8_t* target = id;
+    uint64_t lun = 0;
+    ASSERT_EQ(channel->GetNextTargetLun(channel, &target, &lun), EFI_SUCCESS);
+    EXPECT_EQ((std::pair(id[0], lun)), (std::pair(uint8_t{0}, bootLun)));
+    EXPECT_EQ(channel->GetNextTargetLun(channel, &target, &lun), EFI_NOT_FOUND);
+    EXPECT_EQ(channel->GetNextTarget(channel, &target), EFI_NOT_FOUND);
+
+    EFI_DEVICE_PATH_PROTOCOL* built = nullptr;
+    ASSERT_EQ(channel->BuildDevicePath(channel, id, bootLun, &built), EFI_SUCCESS);
+    const DpOwner node(built);
+    const auto* fixed = DpNodeAs<ISCSI_DEVICE_PATH>(node.get());
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(node->Length, sizeof(ISCSI_DEVICE_PATH) + sizeof("iqn.2026-01.test:disk"));
+    EXPECT_EQ(fixed->LoginOption, 0x0800);
+    FillBytes(id, sizeof(id), 0);
+    lun = 0;
+    ASSERT_EQ(channel->GetTargetLun(channel, node.get(), &target, &lun), EFI_SUCCESS);
+    EXPECT_EQ((std::pair(id[0], lun)), (std::pair(uint8_t{0}, bootLun)));
+
+    // The name ends with the node, however the bytes behind it go on.
+    node->Length -= sizeof("disk");
+    EXPECT_EQ(channel->GetTargetLun(channel, node.get(), &target, &lun), EFI_UNSUPPORTED);
+    id[0] = 1;
+    uint8_t cdb[10] = {};
+    Request = {.Cdb = cdb, .CdbLength = sizeof(cdb)};
+    EXPECT_EQ(channel->BuildDevicePath(channel, id, bootLun, &built), EFI_NOT_FOUND);
+    EXPECT_EQ(channel->PassThru(channel, id, bootLun, &Request, nullptr), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(IscsiSession, TheInitiatorNameIsCheckedBeforeItIsStored)
+{
+    auto* names = LocateProtocolOrNull<EFI_ISCSI_INITIATOR_NAME_PROTOCOL>();
+    ASSERT_TRUE(names);
+    const auto set = [&](std::string name, size_t size) {
+        const EFI_STATUS status = names->Set(names, &size, name.data());
+        return std::pair(status, size);
+    };
+    char unterminated[] = "iqn.2026-01.test:x";
+    size_t size = sizeof(unterminated) - 1;
+    EXPECT_EQ(names->Set(names, &size, unterminated), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(set(std::string(kIscsiNameSize, 'a'), kIscsiNameSize + 1),
+              std::pair(EFI_INVALID_PARAMETER, kIscsiNameSize));
+    for (const char* bad : {"iqn.under_score", "eui.0123", "iqn"})
+        EXPECT_EQ(set(bad, strlen(bad) + 1).first, EFI_PROTOCOL_ERROR) << bad;
+
+    char upper[] = "IQN.2026-01.Test:New";
+    size = sizeof(upper);
+    ASSERT_EQ(names->Set(names, &size, upper), EFI_SUCCESS);
+    char stored[kIscsiNameSize] = {};
+    size = sizeof(stored);
+    ASSERT_EQ(names->Get(names, &size, stored), EFI_SUCCESS);
+    EXPECT_EQ((std::pair(std::string(stored), size)),
+              (std::pair(std::string(upper), sizeof(upper))));
+    EXPECT_STREQ(upper, "iqn.2026-01.test:new");
+}

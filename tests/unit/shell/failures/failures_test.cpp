@@ -21,6 +21,7 @@ protected:
     }
 
     EFI_STATUS Status = EFI_SUCCESS;
+    EFI_SHELL_PROTOCOL* Shell() const { return shell_; }
 
 private:
     struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
@@ -84,6 +85,38 @@ TEST_F(ShellFailures, AScriptWithoutMemoryLeaksNothing)
     });
 }
 
+// Whatever fails, the file is the old one or the new one, and nothing is left behind.
+TEST_F(ShellFailures, EditSavesAWholeFileOrKeepsTheOldOne)
+{
+    InShell("abc", [&] {
+        std::string before = Run(u"type s.nsh");
+        std::erase(before, '\n');
+        const size_t blocks = HeapBlocks.size();
+        for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+            for (size_t count = 0;; count++) {
+                // Type, save, and leave, answering No to any question about saving.
+                Type("x\x13\r\x11n\x11n\x11n");
+                fault->After(count);
+                Run(u"edit s.nsh");
+                const bool struck = fault->HasStruck();
+                fault->Never();
+                SerialInput.clear();
+                gSystemTable->ConIn->Reset(gSystemTable->ConIn, false);
+
+                std::string after = Run(u"type s.nsh");
+                std::erase(after, '\n'); // which the screen adds to a long line
+                ASSERT_TRUE(after == before || after == "x" + before) << count << ": " << after;
+                const std::string listed = Run(u"ls s.nsh*");
+                ASSERT_EQ(listed.find("s.nsh~"), std::string::npos) << count << listed;
+                before = after;
+                if (!struck)
+                    break;
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+}
+
 TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
 {
     const auto addAndRemove = [&](standin::board::Fault& fault, size_t count) {
@@ -143,6 +176,26 @@ TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
                     Run((u"mv " + destination + u" fs0:\\f.txt").c_str());
                 }
                 ASSERT_TRUE(holds(u"fs0:\\f.txt")) << count;
+            }
+        }
+    });
+}
+
+// Running out of memory while a file is opened says nothing about whether it is there.
+TEST_F(ShellFailures, AFileIsFoundOrMemoryRanOut)
+{
+    InShell("", [&] {
+        for (const char16_t* name : {u"s.nsh", u"fs0:\\s.nsh"}) {
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                SHELL_FILE_HANDLE file = nullptr;
+                AllocationFault.After(count);
+                const EFI_STATUS status = Shell()->OpenFileByName(name, &file, EFI_FILE_MODE_READ);
+                struck = AllocationFault.HasStruck();
+                AllocationFault.Never();
+                if (file)
+                    Shell()->CloseFile(file);
+                EXPECT_NE(status, EFI_NOT_FOUND) << count;
             }
         }
     });

@@ -11,6 +11,7 @@ TEST(KeyDecoderTest, BytesBecomeKeys)
 {
     const std::pair<NarrowView, std::vector<EFI_INPUT_KEY>> cases[] = {
         {"A\x7f\r", {{0, u'A'}, {0, u'\b'}, {0, u'\r'}}},
+        {"\x11\x13\x1a:", {{0, 0x11}, {0, u's'}, {0, 0x1a}, {0, u':'}}},
         {"é€😀", {{0, u'é'}, {0, u'€'}}},
         {"\xc0\x8d\xe2\x82x\xed\xa0\x80", {{0, u'x'}}},
         {"\x1b", {{SCAN_ESC, 0}}},

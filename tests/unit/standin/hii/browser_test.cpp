@@ -10,6 +10,7 @@
 
 using namespace sample;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 namespace {
 
@@ -22,6 +23,25 @@ protected:
 
     Result<EFI_BROWSER_ACTION_REQUEST> outcome = EFI_NOT_STARTED;
 };
+
+TEST_F(Browser, ShowsNoFormThatTheListLacksAndHoldsNoAnswersOutsideAForm)
+{
+    EFI_FORM_BROWSER2_PROTOCOL* browser = LocateProtocolOrNull<EFI_FORM_BROWSER2_PROTOCOL>();
+    const EFI_HII_HANDLE handle = driver.HiiHandle();
+    std::vector<EFI_STATUS> statuses;
+    const FormUser user([&] {
+        for (const auto& [formSet, form] :
+             {std::pair(&gIfrExtensionGuid, EFI_FORM_ID{0}), {&gFormSetGuid, 0x7777}})
+            statuses.push_back(
+                browser->SendForm(browser, &handle, 1, formSet, form, nullptr, nullptr));
+    });
+    EXPECT_TRUE(user.IsDone());
+    EXPECT_THAT(statuses, ElementsAre(EFI_NOT_FOUND, EFI_NOT_FOUND));
+
+    size_t size = 0;
+    EXPECT_EQ(browser->BrowserCallback(browser, &size, nullptr, true, nullptr, nullptr),
+              EFI_NOT_READY);
+}
 
 TEST_F(Browser, EditsEveryKindOfQuestionAndSavesOnRequest)
 {
@@ -294,11 +314,24 @@ TEST_F(Browser, WithoutMemoryAnAnswerIsSavedWholeOrNotAtAll)
 
 TEST_F(Browser, FollowsThePlatformsLanguage)
 {
-    for (const auto& [language, title] : {std::pair("fr-FR", "Exemple"), {"de-DE", "Sample"}}) {
+    const struct {
+        const char* Language;
+        const char* Title;
+        const char* Keys;
+        const char* Unsaved;
+    } cases[] = {
+        {"fr-FR", "Exemple", "F10 Enregistrer   Échap Retour", "Non enregistré"},
+        {"de-DE", "Sample", "F10 Save   Esc Back", "Unsaved changes"},
+    };
+    for (const auto& expected : cases) {
         ASSERT_EQ(WriteVariable(u"PlatformLang", gGlobalVariableGuid, kNonVolatile,
-                                BytesAt(language, NarrowSize(language))),
+                                BytesAt(expected.Language, NarrowSize(expected.Language))),
                   EFI_SUCCESS);
-        EXPECT_EQ(Open().Title(), title);
+        FormUser user = Open();
+        EXPECT_EQ(user.Title(), expected.Title);
+        user.Enter("Enabled");
+        EXPECT_TRUE(user.Sees(expected.Unsaved));
+        EXPECT_THAT(user.Console().Row(FakeConsole::kRows - 1), HasSubstr(expected.Keys));
     }
 }
 

@@ -127,4 +127,60 @@ TEST_F(HiiDatabaseTest, OpcodesHaveTheirStandardLengths)
     EXPECT_THAT(lengths, ElementsAre(15, 17, 33, 35, 20, 10, 26, 2, 15, 2, 16, 14, 15, 8, 21));
 }
 
+// Our reader would accept a layout that it shares with our writer, so these are UEFI's bytes.
+TEST_F(HiiDatabaseTest, OpcodesHoldTheirFieldsWhereUefiPutsThem)
+{
+    const IFR_QUESTION question = {.Id = 0x1234,
+                                   .Prompt = 2,
+                                   .Help = 3,
+                                   .Flags = EFI_IFR_FLAG_CALLBACK,
+                                   .Store = 1,
+                                   .Offset = 0x10};
+    const std::vector<uint8_t> header = {2, 0, 3, 0, 0x34, 0x12, 1, 0, 0x10, 0, 0x04};
+    auto opcode = [&](std::vector<uint8_t> head, std::vector<uint8_t> tail) {
+        head.insert(head.end(), header.begin(), header.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    auto bytesOf = [](auto append) {
+        IFR_OPCODE_BUFFER rows;
+        append(rows);
+        return std::vector<uint8_t>(rows.Data.begin(), rows.Data.end());
+    };
+
+    EXPECT_EQ(bytesOf([&](auto& rows) {
+                  AppendIfrNumeric(rows, question,
+                                   {.Type = EFI_IFR_TYPE_NUM_SIZE_16,
+                                    .Display = EFI_IFR_DISPLAY_UINT_HEX,
+                                    .Minimum = 1,
+                                    .Maximum = 0x300,
+                                    .Step = 2});
+              }),
+              opcode({EFI_IFR_NUMERIC_OP, 20}, {0x21, 1, 0, 0, 3, 2, 0}));
+    EXPECT_EQ(bytesOf([&](auto& rows) {
+                  AppendIfrGotoExtended(rows, question, {.Form = 0x1002, .Question = 9});
+              }),
+              opcode({EFI_IFR_REF_OP, 17}, {2, 0x10, 9, 0}));
+    EXPECT_EQ(bytesOf([&](auto& rows) {
+                  AppendIfrString(rows, question, {.Minimum = 6, .Maximum = 75});
+              }),
+              opcode({EFI_IFR_STRING_OP, 16}, {6, 75, 0}));
+
+    IFR_OPCODE_BUFFER options;
+    AppendIfrOneOfOption(
+        options,
+        {.Text = 5, .Type = EFI_IFR_TYPE_NUM_SIZE_32, .Value = 0x11223344, .Default = true});
+    const std::vector<uint8_t> option = {
+        EFI_IFR_ONE_OF_OPTION_OP, 10, 5, 0, 0x10, 2, 0x44, 0x33, 0x22, 0x11};
+    std::vector<uint8_t> oneOf =
+        opcode({EFI_IFR_ONE_OF_OP, EFI_IFR_SCOPE | 26},
+               {EFI_IFR_TYPE_NUM_SIZE_32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    oneOf.insert(oneOf.end(), option.begin(), option.end());
+    oneOf.insert(oneOf.end(), {EFI_IFR_END_OP, 2});
+    EXPECT_EQ(bytesOf([&](auto& rows) {
+                  AppendIfrOneOf(rows, question, EFI_IFR_TYPE_NUM_SIZE_32, options);
+              }),
+              oneOf);
+}
+
 } // namespace

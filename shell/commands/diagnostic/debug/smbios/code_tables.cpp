@@ -21,19 +21,19 @@ constexpr CODE_TABLE kWakeupType = {
 }};
 
 constexpr CODE_TABLE kBaseBoardFeatureFlags = {
-  Msg::SmbiosBaseBoardFeature, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosBaseBoardFeatureFlags, CODE_TABLE::Bits, 1, {
     {0, "Hosting board|Requires a daughter board|Removable|Replaceable|Hot swappable"},
 }};
 
 constexpr CODE_TABLE kBaseBoardType = {
-  Msg::SmbiosBaseBoardBoard, CODE_TABLE::Values, 1, {
+  Msg::SmbiosBaseBoardType, CODE_TABLE::Values, 1, {
     {1, "Unknown|Other|Server Blade|Connectivity Switch|System Management Module|"
         "Processor Module|I/O Module|Memory Module|Daughter board|Motherboard|"
         "Processor/Memory Module|Processor/IO Module|Interconnect board"},
 }};
 
 constexpr CODE_TABLE kChassisType = {
-  Msg::SmbiosSystemEnclosureOr, CODE_TABLE::Values, 2, {
+  Msg::SmbiosChassisType, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|Desktop|Low Profile Desktop|Pizza Box|Mini Tower|Tower|Portable|"
         "Laptop|Notebook|Hand Held|Docking Station|All in One|Sub Notebook|Space-saving|"
         "Lunch Box|Main Server Chassis|Expansion Chassis|SubChassis|Bus Expansion Chassis|"
@@ -43,12 +43,12 @@ constexpr CODE_TABLE kChassisType = {
 }, 0, 0x7F};
 
 constexpr CODE_TABLE kChassisState = {
-  Msg::SmbiosSystemEnclosureOrChassis, CODE_TABLE::Values, 1, {
+  Msg::SmbiosChassisState, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|Safe|Warning|Critical|Non-recoverable"},
 }};
 
 constexpr CODE_TABLE kChassisSecurityStatus = {
-  Msg::SmbiosSystemEnclosureOrChassisSecurity, CODE_TABLE::Values, 1, {
+  Msg::SmbiosChassisSecurityStatus, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|None|External interface locked out|External interface enabled"},
 }};
 
@@ -84,39 +84,39 @@ constexpr CODE_TABLE kProcessorCharacteristics = {
 }};
 
 constexpr CODE_TABLE kMemoryErrorDetectMethod = {
-  Msg::SmbiosMemoryControllerError, CODE_TABLE::Values, 0, {
+  Msg::SmbiosErrorDetectMethod, CODE_TABLE::Values, 0, {
     {1, "Other|Unknown|None|8-bit Parity|32-bit ECC|64-bit ECC|128-bit ECC|CRC"},
 }};
 
 constexpr CODE_TABLE kMemoryErrorCorrectCapability = {
-  Msg::SmbiosMemoryControllerErrorCorrect, CODE_TABLE::Bits, 0, {
+  Msg::SmbiosErrorCorrectCapability, CODE_TABLE::Bits, 0, {
     {0, "Other|Unknown|None|Single-Bit Error Correcting|Double-Bit Error Correcting|"
         "Error Scrubbing"},
 }};
 
 constexpr CODE_TABLE kMemoryInterleave = {
-  Msg::SmbiosMemoryControllerInterleave, CODE_TABLE::Values, 0, {
+  Msg::SmbiosInterleaveSupport, CODE_TABLE::Values, 0, {
     {1, "Other|Unknown|One-Way Interleave|Two-Way Interleave|Four-Way Interleave|"
         "Eight-Way Interleave|Sixteen-Way Interleave"},
 }};
 
 constexpr CODE_TABLE kMemorySpeeds = {
-  Msg::SmbiosMemoryControllerMemory, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosControllerSpeeds, CODE_TABLE::Bits, 1, {
     {0, "Other|Unknown|70ns|60ns|50ns"},
 }};
 
 constexpr CODE_TABLE kModuleVoltages = {
-  Msg::SmbiosRequiredVoltagesEach, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosModuleVoltages, CODE_TABLE::Bits, 1, {
     {0, "5V|3.3V|2.9V"},
 }};
 
 constexpr CODE_TABLE kMemoryModuleTypes = {
-  Msg::SmbiosMemoryModuleMemory, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosMemoryModuleTypes, CODE_TABLE::Bits, 1, {
     {0, "Other|Unknown|Standard|Fast Page Mode|EDO|Parity|ECC|SIMM|DIMM|Burst EDO|SDRAM"},
 }};
 
 constexpr CODE_TABLE kModuleErrorStatus = {
-  Msg::SmbiosMemoryModuleError, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosModuleErrorStatus, CODE_TABLE::Bits, 1, {
     {0, "Uncorrectable errors received|Correctable errors received|"
         "Error status is in the event log"},
 }};
@@ -127,12 +127,12 @@ constexpr CODE_TABLE kCacheSramType = {
 }, 0, 0xFF};
 
 constexpr CODE_TABLE kCacheErrorCorrection = {
-  Msg::SmbiosCacheErrorCorrecting, CODE_TABLE::Values, 0, {
+  Msg::SmbiosCacheErrorCorrection, CODE_TABLE::Values, 0, {
     {1, "Other|Unknown|None|Parity|Single-bit ECC|Multi-bit ECC"},
 }};
 
 constexpr CODE_TABLE kCacheSystemType = {
-  Msg::SmbiosCacheSystemCache, CODE_TABLE::Values, 0, {
+  Msg::SmbiosCacheSystemType, CODE_TABLE::Values, 0, {
     {1, "Other|Unknown|Instruction|Data|Unified"},
 }};
 
@@ -200,15 +200,15 @@ constexpr CODE_TABLE kSlotType = {
 }};
 
 constexpr CODE_TABLE kSlotDataBusWidth = {
-  Msg::SmbiosSystemSlotData, CODE_TABLE::Values, 1, kSlotWidths};
+  Msg::SmbiosSlotDataBusWidth, CODE_TABLE::Values, 1, kSlotWidths};
 
 constexpr CODE_TABLE kSlotUsage = {
-  Msg::SmbiosSystemSlotCurrent, CODE_TABLE::Values, 1, {
+  Msg::SmbiosSlotUsage, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|Available|In use|Unavailable"},
 }};
 
 constexpr CODE_TABLE kSlotLength = {
-  Msg::SmbiosSystemSlotLength, CODE_TABLE::Values, 1, {
+  Msg::SmbiosSlotLength, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|Short Length|Long Length"},
 }};
 
@@ -227,27 +227,27 @@ constexpr CODE_TABLE kSlotCharacteristics2 = {
 }};
 
 constexpr CODE_TABLE kSlotInformation = {
-  Msg::SmbiosSystemSlotInformation, CODE_TABLE::Values, 1, {
+  Msg::SmbiosSlotInformation, CODE_TABLE::Values, 1, {
     {0, "Others|Gen 1|Gen 2|Gen 3|Gen 4|Gen 5|Gen 6"},
 }};
 
 constexpr CODE_TABLE kSlotPhysicalWidth = {
-  Msg::SmbiosSystemSlotPhysical, CODE_TABLE::Values, 1, kSlotWidths};
+  Msg::SmbiosSlotPhysicalWidth, CODE_TABLE::Values, 1, kSlotWidths};
 
 constexpr CODE_TABLE kSlotHeight = {
-  Msg::SmbiosSystemSlotHeight, CODE_TABLE::Values, 1, {
+  Msg::SmbiosSlotHeight, CODE_TABLE::Values, 1, {
     {0, "Not applicable|Other|Unknown|Full height|Low-profile"},
 }};
 
 constexpr CODE_TABLE kOnboardDeviceType = {
-  Msg::SmbiosDeviceType, CODE_TABLE::Values, 2, {
+  Msg::SmbiosOnboardDeviceType, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|Video|SCSI Controller|Ethernet|Token Ring|Sound|PATA Controller|"
         "SATA Controller|SAS Controller|Wireless LAN|Bluetooth|WWAN|eMMC|NVMe Controller|"
         "UFS Controller"},
 }, 0, 0x7F};
 
 constexpr CODE_TABLE kEventLogType = {
-  Msg::SmbiosSystemEventLogType, CODE_TABLE::Values, 1, {
+  Msg::SmbiosEventLogType, CODE_TABLE::Values, 1, {
     {0, "Reserved.|Single-bit ECC memory error|Multi-bit ECC memory error|"
         "Parity memory error|Bus time-out|I/O Channel Check|Software NMI|POST Memory Resize|"
         "POST Error|PCI Parity Error|PCI System Error|CPU Failure|"
@@ -262,7 +262,7 @@ constexpr CODE_TABLE kEventLogType = {
 }};
 
 constexpr CODE_TABLE kEventLogDataFormat = {
-  Msg::SmbiosEventLogVariable, CODE_TABLE::Values, 1, {
+  Msg::SmbiosEventDataFormat, CODE_TABLE::Values, 1, {
     {0, "None |Handle |Multiple-Event |Multiple-Event Handle |POST Results Bitmap |"
         "System Management Type|Multiple-Event System Management Type "},
     {7, "Unused ", 127},
@@ -270,7 +270,7 @@ constexpr CODE_TABLE kEventLogDataFormat = {
 }};
 
 constexpr CODE_TABLE kPostResults1 = {
-  Msg::SmbiosPostResultsBitmap, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosPostResults1, CODE_TABLE::Bits, 1, {
     {0, "Channel 2 Timer error|Primary PIC (8259 #1) error|Secondary PIC (8259 #2) error|"
         "CMOS RAM Battery Failure|CMOS RAM System Options Not Set|CMOS RAM Checksum Error|"
         "CMOS RAM Configuration Error|Mouse and Keyboard Swapped|Keyboard Locked|"
@@ -285,7 +285,7 @@ constexpr CODE_TABLE kPostResults1 = {
 }};
 
 constexpr CODE_TABLE kPostResults2 = {
-  Msg::SmbiosPostResultsBitmapSecond, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosPostResults2, CODE_TABLE::Bits, 1, {
     {0, "Available for OEM assignment", 6},
     {7, "PCI Memory Conflict|PCI I/O Conflict|PCI IRQ Conflict|PNP Memory Conflict|"
         "PNP 32 bit Memory Conflict|PNP I/O Conflict|PNP IRQ Conflict|PNP DMA Conflict|"
@@ -314,7 +314,7 @@ constexpr CODE_TABLE kSystemManagementType = {
 }};
 
 constexpr CODE_TABLE kMemoryArrayLocation = {
-  Msg::SmbiosPhysicalMemoryArray, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryArrayLocation, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|System board or motherboard|ISA add-on card|EISA add-on card|"
         "PCI add-on card|MCA add-on card|PCMCIA add-on card|Proprietary add-on card|NuBus"},
     {0xA0, "PC-98/C20 add-on card|PC-98/C24 add-on card|PC-98/E add-on card|"
@@ -322,23 +322,23 @@ constexpr CODE_TABLE kMemoryArrayLocation = {
 }};
 
 constexpr CODE_TABLE kMemoryArrayUse = {
-  Msg::SmbiosPhysicalMemoryArrayUse, CODE_TABLE::Values, 1, {
+  Msg::SmbiosMemoryArrayUse, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|System memory|Video memory|Flash memory|Non-volatile RAM|Cache memory"},
 }};
 
 constexpr CODE_TABLE kMemoryArrayErrorCorrection = {
-  Msg::SmbiosPhysicalMemoryArrayError, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryArrayErrorCorrection, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|None|Parity|Single-bit ECC|Multi-bit ECC|CRC"},
 }};
 
 constexpr CODE_TABLE kMemoryFormFactor = {
-  Msg::SmbiosFormFactor, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryFormFactor, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|SIMM|SIP|Chip|DIP|ZIP|Proprietary Card|DIMM|TSOP|Row of chips|RIMM|"
         "SODIMM|SRIMM|FB-DIMM|Die"},
 }};
 
 constexpr CODE_TABLE kMemoryDeviceType = {
-  Msg::SmbiosMemoryType, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryDeviceType, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|DRAM|EDRAM|VRAM|SRAM|RAM|ROM|FLASH|EEPROM|FEPROM|EPROM|CDRAM|3DRAM|"
         "SDRAM|SGRAM|RDRAM|DDR|DDR2|DDR2 FB-DIMM"},
     {24, "DDR3|FBD2|DDR4|LPDDR|LPDDR2|LPDDR3|LPDDR4|Logical non-volatile device|HBM|HBM2|DDR5|"
@@ -346,7 +346,7 @@ constexpr CODE_TABLE kMemoryDeviceType = {
 }};
 
 constexpr CODE_TABLE kMemoryTypeDetail = {
-  Msg::SmbiosTypeDetail, CODE_TABLE::Bits, 1, {
+  Msg::SmbiosMemoryTypeDetail, CODE_TABLE::Bits, 1, {
     {1, "Other|Unknown|Fast-paged|Static column|Pseudo-static|RAMBUS|Synchronous|CMOS|EDO|"
         "Window DRAM|Cache DRAM|Non-volatile|Registered (Buffered)|Unbuffered (Unregistered)"},
 }};
@@ -363,19 +363,19 @@ constexpr CODE_TABLE kMemoryOperatingMode = {
 }};
 
 constexpr CODE_TABLE kMemoryErrorType = {
-  Msg::Smbios32BitMemory, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryErrorType, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|OK|Bad read|Parity error|Single-bit error|Double-bit error|"
         "Multi-bit error|Nibble error|Checksum error|CRC error|Corrected single-bit error|"
         "Corrected error|Uncorrectable error"},
 }};
 
 constexpr CODE_TABLE kMemoryErrorGranularity = {
-  Msg::SmbiosMemoryErrorError, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryErrorGranularity, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|Device level|Memory partition level"},
 }};
 
 constexpr CODE_TABLE kMemoryErrorOperation = {
-  Msg::SmbiosMemoryErrorErrorOperation, CODE_TABLE::Values, 2, {
+  Msg::SmbiosMemoryErrorOperation, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|Read|Write|Partial write"},
 }};
 
@@ -391,7 +391,7 @@ constexpr CODE_TABLE kPointingDeviceInterface = {
 }};
 
 constexpr CODE_TABLE kBatteryChemistry = {
-  Msg::SmbiosPortableBatteryDevice, CODE_TABLE::Values, 1, {
+  Msg::SmbiosBatteryChemistry, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|Lead Acid|Nickel Cadmium|Nickel metal hydride|Lithium-ion|Zinc air|"
         "Lithium Polymer"},
 }};
@@ -416,10 +416,10 @@ constexpr CODE_TABLE kTemperatureProbeStatus = {
   Msg::SmbiosTemperatureProbeStatus, CODE_TABLE::Values, 1, kProbeStates, 5};
 
 constexpr CODE_TABLE kCurrentProbeStatus = {
-  Msg::SmbiosElectricalCurrentProbe, CODE_TABLE::Values, 1, kProbeStates, 5};
+  Msg::SmbiosCurrentProbeStatus, CODE_TABLE::Values, 1, kProbeStates, 5};
 
 constexpr CODE_TABLE kCurrentProbeLocation = {
-  Msg::SmbiosElectricalCurrentProbeLocation, CODE_TABLE::Values, 1, kProbeLocations, 0, 0x1F};
+  Msg::SmbiosCurrentProbeLocation, CODE_TABLE::Values, 1, kProbeLocations, 0, 0x1F};
 
 constexpr CODE_TABLE kManagementDeviceType = {
   Msg::SmbiosManagementDeviceType, CODE_TABLE::Values, 1, {
@@ -430,7 +430,7 @@ constexpr CODE_TABLE kManagementDeviceType = {
 }};
 
 constexpr CODE_TABLE kManagementDeviceAddressType = {
-  Msg::SmbiosManagementDeviceAddress, CODE_TABLE::Values, 1, {
+  Msg::SmbiosManagementAddressType, CODE_TABLE::Values, 1, {
     {1, "Other|Unknown|I/O Port|Memory|SM Bus"},
 }};
 
@@ -440,33 +440,33 @@ constexpr CODE_TABLE kMemoryChannelType = {
 }};
 
 constexpr CODE_TABLE kIpmiInterfaceType = {
-  Msg::SmbiosBmcInterfaceType, CODE_TABLE::Values, 1, {
+  Msg::SmbiosIpmiInterfaceType, CODE_TABLE::Values, 1, {
     {0, "Unknown |KCS: Keyboard Controller Style |SMIC: Server Management Interface Chip |"
         "BT: Block Transfer |SSIF: SMBus System Interface "},
     {5, "Reserved for future assignment by this specification ", 255},
 }};
 
 constexpr CODE_TABLE kHostInterfaceType = {
-  Msg::SmbiosMcHostInterface, CODE_TABLE::Values, 1, {
+  Msg::SmbiosHostInterfaceType, CODE_TABLE::Values, 1, {
     {0, "MCTP Host Interface ", 63},
     {64, "Network Host Interface "},
     {240, "OEM defined "},
 }};
 
 constexpr CODE_TABLE kProcessorArchitecture = {
-  Msg::SmbiosProcessorArchitectureType, CODE_TABLE::Values, 1, {
+  Msg::SmbiosProcessorArchitecture, CODE_TABLE::Values, 1, {
     {0, "Reserved|IA32 (x86)|X64 (x86-64, Intel64, AMD64, EM64T)|Intel Itanium architecture|"
         "32-bit ARM (Aarch32)|64-bit ARM (Aarch64)|32-bit RISC-V (RV32)|64-bit RISC-V (RV64)|"
         "128-bit RISC-V (RV128)|32-bit LoongArch (LoongArch32)|64-bit LoongArch (LoongArch64)"},
 }};
 
 constexpr CODE_TABLE kFirmwareCharacteristics = {
-  Msg::SmbiosCharacteristics, CODE_TABLE::Bits, 0, {
+  Msg::SmbiosFirmwareCharacteristics, CODE_TABLE::Bits, 0, {
     {0, "Updatable|Write-Protect"},
 }};
 
 constexpr CODE_TABLE kFirmwareState = {
-  Msg::SmbiosState, CODE_TABLE::Values, 2, {
+  Msg::SmbiosFirmwareState, CODE_TABLE::Values, 2, {
     {1, "Other|Unknown|Disabled|Enabled|Absent|StandbyOffline|StandbySpare|UnavailableOffline"},
 }};
 

@@ -57,27 +57,26 @@ enum EVENT_FORMAT : uint8_t {
 
 void DisplaySelHeaderType1(const LOG_HEADER_TYPE1& it)
 {
-    Print(Msg::SmbiosSystemEventLog);
-    Print(Msg::SmbiosOemReserved, it.Oem[0], it.Oem[1], it.Oem[2], it.Oem[3], it.Oem[4]);
-    Print(Msg::SmbiosMultipleEventTime, it.TimeWindow);
-    Print(Msg::SmbiosMultipleEventCount, it.CountIncrement);
-    Print(Msg::SmbiosPreBootEvent, it.ResetCmosAddress);
-    Print(Msg::SmbiosPreBootEventLog, it.ResetCmosBit);
-    Print(Msg::SmbiosCmosChecksumStarting, it.ChecksumStart);
-    Print(Msg::SmbiosCmosChecksumByte, it.ChecksumCount);
-    Print(Msg::SmbiosReserved, it.Reserved[0], it.Reserved[1], it.Reserved[2]);
-    Print(Msg::SmbiosHeaderrevision, it.Revision);
+    Print(Msg::SmbiosType1HeaderTitle);
+    Print(Msg::SmbiosType1OemReserved, it.Oem[0], it.Oem[1], it.Oem[2], it.Oem[3], it.Oem[4]);
+    Print(Msg::SmbiosMultipleEventTimeWindow, it.TimeWindow);
+    Print(Msg::SmbiosMultipleEventCountIncrement, it.CountIncrement);
+    Print(Msg::SmbiosResetCmosAddress, it.ResetCmosAddress);
+    Print(Msg::SmbiosResetCmosBitIndex, it.ResetCmosBit);
+    Print(Msg::SmbiosCmosChecksumStart, it.ChecksumStart);
+    Print(Msg::SmbiosCmosChecksumCount, it.ChecksumCount);
+    Print(Msg::SmbiosType1Reserved, it.Reserved[0], it.Reserved[1], it.Reserved[2]);
+    Print(Msg::SmbiosType1HeaderRevision, it.Revision);
 }
 
 void DisplaySelLogHeader(uint8_t format, Bytes area)
 {
-    Print(Msg::SmbiosLogHeader);
+    Print(Msg::SmbiosLogHeaderTitle);
     if (format >= kFirstOemCode)
-        Print(Msg::SmbiosBiosVendorOemSpecific);
+        Print(Msg::SmbiosHeaderFormatOem);
     else
         PrintChoice(format, 0, 7,
-                    {Msg::SmbiosNoHeader, Msg::SmbiosType1Log,
-                     Msg::SmbiosAvailableFutureAssignmentSpecification});
+                    {Msg::SmbiosNoHeader, Msg::SmbiosType1LogHeader, Msg::SmbiosLogHeaderFuture});
     if (const auto header = ReadAt<LOG_HEADER_TYPE1>(area); header && format == 1)
         DisplaySelHeaderType1(*header);
 }
@@ -90,9 +89,9 @@ void DisplaySystemManagementType(uint32_t type)
     if (type <= kLastNamed)
         return kSystemManagementType.Display(type);
     Print(kSystemManagementType.Header);
-    Print(type >= kFirstOem       ? Msg::SmbiosOemAssigned
-          : type >> 16 == kProbes ? Msg::SmbiosSystemManagementProbe
-                                  : Msg::SmbiosReservedFutureAssignmentSpecification);
+    Print(type >= kFirstOem       ? Msg::SmbiosManagementTypeOem
+          : type >> 16 == kProbes ? Msg::SmbiosManagementProbeOutOfRange
+                                  : Msg::SmbiosManagementTypeReserved);
 }
 
 // What the record is too short for is left out.
@@ -100,13 +99,13 @@ void DisplaySelVariableData(uint8_t format, ByteReader data)
 {
     kEventLogDataFormat.Display(format);
     if (format == NoData || format > ManagementTypeAndCounter)
-        Print(format == NoData         ? Msg::SmbiosNoStandardFormat
-              : format < kFirstOemCode ? Msg::SmbiosUnusedAvailableAssignment
-                                       : Msg::SmbiosAvailableSystemAnd);
+        Print(format == NoData         ? Msg::SmbiosEventWithoutData
+              : format < kFirstOemCode ? Msg::SmbiosEventDataUnused
+                                       : Msg::SmbiosEventDataOem);
     if (format == Handle || format == HandleAndCounter) {
-        Print(Msg::SmbiosFailedElement);
+        Print(Msg::SmbiosEventFailedElement);
         if (const auto handle = data.Read<uint16_t>())
-            Print(Msg::SmbiosStructureHandle, *handle);
+            Print(Msg::SmbiosEventStructureHandle, *handle);
     }
     if (format == PostResults) {
         for (const CODE_TABLE* half : {&kPostResults1, &kPostResults2}) {
@@ -120,7 +119,7 @@ void DisplaySelVariableData(uint8_t format, ByteReader data)
     }
     if (format == Counter || format == HandleAndCounter || format == ManagementTypeAndCounter) {
         if (const auto counter = data.Read<uint32_t>())
-            Print(Msg::SmbiosMultipleEventCounter, *counter);
+            Print(Msg::SmbiosEventCounter, *counter);
     }
 }
 
@@ -129,12 +128,12 @@ void DisplaySelRecord(const EVENT_RECORD& it, ByteReader data)
     constexpr uint8_t kFirstYear = 0x80;
     constexpr uint8_t kLastYear = 0x99;
     kEventLogType.Display(it.Type);
-    Print(Msg::SmbiosLogHeaderLen);
+    Print(Msg::SmbiosRecordLengthTitle);
     Print(Msg::SmbiosRecordLength, uint8_t{it.Length});
-    Print(it.WasRead ? Msg::SmbiosRecordBeenRead : Msg::SmbiosRecordNotBeen);
+    Print(it.WasRead ? Msg::SmbiosRecordWasRead : Msg::SmbiosRecordNotRead);
     Print(Msg::SmbiosDateTime);
     if (it.Year > kLastYear) {
-        Print(Msg::SmbiosError);
+        Print(Msg::SmbiosBadEventYear);
         return;
     }
     Print(it.Year < kFirstYear ? u"20" : u"19");
@@ -147,7 +146,7 @@ void DisplaySelRecord(const EVENT_RECORD& it, ByteReader data)
 
 void DisplaySelRecords(Bytes records)
 {
-    Print(Msg::SmbiosSystemEventLogRecords);
+    Print(Msg::SmbiosEventRecordsTitle);
     for (ByteReader log(records); !CommandWasBroken();) {
         const auto record = log.Read<EVENT_RECORD>();
         if (!record || record->Type == kEndOfLog || record->Length < sizeof(*record))
@@ -165,7 +164,7 @@ void DisplayEventLog(const SMBIOS_STRUCTURE& structure)
     if (!log)
         return;
     if (log->AccessMethod != kMemoryMapped) {
-        Print(Msg::SmbiosAccessMethodNot, log->AccessMethod);
+        Print(Msg::SmbiosAccessMethodUnsupported, log->AccessMethod);
         return;
     }
     const Bytes area =

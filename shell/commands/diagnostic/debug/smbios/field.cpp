@@ -40,9 +40,9 @@ void DisplayFields(const SMBIOS_STRUCTURE& structure, Fields fields, size_t base
 
 void DumpField(const char* name, Bytes bytes)
 {
-    Print(Msg::SmbiosDump);
+    Print(Msg::SmbiosDumpTitle);
     Print(u"%a", name);
-    Print(Msg::SmbiosSize, bytes.size());
+    Print(Msg::SmbiosDumpSize, bytes.size());
     HexDumpToConsole(0, 0, bytes);
 }
 

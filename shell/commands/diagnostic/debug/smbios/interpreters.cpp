@@ -23,7 +23,7 @@ void PrintBitList(const CODE_TABLE& table, uint32_t bits)
     if (!any)
         Print(Msg::SmbiosNoInfo);
     if (bits != 0)
-        Print(Msg::SmbiosItAlsoReserved, bits);
+        Print(Msg::SmbiosReservedBitsSet, bits);
     Print(u"\n");
 }
 
@@ -95,8 +95,8 @@ void DisplayBiosCharacteristics(uint64_t field)
     Print(Msg::SmbiosBiosCharacteristics);
     PrintFlag(field, 0, Msg::SmbiosReservedBit);
     PrintFlags(field, 1, 31, Msg::SmbiosReservedBit);
-    Print(Msg::SmbiosBits3247);
-    Print(Msg::SmbiosBits4863);
+    Print(Msg::SmbiosBiosVendorBits);
+    Print(Msg::SmbiosSystemVendorBits);
 }
 
 void DisplayBiosCharacteristicsExt1(uint64_t field)
@@ -122,7 +122,7 @@ void DisplayProcessorFamily(uint64_t field)
 
 void DisplayProcessorVoltage(uint64_t field)
 {
-    Print(Msg::SmbiosVoltage);
+    Print(Msg::SmbiosProcessorVoltage);
     if (BitField(field, 7, 1))
         Print(Msg::SmbiosProcessorCurrentVoltage, BitField(field, 0, 7));
     else
@@ -131,11 +131,11 @@ void DisplayProcessorVoltage(uint64_t field)
 
 void DisplayProcessorStatus(uint64_t field)
 {
-    Print(Msg::SmbiosStatus);
+    Print(Msg::SmbiosProcessorStatus);
     PrintFirstReservedBit(field, {{7, Msg::SmbiosErrorReservedBit7},
                                   {5, Msg::SmbiosErrorReservedBit5},
                                   {4, Msg::SmbiosErrorReservedBit4},
-                                  {3, Msg::SmbiosErrorReservedBit}});
+                                  {3, Msg::SmbiosErrorReservedBit3}});
     PrintFlag(field, 6, Msg::SmbiosCpuSocketPopulated, Msg::SmbiosCpuSocketUnpopulated);
     PrintChoice(field, 0, 3,
                 {Msg::SmbiosUnknown, Msg::SmbiosCpuEnabled, Msg::SmbiosCpuDisabledUser,
@@ -150,23 +150,23 @@ void DisplayBankConnections(uint64_t field)
     const uint32_t second = BitField(field, 0, 4);
     Print(Msg::SmbiosBankConnections);
     if (second == kNoBank)
-        Print(Msg::SmbiosBankRas, first, first);
+        Print(Msg::SmbiosOneBank, first, first);
     else
-        Print(Msg::SmbiosBanksRas, first, second, first, second);
+        Print(Msg::SmbiosTwoBanks, first, second, first, second);
 }
 
 void DisplayModuleSize(uint64_t field)
 {
     constexpr uint32_t kFirstSpecialSize = 0x7D;
     const uint32_t exponent = BitField(field, 0, 7);
-    Print(Msg::SmbiosMemorySize);
+    Print(Msg::SmbiosModuleSizeTitle);
     if (exponent >= kFirstSpecialSize)
-        PrintChoice(
-            exponent - kFirstSpecialSize, 0, 2,
-            {Msg::SmbiosMemorySizeNot, Msg::SmbiosModuleInstalledBut, Msg::SmbiosNotInstalled});
+        PrintChoice(exponent - kFirstSpecialSize, 0, 2,
+                    {Msg::SmbiosModuleSizeUnknown, Msg::SmbiosModuleNotEnabled,
+                     Msg::SmbiosModuleNotInstalled});
     else
-        Print(Msg::SmbiosMemorySizeMb, ModuleMegabytes(exponent));
-    PrintFlag(field, 7, Msg::SmbiosMemoryModuleDouble, Msg::SmbiosMemoryModuleSingle);
+        Print(Msg::SmbiosModuleSize, ModuleMegabytes(exponent));
+    PrintFlag(field, 7, Msg::SmbiosModuleDoubleBank, Msg::SmbiosModuleSingleBank);
 }
 
 void DisplayCacheConfiguration(uint64_t field)
@@ -180,28 +180,28 @@ void DisplayCacheConfiguration(uint64_t field)
                                   {10, Msg::SmbiosErrorReservedBit10},
                                   {4, Msg::SmbiosErrorReservedBit4}});
     PrintChoice(field, 8, 2,
-                {Msg::SmbiosWriteThrough, Msg::SmbiosWriteBack, Msg::SmbiosVariesWithMemory,
+                {Msg::SmbiosWriteThrough, Msg::SmbiosWriteBack, Msg::SmbiosVariesWithAddress,
                  Msg::SmbiosUnknown});
-    PrintFlag(field, 7, Msg::SmbiosEnabled, Msg::SmbiosDisabled);
+    PrintFlag(field, 7, Msg::SmbiosEnabledPrefix, Msg::SmbiosDisabled);
     PrintChoice(field, 5, 2,
-                {Msg::SmbiosInternal, Msg::SmbiosExternalCache, Msg::SmbiosReservedValue,
+                {Msg::SmbiosInternalCache, Msg::SmbiosExternalCache, Msg::SmbiosReservedValue,
                  Msg::SmbiosUnknown});
     PrintFlag(field, 3, Msg::SmbiosSocketed, Msg::SmbiosNotSocketed);
-    Print(Msg::SmbiosLevel, BitField(field, 0, 3) + 1);
+    Print(Msg::SmbiosCacheLevel, BitField(field, 0, 3) + 1);
 }
 
 void DisplayBootStatus(uint64_t field)
 {
     Print(Msg::SmbiosSystemBootStatus);
     if (BitField(field, 7, 1))
-        PrintFlag(field, 6, Msg::SmbiosProductSpecific, Msg::SmbiosVendorOemSpecific);
+        PrintFlag(field, 6, Msg::SmbiosBootStatusProduct, Msg::SmbiosBootStatusOem);
     else
         PrintChoice(field, 0, 7,
                     {Msg::SmbiosNoErrorsDetected, Msg::SmbiosNoBootableMedia,
-                     Msg::SmbiosNormalOperatingSystem, Msg::SmbiosFirmwareDetectedHardware,
-                     Msg::SmbiosOperatingSystemDetected, Msg::SmbiosUserRequestedBoot,
+                     Msg::SmbiosOsFailedToLoad, Msg::SmbiosFirmwareFoundFailure,
+                     Msg::SmbiosOsFoundFailure, Msg::SmbiosUserRequestedBoot,
                      Msg::SmbiosSystemSecurityViolation, Msg::SmbiosPreviouslyRequestedImage,
-                     Msg::SmbiosSystemWatchdogTimer, Msg::SmbiosReservedFutureAssignment});
+                     Msg::SmbiosWatchdogExpired, Msg::SmbiosBootStatusReserved});
 }
 
 void DisplaySbdsManufactureDate(uint64_t field)
@@ -215,14 +215,14 @@ void DisplaySbdsManufactureDate(uint64_t field)
 void DisplayResetCapabilities(uint64_t field)
 {
     Print(Msg::SmbiosSystemResetCapabilities);
-    PrintChoice(field, 6, 2, {{}, Msg::SmbiosBits76});
-    PrintFlag(field, 5, Msg::SmbiosSystemContainsWatchdog, Msg::SmbiosSystemDoesNot);
+    PrintChoice(field, 6, 2, {{}, Msg::SmbiosResetReservedBits});
+    PrintFlag(field, 5, Msg::SmbiosHasWatchdog, Msg::SmbiosHasNoWatchdog);
     for (const auto& [title, shift] :
-         {std::pair(Msg::SmbiosBootOptionOn, 3), {Msg::SmbiosBootOption, 1}}) {
+         {std::pair(Msg::SmbiosBootOptionOnLimit, 3), {Msg::SmbiosBootOption, 1}}) {
         Print(title);
         PrintChoice(field, shift, 2,
-                    {Msg::SmbiosReservedValue, Msg::SmbiosOperatingSystem,
-                     Msg::SmbiosSystemUtilities, Msg::SmbiosDoNotReboot});
+                    {Msg::SmbiosReservedValue, Msg::SmbiosResetToOs, Msg::SmbiosResetToUtilities,
+                     Msg::SmbiosDoNotReboot});
     }
     Print(u"The system reset is %a by the user\n", BitField(field, 0, 1) ? "enabled" : "disabled");
 }
@@ -230,10 +230,10 @@ void DisplayResetCapabilities(uint64_t field)
 void DisplayHardwareSecurity(uint64_t field)
 {
     Print(Msg::SmbiosHardwareSecuritySettings);
-    for (const auto& [title, shift] : {std::pair(Msg::SmbiosPowerOnPassword, 6),
+    for (const auto& [title, shift] : {std::pair(Msg::SmbiosPowerOnPasswordStatus, 6),
                                        {Msg::SmbiosKeyboardPasswordStatus, 4},
                                        {Msg::SmbiosAdministratorPasswordStatus, 2},
-                                       {Msg::SmbiosFrontPanelReset, 0}}) {
+                                       {Msg::SmbiosFrontPanelResetStatus, 0}}) {
         Print(title);
         PrintChoice(field, shift, 2,
                     {Msg::SmbiosDisabled, Msg::SmbiosSettingEnabled, Msg::SmbiosNotImplemented,
@@ -243,8 +243,8 @@ void DisplayHardwareSecurity(uint64_t field)
 
 void DisplayRemoteAccessConnections(uint64_t field)
 {
-    Print(Msg::SmbiosConnections);
-    PrintChoice(field, 2, 6, {{}, Msg::SmbiosBits72});
+    Print(Msg::SmbiosRemoteConnections);
+    PrintChoice(field, 2, 6, {{}, Msg::SmbiosConnectionsReservedBits});
     PrintFlag(field, 1, Msg::SmbiosOutboundConnectionEnabled,
               Msg::SmbiosOutboundConnectionDisabled);
     PrintFlag(field, 0, Msg::SmbiosInboundConnectionEnabled, Msg::SmbiosInboundConnectionDisabled);
@@ -253,24 +253,26 @@ void DisplayRemoteAccessConnections(uint64_t field)
 void DisplayPowerSupplyCharacteristics(uint64_t field)
 {
     Print(Msg::SmbiosPowerSupplyCharacteristics);
-    PrintChoice(field, 14, 2, {{}, Msg::SmbiosBits1514});
-    Print(Msg::SmbiosType);
+    PrintChoice(field, 14, 2, {{}, Msg::SmbiosSupplyReservedBits});
+    Print(Msg::SmbiosSupplyType);
     PrintChoice(field, 10, 4,
-                {Msg::SmbiosSupplyTypeReserved, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                {Msg::SmbiosSupplyTypeReserved, Msg::SmbiosSupplyOther, Msg::SmbiosUnknown,
                  Msg::SmbiosLinear, Msg::SmbiosSwitching, Msg::SmbiosBattery, Msg::SmbiosUps,
                  Msg::SmbiosConverter, Msg::SmbiosRegulator, Msg::SmbiosSupplyTypeReserved});
     Print(Msg::SmbiosSupplyStatus);
     PrintChoice(field, 7, 3,
-                {Msg::SmbiosUndefined, Msg::SmbiosOther, Msg::SmbiosUnknown, Msg::SmbiosOk,
-                 Msg::SmbiosNonCritical, Msg::SmbiosCriticalPowerSupply, Msg::SmbiosUndefined});
-    Print(Msg::SmbiosInputVoltageRange);
+                {Msg::SmbiosSupplyStatusUndefined, Msg::SmbiosSupplyOther, Msg::SmbiosUnknown,
+                 Msg::SmbiosSupplyOk, Msg::SmbiosNonCritical, Msg::SmbiosSupplyFailed,
+                 Msg::SmbiosSupplyStatusUndefined});
+    Print(Msg::SmbiosInputVoltageSwitching);
     PrintChoice(field, 3, 4,
-                {Msg::SmbiosSupplyRangeReserved, Msg::SmbiosOther, Msg::SmbiosUnknown,
+                {Msg::SmbiosSupplyRangeReserved, Msg::SmbiosSupplyOther, Msg::SmbiosUnknown,
                  Msg::SmbiosManual, Msg::SmbiosAutoSwitch, Msg::SmbiosWideRange,
                  Msg::SmbiosNotApplicable, Msg::SmbiosSupplyRangeReserved});
     PrintFlag(field, 2, Msg::SmbiosPowerSupplyUnplugged, Msg::SmbiosPowerSupplyPlugged);
-    PrintFlag(field, 1, Msg::SmbiosPowerSupplyPresent, Msg::SmbiosPowerSupplyNot);
-    PrintFlag(field, 0, Msg::SmbiosPowerSupplyHot, Msg::SmbiosPowerSupplyNotHot);
+    PrintFlag(field, 1, Msg::SmbiosPowerSupplyPresent, Msg::SmbiosPowerSupplyAbsent);
+    PrintFlag(field, 0, Msg::SmbiosPowerSupplyHotReplaceable,
+              Msg::SmbiosPowerSupplyNotHotReplaceable);
 }
 
 void DisplayTpmCharacteristics(uint64_t field)
@@ -278,8 +280,8 @@ void DisplayTpmCharacteristics(uint64_t field)
     Print(Msg::SmbiosTpmDeviceCharacteristics);
     PrintFlag(field, 0, Msg::SmbiosReservedBit);
     PrintFlag(field, 1, Msg::SmbiosReservedBit);
-    PrintFlags(field, 2, 5, Msg::SmbiosTpmDeviceCharacteristicsNot);
-    Print(Msg::SmbiosBits663);
+    PrintFlags(field, 2, 5, Msg::SmbiosTpmCharacteristicsUnsupported);
+    Print(Msg::SmbiosTpmReservedBits);
 }
 
 void DisplayDeviceState(uint64_t field)
@@ -290,12 +292,12 @@ void DisplayDeviceState(uint64_t field)
 
 void DisplayIpmiRevision(uint64_t field)
 {
-    Print(Msg::SmbiosIpmispecificationrevision, BitField(field, 4, 4), BitField(field, 0, 4));
+    Print(Msg::SmbiosIpmiRevision, BitField(field, 4, 4), BitField(field, 0, 4));
 }
 
 void DisplayExtendedRomSize(uint64_t field)
 {
-    Print(Msg::SmbiosExtendedBiosRom, BitField(field, 0, 14),
+    Print(Msg::SmbiosExtendedRomSize, BitField(field, 0, 14),
           BitField(field, 14, 2) == 0 ? u"MB" : u"GB");
 }
 
@@ -303,12 +305,12 @@ void DisplaySelAccessMethod(uint64_t field)
 {
     Print(Msg::SmbiosAccessMethod);
     if (BitField(field, 7, 1))
-        Print(Msg::SmbiosBiosVendorOem);
+        Print(Msg::SmbiosAccessMethodOem);
     else
         PrintChoice(field, 0, 7,
-                    {Msg::SmbiosIndexedIO, Msg::SmbiosIndexedIO2, Msg::SmbiosIndexedIO1,
-                     Msg::SmbiosMemoryMappedPhysical, Msg::SmbiosAvailableGeneralPurpose,
-                     Msg::SmbiosAvailableFutureAssignment});
+                    {Msg::SmbiosAccessIndexedIo1x8, Msg::SmbiosAccessIndexedIo2x8,
+                     Msg::SmbiosAccessIndexedIo1x16, Msg::SmbiosAccessMemoryMapped,
+                     Msg::SmbiosAccessGpnv, Msg::SmbiosAccessMethodFuture});
 }
 
 void DisplaySelLogStatus(uint64_t field)
@@ -316,19 +318,20 @@ void DisplaySelLogStatus(uint64_t field)
     constexpr uint32_t kReservedBits = 0xFC;
     Print(Msg::SmbiosLogStatus);
     PrintFlag(field, 0, Msg::SmbiosLogAreaValid);
-    PrintFlag(field, 1, Msg::SmbiosLogAreaFull, Msg::SmbiosLogAreaNot);
+    PrintFlag(field, 1, Msg::SmbiosLogAreaFull, Msg::SmbiosLogAreaNotFull);
     if (field & kReservedBits)
-        Print(Msg::SmbiosReservedBitsNot, field & kReservedBits);
+        Print(Msg::SmbiosLogStatusReservedBits, field & kReservedBits);
 }
 
 void DisplaySelHeaderFormat(uint64_t field)
 {
     Print(Msg::SmbiosLogHeaderFormat);
     if (BitField(field, 7, 1))
-        Print(Msg::SmbiosBiosVendorOemSpecific);
+        Print(Msg::SmbiosHeaderFormatOem);
     else
-        PrintChoice(field, 0, 7,
-                    {Msg::SmbiosNoHeader, Msg::SmbiosType1Log, Msg::SmbiosAvailableFuture});
+        PrintChoice(
+            field, 0, 7,
+            {Msg::SmbiosNoHeader, Msg::SmbiosType1LogHeader, Msg::SmbiosHeaderFormatFuture});
 }
 
 } // namespace shell::debug1

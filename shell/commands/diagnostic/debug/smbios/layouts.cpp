@@ -1,4 +1,7 @@
 // The fields of each type of SMBIOS structure.
+#include <algorithm>
+#include <utility>
+
 #include "shell/commands/diagnostic/debug/smbios/code_tables.h"
 #include "shell/commands/diagnostic/debug/smbios/field.h"
 #include "shell/support/hex_dump.h"
@@ -41,7 +44,7 @@ void BiosCharacteristicsExt2(const STRUCTURE& it)
                                                                : 7;
     Print(Msg::SmbiosBiosCharacteristicsExtensionByte2);
     PrintFlags(it.Number(0x13), 0, defined - 1, Msg::SmbiosBiosBootSpecification);
-    Print(Msg::SmbiosBits7Reserved, defined);
+    Print(Msg::SmbiosExtension2ReservedBits, defined);
 }
 
 void ContainedElements(const STRUCTURE& it)
@@ -60,7 +63,7 @@ void ContainedElements(const STRUCTURE& it)
 
 void ProcessorId(const STRUCTURE& it)
 {
-    Print(Msg::SmbiosProcessorIdSize, kQword);
+    Print(Msg::SmbiosProcessorId, kQword);
     HexDumpToConsole(0, 0, it.Part(0x08, kQword));
 }
 
@@ -68,19 +71,19 @@ void MaximumModuleSize(const STRUCTURE& it)
 {
     const uint32_t size = ModuleMegabytes(it.Number(0x08));
     const size_t slots = it.Number(0x0E);
-    Print(Msg::SmbiosSizeLargestMemory);
+    Print(Msg::SmbiosLargestModule);
     Print(u"%d MB\n", size);
-    Print(Msg::SmbiosMaximumAmountMemory);
-    Print(Msg::SmbiosMb, size, slots, size * slots);
+    Print(Msg::SmbiosControllerMaximum);
+    Print(Msg::SmbiosMemoryProduct, size, slots, size * slots);
 }
 
 void ControlledHandles(const STRUCTURE& it)
 {
     constexpr size_t kFirst = 0x0F;
     const size_t count = it.Number(0x0E);
-    Print(Msg::SmbiosThereHandlesControlled, count);
+    Print(Msg::SmbiosControlledHandleCount, count);
     if (count > 0)
-        Print(Msg::SmbiosHandlesListControlled);
+        Print(Msg::SmbiosControlledHandlesTitle);
     ForEachEntry(it, kFirst, kWord, count, [&](size_t number, size_t offset) {
         Print(Msg::SmbiosControlledHandle, number, it.Number(offset, kWord));
     });
@@ -93,21 +96,29 @@ void InternalConnector(uint64_t type)
     kConnectorType.Display(type);
 }
 
+// The slot types whose id is the slot's number in the PCI interrupt routing table: PCI with its
+// 66 MHz, PCI-X and AGP forms, the U.2 and Mini forms of PCI Express, and PCI Express.
+constexpr std::pair<uint8_t, uint8_t> kRoutedSlotTypes[] = {
+    {0x06, 0x06}, {0x0E, 0x13}, {0x1F, 0x25}, {0xA5, 0xC6}};
+
 void SlotId(const STRUCTURE& it)
 {
-    enum : uint8_t { MicroChannel = 4, Eisa, Pci, Pcmcia };
+    enum : uint8_t { MicroChannel = 4, Eisa, Pcmcia = 7 };
     constexpr size_t kLastSlotNumber = 15;
     const size_t type = it.Number(0x05);
     const size_t id = it.Number(0x09, kWord);
-    const bool isPci = type == Pci || (type >= 0x0E && type <= 0x13) ||
-                       (type >= 0x1F && type <= 0x25) || (type >= 0xA5 && type <= 0xC6);
+    const bool isPci = std::ranges::any_of(kRoutedSlotTypes, [&](const auto& range) {
+        return range.first <= type && type <= range.second;
+    });
     Print(Msg::SmbiosSlotId);
     if (type == MicroChannel || type == Eisa) {
-        Print(type == Eisa ? Msg::SmbiosLogicalEisaSlot : Msg::SmbiosLogicalMicroChannel);
-        Print(id >= 1 && id <= kLastSlotNumber ? Msg::SmbiosSlotNumber : Msg::SmbiosErrorNot1, id);
+        Print(type == Eisa ? Msg::SmbiosEisaSlot : Msg::SmbiosMicroChannelSlot);
+        Print(id >= 1 && id <= kLastSlotNumber ? Msg::SmbiosSlotNumber
+                                               : Msg::SmbiosSlotNumberOutOfRange,
+              id);
     } else {
-        Print(type == Pcmcia ? Msg::SmbiosIdentifiesAdapterNumber
-              : isPci        ? Msg::SmbiosSlotNumberIn
+        Print(type == Pcmcia ? Msg::SmbiosPcCardAdapter
+              : isPci        ? Msg::SmbiosPciRoutingSlot
                              : Msg::SmbiosUndefinedSlotId,
               id);
     }
@@ -117,22 +128,23 @@ void PeerGroups(const STRUCTURE& it)
 {
     constexpr size_t kFirst = 0x13;
     constexpr size_t kSize = 5;
-    ShowEntries(it, 0x12, kFirst, kSize, Msg::SmbiosPeerGroups,
-                {Message(0, kWord, Msg::SmbiosSegmentgroupNum),
-                 Message(2, kByte, Msg::SmbiosBusNum), Message(3, kByte, Msg::SmbiosDevfuncNum),
-                 Message(4, kByte, Msg::SmbiosDatabusWidth)});
-    DisplayFields(
-        it,
-        {Since(3, 4), Coded(0, kByte, kSlotInformation), Coded(1, kByte, kSlotPhysicalWidth),
-         Message(2, kWord, Msg::SmbiosSystemSlotPitch), Since(3, 5), Coded(4, kByte, kSlotHeight)},
-        kFirst + it.Number(0x12) * kSize);
+    ShowEntries(it, 0x12, kFirst, kSize, Msg::SmbiosPeerGroup,
+                {Message(0, kWord, Msg::SmbiosPeerSegmentGroup),
+                 Message(2, kByte, Msg::SmbiosPeerBus),
+                 Message(3, kByte, Msg::SmbiosPeerDeviceFunction),
+                 Message(4, kByte, Msg::SmbiosPeerDataBusWidth)});
+    DisplayFields(it,
+                  {Since(3, 4), Coded(0, kByte, kSlotInformation),
+                   Coded(1, kByte, kSlotPhysicalWidth), Message(2, kWord, Msg::SmbiosSlotPitch),
+                   Since(3, 5), Coded(4, kByte, kSlotHeight)},
+                  kFirst + it.Number(0x12) * kSize);
 }
 
 void OnboardDevices(const STRUCTURE& it)
 {
     ForEachEntry(it, 0x04, 2, SIZE_MAX, [&](size_t, size_t offset) {
         DisplayDeviceState(it.Number(offset));
-        Print(Msg::SmbiosDescriptionString);
+        Print(Msg::SmbiosOnboardDescription);
         PrintData(u"%a\n", it.TextAt(offset + 1));
     });
 }
@@ -153,7 +165,7 @@ void GroupItems(const STRUCTURE& it)
 
 void EventTypesAndLog(const STRUCTURE& it)
 {
-    ShowEntries(it, 0x15, 0x17, 2, Msg::SmbiosSupportedEventLog,
+    ShowEntries(it, 0x15, 0x17, 2, Msg::SmbiosEventLogDescriptor,
                 {Coded(0, kByte, kEventLogType), Coded(1, kByte, kEventLogDataFormat)});
     if (it.Number(0x15) > 0)
         DisplayEventLog(it);
@@ -169,15 +181,15 @@ void ProbeValues(const STRUCTURE& it)
 
 void ChannelDevices(const STRUCTURE& it)
 {
-    ShowEntries(
-        it, 0x06, 0x07, 3, Msg::SmbiosMemoryDevice,
-        {Message(0, kByte, Msg::SmbiosDeviceLoad), Message(1, kWord, Msg::SmbiosDeviceHandle)});
+    ShowEntries(it, 0x06, 0x07, 3, Msg::SmbiosChannelDevice,
+                {Message(0, kByte, Msg::SmbiosChannelDeviceLoad),
+                 Message(1, kWord, Msg::SmbiosChannelDeviceHandle)});
 }
 
 void IpmiStorage(uint64_t address)
 {
     if (address == UINT8_MAX)
-        Print(Msg::SmbiosNvstoragedeviceNotPresent);
+        Print(Msg::SmbiosNoIpmiStorage);
     else
         Print(u"NVStorageDeviceAddress: 0x%x\n", address);
 }
@@ -187,7 +199,7 @@ void IpmiBaseAddress(const STRUCTURE& it)
     constexpr uint8_t kSmbusInterface = 4;
     const uint64_t address = it.Number(0x08, kQword);
     if (it.Number(0x04) == kSmbusInterface)
-        Print(Msg::SmbiosBaseaddress, address >> 1);
+        Print(Msg::SmbiosSmbusBaseAddress, address >> 1);
     else
         Print(u"BaseAddress: 0x%lx\n", address);
 }
@@ -201,7 +213,7 @@ void AdditionalEntries(const STRUCTURE& it)
         if (size < kFixedSize || !it.Has(offset, size))
             return;
         DisplayFields(it,
-                      {Message(0, kByte, Msg::SmbiosEntryLength),
+                      {Message(0, kByte, Msg::SmbiosAdditionalEntryLength),
                        Message(1, kWord, Msg::SmbiosReferencedHandle),
                        Message(3, kByte, Msg::SmbiosReferencedOffset), Text(4, "String")},
                       offset);
@@ -223,7 +235,7 @@ void PrintNameOrReserved(Msg format, KeyTexts names, uint64_t key)
 
 void FirmwareVersionFormat(uint64_t format)
 {
-    PrintNameOrReserved(Msg::SmbiosFirmwareversionformat,
+    PrintNameOrReserved(Msg::SmbiosFirmwareVersionFormat,
                         {{0, "Free-form string|MAJOR.MINOR|32-bit hexadecimal string"},
                          {0x80, "BIOS Vendor/OEM-specific", 0xFF}},
                         format);
@@ -232,7 +244,7 @@ void FirmwareVersionFormat(uint64_t format)
 void FirmwareIdFormat(uint64_t format)
 {
     PrintNameOrReserved(
-        Msg::SmbiosFirmwareidformat,
+        Msg::SmbiosFirmwareIdFormat,
         {{0, "Free-form string|RFC4122 UUID string"}, {0x80, "BIOS Vendor/OEM-specific", 0xFF}},
         format);
 }
@@ -249,7 +261,7 @@ void StringPropertyId(uint64_t id)
 void FirmwareImageSize(uint64_t size)
 {
     if (size == UINT64_MAX)
-        Print(Msg::SmbiosImagesizeUnknown);
+        Print(Msg::SmbiosImageSizeUnknown);
     else
         Print(u"ImageSize: 0x%lx\n", size);
 }
@@ -366,8 +378,8 @@ constexpr LAYOUT kLayouts[] = {
     {5, { // Memory Controller Information
         Coded(0x04, kByte, kMemoryErrorDetectMethod),
         Coded(0x05, kByte, kMemoryErrorCorrectCapability),
-        Coded(0x06, kByte, kMemoryInterleave, Msg::SmbiosSupport),
-        Coded(0x07, kByte, kMemoryInterleave, Msg::SmbiosCurrent),
+        Coded(0x06, kByte, kMemoryInterleave, Msg::SmbiosInterleaveSupported),
+        Coded(0x07, kByte, kMemoryInterleave, Msg::SmbiosInterleaveCurrent),
         Special(0x08, kByte, MaximumModuleSize),
         Coded(0x09, kWord, kMemorySpeeds),
         Coded(0x0B, kWord, kMemoryModuleTypes),
@@ -380,8 +392,8 @@ constexpr LAYOUT kLayouts[] = {
         Coded(0x05, kByte, DisplayBankConnections),
         Decimal(0x06, kByte, "CurrentSpeed"),
         Coded(0x07, kWord, kMemoryModuleTypes),
-        Coded(0x09, kByte, DisplayModuleSize, Msg::SmbiosInstalled),
-        Coded(0x0A, kByte, DisplayModuleSize, Msg::SmbiosEnabled),
+        Coded(0x09, kByte, DisplayModuleSize, Msg::SmbiosModuleInstalledSize),
+        Coded(0x0A, kByte, DisplayModuleSize, Msg::SmbiosEnabledPrefix),
         Coded(0x0B, kByte, kModuleErrorStatus),
     }},
     {7, { // Cache Information
@@ -404,7 +416,7 @@ constexpr LAYOUT kLayouts[] = {
         Text(0x04, "InternalReferenceDesignator"),
         Coded(0x05, kByte, InternalConnector),
         Text(0x06, "ExternalReferenceDesignator"),
-        Coded(0x07, kByte, kConnectorType, Msg::SmbiosExternal),
+        Coded(0x07, kByte, kConnectorType, Msg::SmbiosExternalConnector),
         Coded(0x08, kByte, kPortType),
     }},
     {9, { // System Slots
@@ -618,7 +630,7 @@ constexpr LAYOUT kLayouts[] = {
         Coded(0x05, kByte, DisplayRemoteAccessConnections),
     }},
     {31, { // Boot Integrity Services (BIS) Entry Point
-        Message(0, 0, Msg::SmbiosStructureType31Reserved),
+        Message(0, 0, Msg::SmbiosBisEntryPoint),
     }},
     {32, { // System Boot Information
         Dump(0x04, 6, "Reserved"),
@@ -733,10 +745,10 @@ constexpr LAYOUT kLayouts[] = {
         Hex(0x07, kWord, "ParentHandle"),
     }},
     {126, { // Inactive
-        Message(0, 0, Msg::SmbiosInactiveStructureNeedn),
+        Message(0, 0, Msg::SmbiosInactiveStructure),
     }},
     {127, { // End-of-Table
-        Message(0, 0, Msg::SmbiosStructureIndicatesEnd),
+        Message(0, 0, Msg::SmbiosEndOfTable),
     }},
 };
 // clang-format on

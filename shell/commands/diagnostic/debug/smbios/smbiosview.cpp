@@ -109,10 +109,10 @@ void DisplaySmbiosStatistics(const TABLE& table)
 {
     Print(u"%a\n", kRule);
     table.Walk([&](const SMBIOS_STRUCTURE& structure, size_t index) {
-        Print(Msg::SmbiosIndex, index + 1);
+        Print(Msg::SmbiosListIndex, index + 1);
         Print(Msg::SmbiosListType, structure.Header.Type);
         Print(Msg::SmbiosListHandle, uint16_t{structure.Header.Handle});
-        Print(Msg::SmbiosOffset, structure.Whole.data() - table.Structures.data());
+        Print(Msg::SmbiosListOffset, structure.Whole.data() - table.Structures.data());
         Print(Msg::SmbiosListLength, structure.Whole.size());
         Print(u"\n");
         return !CommandWasBroken();
@@ -122,10 +122,10 @@ void DisplaySmbiosStatistics(const TABLE& table)
 void ViewSmbiosStructures(const TABLE& table, uint8_t type, std::optional<uint16_t> handle)
 {
     Print(u"%a\n", kShortRule);
-    Print(Msg::SmbiosQueryStructureConditions);
-    Print(type == SMBIOS_ANY_TYPE ? Msg::SmbiosQuerytypeRandom : Msg::SmbiosQuerytype, type);
-    Print(handle ? Msg::SmbiosQueryhandle : Msg::SmbiosQueryhandleRandom, handle.value_or(0));
-    Print(Msg::SmbiosShowtype);
+    Print(Msg::SmbiosQueryTitle);
+    Print(type == SMBIOS_ANY_TYPE ? Msg::SmbiosQueryAnyType : Msg::SmbiosQueryType, type);
+    Print(handle ? Msg::SmbiosQueryHandle : Msg::SmbiosQueryAnyHandle, handle.value_or(0));
+    Print(Msg::SmbiosQueryLevel);
     Print(u"%a\n\n", gShowsAll ? "SHOW_ALL" : "SHOW_DETAIL");
 
     table.Walk([&](const SMBIOS_STRUCTURE& structure, size_t index) {
@@ -134,9 +134,9 @@ void ViewSmbiosStructures(const TABLE& table, uint8_t type, std::optional<uint16
             (handle && (header.Handle != *handle || *handle == kNoHandle)))
             return true;
         Print(u"\n%a\n", kShortRule);
-        Print(Msg::SmbiosTypeHandleDump, header.Type, uint16_t{header.Handle});
-        Print(Msg::SmbiosIndexLength, handle ? 0 : index, structure.Whole.size());
-        Print(Msg::SmbiosAddr, static_cast<const void*>(structure.Whole.data()));
+        Print(Msg::SmbiosStructureTitle, header.Type, uint16_t{header.Handle});
+        Print(Msg::SmbiosStructureIndex, handle ? 0 : index, structure.Whole.size());
+        Print(Msg::SmbiosStructureAddress, static_cast<const void*>(structure.Whole.data()));
         HexDumpToConsole(0, 0, structure.Whole);
         DisplaySmbiosStructure(structure);
         Print(u"\n");

@@ -14,6 +14,9 @@ std::optional<SMBIOS_STRUCTURE> SMBIOS_STRUCTURE::At(Bytes table, uint16_t versi
         if (*pair == 0)
             return SMBIOS_STRUCTURE{*header, table.first(offset + sizeof(*pair)), version};
     }
+    // A table may be measured as if its end structure had no strings to end.
+    if (header->Type == SMBIOS_TYPE_END_OF_TABLE && header->Length <= table.size())
+        return SMBIOS_STRUCTURE{*header, table.first(header->Length), version};
     return std::nullopt;
 }
 

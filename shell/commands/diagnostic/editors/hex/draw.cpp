@@ -1,0 +1,181 @@
+// Drawing the image: an offset, two groups of eight bytes and their characters on each row.
+//
+// A row goes out as at most three pieces, before, in and behind the selected block, since each
+// print costs a cursor move on a serial terminal.
+#include "shell/commands/diagnostic/editors/hex/draw.h"
+#include "base/format.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
+
+namespace shell::debug1 {
+namespace {
+
+// 0-based columns of a row.
+constexpr size_t kRowWidth = kHexAsciiColumn + kHexBytesPerLine;
+constexpr size_t kOffsetWidth = kHexFirstDigitColumn - 1;
+
+size_t NormalAttribute()
+{
+    return gEditorScreen.Colours;
+}
+
+// The selected block has the editor's colours the other way round.
+size_t SelectedAttribute()
+{
+    const size_t normal = gEditorScreen.Colours & 0xFF;
+    return (normal & 0x0F) << 4 | normal >> 4;
+}
+
+// Writes columns [first, last) of `row` (0-based) in the attribute.
+void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t attribute)
+{
+    if (first >= last)
+        return;
+    SetAttribute(attribute);
+    WriteAt(first, row, {text + first, last - first});
+}
+
+} // namespace
+
+HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
+{
+    const size_t start = gHexEditor.SelectStart;
+    const size_t end = gHexEditor.SelectEnd;
+    if (start == 0 || end == 0)
+        return {};
+    const size_t startLine = (start - 1) / kHexBytesPerLine + 1;
+    const size_t endLine = (end - 1) / kHexBytesPerLine + 1;
+    if (line < startLine || line > endLine)
+        return {};
+    return {line == startLine ? (start - 1) % kHexBytesPerLine + 1 : 1,
+            line == endLine ? (end - 1) % kHexBytesPerLine + 1 : kHexBytesPerLine};
+}
+
+bool HexCellSelected(size_t row, size_t column)
+{
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().LowVisibleRow + row - 2);
+    return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
+           column <= HexDigitColumn(selected.Last) + 1;
+}
+
+HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
+{
+    // The second group begins one column later, behind the blank between the groups.
+    const size_t gap = kHexGroupGapColumn - kHexFirstDigitColumn;
+    size_t cell = column - kHexFirstDigitColumn;
+    if (cell == gap) {
+        byte = kHexBytesPerLine / 2;
+        return HEX_DIGIT::Blank;
+    }
+    if (cell > gap)
+        cell--;
+    byte = cell / 3 + 1;
+    constexpr HEX_DIGIT kDigits[] = {HEX_DIGIT::High, HEX_DIGIT::Low, HEX_DIGIT::Blank};
+    return kDigits[cell % 3];
+}
+
+void HexLineDraw(size_t line, size_t row)
+{
+    const std::span<const uint8_t> bytes = Image().Lines.Line(line);
+    char16_t text[kRowWidth + 1];
+    for (char16_t& cell : text)
+        cell = u' ';
+    WideFormat({text, kOffsetWidth + 1}, u"%08X", (line - 1) * kHexBytesPerLine);
+    text[kOffsetWidth - 1] = u' ';
+    for (size_t index = 0; index < bytes.size(); index++) {
+        char16_t digits[3];
+        WideFormat(digits, u"%02x", bytes[index]);
+        const size_t column = HexDigitColumn(index + 1) - 1;
+        text[column] = digits[0];
+        text[column + 1] = digits[1];
+        text[kHexAsciiColumn + index] = ShownCharacter(bytes[index]);
+    }
+
+    // What the mouse changes is only the hex area.
+    const size_t first = gHexEditor.MouseHandled ? kOffsetWidth : 0;
+    const size_t last = gHexEditor.MouseHandled ? kHexAsciiColumn : kRowWidth;
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
+    const size_t screenRow = row - 1;
+    if (selected.First == 0) {
+        Put(text, screenRow, first, last, NormalAttribute());
+        return;
+    }
+    const size_t from = HexDigitColumn(selected.First) - 1;
+    const size_t to = HexDigitColumn(selected.Last) + 1;
+    Put(text, screenRow, first, from, NormalAttribute());
+    Put(text, screenRow, from, to, SelectedAttribute());
+    Put(text, screenRow, to, last, NormalAttribute());
+}
+
+// A cell as it looks, or, for the marker, in the other colours.
+void DrawCell(HEX_POSITION cell, bool marker)
+{
+    const bool selected = HexCellSelected(cell.Row, cell.Column) != marker;
+    char16_t text[2] = u" ";
+    size_t byte = 0;
+    const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
+    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().LowVisibleRow + cell.Row - 2);
+    if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
+        const uint8_t value = bytes[byte - 1];
+        WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
+    }
+    SetAttribute(selected ? SelectedAttribute() : NormalAttribute());
+    WriteAt(cell.Column - 1, cell.Row - 1, text);
+}
+
+// Rows that were drawn again have lost the marker, so it is drawn again too.
+void HexMouseMarkerDraw(bool rowsDrawn)
+{
+    HEX_EDITOR& editor = gHexEditor;
+    if (!gEditorScreen.Pointer || !editor.MouseNeedRefresh)
+        return;
+    editor.MouseNeedRefresh = false;
+    const HEX_POSITION before = editor.Snapshot.MousePosition;
+    const bool moved = Image().MousePosition != before;
+    if (!moved && editor.MouseHandled && !rowsDrawn)
+        return;
+    if (moved && before.Row >= 2)
+        DrawCell(before, false);
+    DrawCell(Image().MousePosition, true);
+    SetAttribute(NormalAttribute());
+}
+
+void HexCursorPlace()
+{
+    const HEX_POSITION& at = Image().DisplayPosition;
+    PlaceCursor(at.Column - 1, at.Row - 1);
+}
+
+EFI_STATUS HexImageDraw()
+{
+    HEX_EDITOR& editor = gHexEditor;
+    const HEX_BUFFER_IMAGE& image = Image();
+    const bool scrolled = image.LowVisibleRow != editor.Snapshot.LowVisibleRow;
+    if (!editor.EditorFirst && !editor.NeedRefresh && !editor.OnlyLineNeedRefresh && !scrolled) {
+        HexMouseMarkerDraw(false);
+        HexCursorPlace();
+        return EFI_SUCCESS;
+    }
+
+    ShowCursor(false);
+    if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
+        HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
+    } else {
+        for (size_t row = 2; row < gEditorScreen.Rows; row++) {
+            const size_t line = image.LowVisibleRow + row - 2;
+            if (line <= image.Lines.LineCount()) {
+                HexLineDraw(line, row);
+            } else {
+                SetAttribute(NormalAttribute());
+                EditorBlankRow(row);
+            }
+        }
+    }
+    SetAttribute(NormalAttribute());
+    HexMouseMarkerDraw(true);
+    HexCursorPlace();
+    editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
+    ShowCursor(true);
+    return EFI_SUCCESS;
+}
+
+} // namespace shell::debug1

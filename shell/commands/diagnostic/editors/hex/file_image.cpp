@@ -1,0 +1,63 @@
+// A file as hexedit's source: read whole, and saved through a new file that replaces it.
+#include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/support/collation.h"
+#include "shell/support/file_search.h"
+#include "shell/support/shell_file.h"
+
+namespace shell::debug1 {
+
+EFI_STATUS FileImageRead(WideView name, bool quiet)
+{
+    WHOLE_FILE contents;
+    LOAD_PROBLEM problem = LOAD_PROBLEM::None;
+    const EFI_STATUS status = LoadWholeFile(name, contents, problem);
+    if (IsError(status))
+        return HexFail(status, u"Read error on file %s: %r", name, status);
+
+    HexImage lines;
+    WideString copy(name);
+    if (!lines.Assign(contents.Bytes.Span()) || !copy)
+        return HexFail(EFI_OUT_OF_RESOURCES, u"Error parsing file.");
+
+    Image().FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
+    return HexImageAccept(std::move(lines), HexBufferFile, quiet);
+}
+
+EFI_STATUS FileImageSave(WideView name)
+{
+    HEX_BUFFER_IMAGE& image = Image();
+    HEX_FILE_IMAGE& file = image.FileImage;
+    const bool sameFile = name == file.FileName.View();
+    if (sameFile && NameIsFile(name) == EFI_SUCCESS) {
+        if (!image.Modified)
+            return EFI_SUCCESS;
+        // Refused, and said so: whoever wanted to leave after saving must stay.
+        if (file.ReadOnly)
+            return HexFail(EFI_ACCESS_DENIED, u"Read Only File Can Not Be Saved");
+    }
+    if (NameIsDirectory(name) == EFI_SUCCESS)
+        return HexFail(EFI_LOAD_ERROR, u"Directory Can Not Be Saved");
+
+    const auto write = [&](SHELL_FILE_HANDLE file) {
+        const EFI_STATUS written = LibWriteFile(file, image.Lines.All());
+        if (IsError(written))
+            StatusBarSetMessage(u"Write File Failed");
+        return written;
+    };
+    TRY(SaveFileSafely(name, write));
+
+    image.Modified = false;
+    HexFail(EFI_SUCCESS, u"%d Lines Written", image.Lines.LineCount());
+    if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
+        WideString copy(name);
+        TRY(Allocated(bool(copy)));
+        file.FileName = std::move(copy);
+        image.SourceVersion++;
+    }
+    file.ReadOnly = false;
+    image.BufferType = HexBufferFile;
+    return EFI_SUCCESS;
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,147 @@
+// hexedit's state: the image, where its bytes come from, the cursor, the selection and the screen.
+//
+// Only one editor runs at a time, and the keys reach their functions through tables of plain
+// function pointers, so the state is one record that the run sets up and empties again.
+#pragma once
+
+#include "base/pool_string.h"
+#include "shell/commands/diagnostic/editors/hex/buffer_image.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "uefi/protocol/cpu_io2.h"
+
+namespace shell::debug1 {
+
+// 3 and 4 are also the title bar's kinds that show an offset and a size.
+enum HEX_BUFFER_KIND : uint32_t {
+    HexBufferNone = 0,
+    HexBufferDisk = 3,
+    HexBufferMemory = 4,
+    HexBufferFile = 5,
+};
+
+struct HEX_FILE_IMAGE {
+    WideString FileName;
+    size_t Size = 0; // at load
+    bool ReadOnly = false;
+};
+
+struct HEX_DISK_IMAGE {
+    WideString Name; // the mapping, as it was typed
+    size_t BlockSize = 0;
+    size_t Size = 0; // blocks
+    uint64_t Offset = 0;
+};
+
+struct HEX_MEM_IMAGE {
+    EFI_CPU_IO2_PROTOCOL* IoFncs = nullptr;
+    uint64_t Offset = 0;
+    size_t Size = 0; // bytes
+};
+
+// A source to read or to save: a file by name, a range of blocks of a mapped device (Offset and
+// Count in blocks), or a range of memory (in bytes).
+struct HEX_SOURCE {
+    HEX_BUFFER_KIND Kind = HexBufferNone;
+    WideView Name;
+    uint64_t Offset = 0;
+    uint64_t Count = 0;
+};
+
+struct HEX_BUFFER_IMAGE {
+    HexImage Lines;
+    HEX_POSITION DisplayPosition;
+    HEX_POSITION MousePosition;
+    HEX_POSITION BufferPosition; // line, and byte in that line
+    size_t LowVisibleRow = 1;    // the line on the first text row
+    bool HighBits = true;
+    bool Modified = false;
+    HEX_BUFFER_KIND BufferType = HexBufferNone;
+    HEX_FILE_IMAGE FileImage;
+    HEX_DISK_IMAGE DiskImage;
+    HEX_MEM_IMAGE MemImage;
+    uint32_t SourceVersion = 0; // counts the changes of a source's name, offset or size
+};
+
+// What a refresh compares with, to draw only what changed.
+struct HEX_SNAPSHOT {
+    HEX_POSITION DisplayPosition;
+    HEX_POSITION MousePosition;
+    HEX_POSITION BufferPosition;
+    size_t LowVisibleRow = 0;
+    bool HighBits = false;
+    bool Modified = false;
+    bool ReadOnly = false;
+    HEX_BUFFER_KIND BufferType = HexBufferNone;
+    uint32_t SourceVersion = 0;
+    size_t SelectStart = 0;
+    size_t SelectEnd = 0;
+};
+
+struct HEX_CLIPBOARD {
+    PoolArray<uint8_t> Buffer;
+};
+
+// A press of the left button, and the block that dragging marks from there.
+struct HEX_DRAG {
+    bool ButtonDown = false;
+    bool PressPending = false;
+    bool Dragging = false;
+    size_t PressedAt = 0; // the 1-based offset of the byte pressed
+};
+
+struct HEX_EDITOR {
+    HEX_BUFFER_IMAGE BufferImage;
+    HEX_SNAPSHOT Snapshot;
+    HEX_CLIPBOARD ClipBoard;
+    HEX_DRAG Drag;
+    PointerScale Pointer;
+    size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
+    size_t SelectEnd = 0;
+    bool NeedRefresh = false;
+    bool OnlyLineNeedRefresh = false;
+    bool MouseNeedRefresh = false;
+    bool MouseHandled = false;
+    bool EditorFirst = false;
+    bool EditorExit = false;
+};
+
+extern constinit HEX_EDITOR gHexEditor;
+
+inline HEX_BUFFER_IMAGE& Image()
+{
+    return gHexEditor.BufferImage;
+}
+
+// The 0-based offset of the cursor.
+inline size_t HexCursorOffset()
+{
+    const HEX_POSITION& at = Image().BufferPosition;
+    return (at.Row - 1) * kHexBytesPerLine + at.Column - 1;
+}
+
+// Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
+void HexCursorMoveTo(size_t row, size_t byte, bool highBits);
+void HexCursorMoveToOffset(size_t offset);
+
+// The source that the image was read from.
+HEX_SOURCE HexCurrentSource();
+
+// Each leaves a status message when it fails; `quiet` reads keep the selection and say nothing of
+// success. A failed read leaves the image, its kind and its source as they were.
+EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
+EFI_STATUS HexImageSave(const HEX_SOURCE& source);
+
+EFI_STATUS FileImageRead(WideView name, bool quiet);
+EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
+EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
+EFI_STATUS FileImageSave(WideView name);
+EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
+EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
+
+// EFI_INVALID_PARAMETER unless the range lies in the image. The cursor keeps its byte, or moves
+// to the range's start when that byte went.
+EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved = {});
+// The cursor keeps its byte, which moves on when it lies at or behind `offset`.
+EFI_STATUS HexImageInsertBytes(size_t offset, Bytes bytes);
+
+} // namespace shell::debug1

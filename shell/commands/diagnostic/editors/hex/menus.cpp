@@ -1,0 +1,290 @@
+// The functions that hexedit's function keys and control keys choose.
+//
+// Escape at a question ends a function without a change, but for Open File, which reads the
+// source again as it does after any failure to open.
+#include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/hex/draw.h"
+#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/support/collation.h"
+#include "shell/support/number_text.h"
+#include "shell/support/shell_file.h"
+
+namespace shell::debug1 {
+namespace {
+
+// Memory is edited below 4 GiB.
+constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
+
+constexpr size_t kNameLimit = 100;
+
+// Asks until something is typed; EFI_NOT_READY after Escape.
+Result<WideString> AskForText(WideView question, size_t limit)
+{
+    for (;;) {
+        Result<WideString> answer = PromptBarAsk(question, limit);
+        StatusBarRequestRedraw();
+        if (!answer || !answer->IsEmpty())
+            return answer;
+    }
+}
+
+// A hexadecimal number; asks again for what is none, or for 0 when that is refused.
+Result<uint64_t> AskForNumber(WideView question, size_t limit, bool zeroAllowed = true)
+{
+    for (;;) {
+        const WideString answer = TRY(AskForText(question, limit));
+        const Result<uint64_t> number = ConvertNumberText(answer, {.Hex = true});
+        if (number && (zeroAllowed || *number != 0))
+            return *number;
+    }
+}
+
+Result<char16_t> Choose(WideView question)
+{
+    Result<char16_t> choice = PromptBarChoose(question, "YNC");
+    StatusBarRequestRedraw();
+    return choice;
+}
+
+EFI_STATUS NeedRedraw()
+{
+    gHexEditor.NeedRefresh = true;
+    return EFI_SUCCESS;
+}
+
+// The 1-based offset of the cursor's byte, or 0 behind the last byte.
+size_t CursorByte()
+{
+    const size_t offset = HexCursorOffset();
+    return offset < Image().Lines.Size() ? offset + 1 : 0;
+}
+
+// Before another source replaces a changed image: false when the user would rather stay.
+Result<bool> MayLeaveChanges()
+{
+    if (!Image().Modified)
+        return true;
+    const Result<char16_t> choice = Choose(u"Buffer modified. Save (Yes/No/Cancel) ? ");
+    if (!choice || *choice == u'C')
+        return false;
+    if (*choice == u'Y')
+        TRY(HexImageSave(HexCurrentSource()));
+    return true;
+}
+
+// A failed open reads the source that was there again; changes the user declined to save go.
+EFI_STATUS ReadOrRestore(const HEX_SOURCE& wanted, EFI_STATUS failure)
+{
+    const HEX_SOURCE previous = HexCurrentSource();
+    if (!IsError(HexImageRead(wanted, false)))
+        return EFI_SUCCESS;
+    HexImageRead(previous, true);
+    return failure;
+}
+
+enum class OTHER_FILE : uint8_t { None, Writable, Refused };
+
+// The file is closed again before anything replaces it.
+OTHER_FILE ExistingFile(WideView name)
+{
+    const Result<ShellFile> other = OpenFileByPathName(name);
+    if (!other)
+        return OTHER_FILE::None;
+    const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*other);
+    const bool refused = !info || (info->Attribute & EFI_FILE_READ_ONLY) != 0;
+    return refused ? OTHER_FILE::Refused : OTHER_FILE::Writable;
+}
+
+EFI_STATUS SaveFileUnder(WideView name)
+{
+    HEX_FILE_IMAGE& file = Image().FileImage;
+    const WideString terminated(name);
+    TRY(Allocated(bool(terminated)));
+    if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
+        if (file.ReadOnly)
+            return StatusBarSetMessage(u"Access Denied");
+    } else if (const OTHER_FILE other = ExistingFile(name); other != OTHER_FILE::None) {
+        if (other == OTHER_FILE::Refused)
+            return StatusBarSetMessage(u"Access Denied");
+        const Result<char16_t> choice = Choose(u"File exists. Overwrite (Yes/No/Cancel) ? ");
+        if (!choice || *choice != u'Y')
+            return EFI_SUCCESS;
+    }
+    return IsError(FileImageSave(name)) ? EFI_LOAD_ERROR : EFI_SUCCESS;
+}
+
+} // namespace
+
+EFI_STATUS HexMenuGoToOffset()
+{
+    const Result<WideString> answer = AskForText(u"Go To Offset: ", 8);
+    if (answer.Status() == EFI_NOT_READY)
+        return EFI_SUCCESS;
+    TRY(answer.Status());
+    const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
+    if (!offset || *offset >= Image().Lines.Size())
+        return StatusBarSetMessage(u"Invalid Offset");
+    HexCursorMoveToOffset(*offset);
+    gHexEditor.MouseNeedRefresh = true;
+    return NeedRedraw();
+}
+
+EFI_STATUS HexMenuSelectStart()
+{
+    const size_t position = CursorByte();
+    if (position == 0 || (gHexEditor.SelectEnd != 0 && gHexEditor.SelectEnd < position))
+        return HexFail(EFI_LOAD_ERROR, u"Invalid Block Start");
+    gHexEditor.SelectStart = position;
+    return NeedRedraw();
+}
+
+EFI_STATUS HexMenuSelectEnd()
+{
+    const size_t position = CursorByte();
+    if (position == 0 || position < gHexEditor.SelectStart)
+        return HexFail(EFI_LOAD_ERROR, u"Invalid Block End");
+    gHexEditor.SelectEnd = position;
+    return NeedRedraw();
+}
+
+// Deletions since the block was marked may have moved its end beyond the bytes, or before its
+// start: such a block is no block.
+EFI_STATUS HexMenuCut()
+{
+    const size_t start = gHexEditor.SelectStart;
+    const size_t end = gHexEditor.SelectEnd;
+    if (start == 0 || end < start || end > Image().Lines.Size())
+        return StatusBarSetMessage(u"No Block is Selected");
+    const size_t count = end - start + 1;
+    PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
+    TRY(HexImageDeleteRange(start - 1, count, cut.Span()));
+    gHexEditor.ClipBoard.Buffer = std::move(cut);
+    gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
+    Image().Modified = true;
+    return NeedRedraw();
+}
+
+EFI_STATUS HexMenuPaste()
+{
+    const PoolArray<uint8_t>& clip = gHexEditor.ClipBoard.Buffer;
+    if (clip.IsEmpty())
+        return StatusBarSetMessage(u"Nothing to Paste");
+    const HEX_POSITION at = Image().BufferPosition;
+    const bool staysOnLine = at.Row == Image().Lines.LineCount() &&
+                             Image().Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
+    TRY(HexImageInsertBytes(HexCursorOffset(), clip.Span()));
+    Image().Modified = true;
+    if (staysOnLine)
+        gHexEditor.OnlyLineNeedRefresh = true;
+    else
+        gHexEditor.NeedRefresh = true;
+    return EFI_SUCCESS;
+}
+
+// A save that fails keeps the editor, so that the changes are not lost.
+EFI_STATUS HexMenuExit()
+{
+    if (TRY(MayLeaveChanges()))
+        gHexEditor.EditorExit = true;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS HexMenuSaveBuffer()
+{
+    HEX_BUFFER_IMAGE& image = Image();
+    if (image.BufferType != HexBufferFile) {
+        if (!image.Modified)
+            return EFI_SUCCESS;
+        const Result<char16_t> choice =
+            Choose(u"Dangerous to save disk/mem buffer. Save (Yes/No/Cancel) ? ");
+        if (!choice || *choice != u'Y')
+            return EFI_SUCCESS;
+        const EFI_STATUS saved = HexImageSave(HexCurrentSource());
+        return IsError(saved) ? HexFail(saved, u"BufferSave: Problems Writing") : saved;
+    }
+
+    const Result<WideString> answer =
+        PromptBarAsk(SaveQuestion(image.FileImage.FileName), kNameLimit);
+    StatusBarRequestRedraw();
+    if (answer.Status() == EFI_NOT_READY)
+        return EFI_SUCCESS;
+    TRY(answer.Status());
+    const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
+    if (!EditorFileNameAllowed(name))
+        return StatusBarSetMessage(u"Invalid File Name");
+    return SaveFileUnder(name);
+}
+
+EFI_STATUS HexMenuOpenFile()
+{
+    if (!TRY(MayLeaveChanges()))
+        return EFI_SUCCESS;
+    const HEX_SOURCE previous = HexCurrentSource();
+    const Result<WideString> name = AskForText(u"File Name to Open: ", kNameLimit);
+    if (!name) {
+        const EFI_STATUS restored = HexImageRead(previous, true);
+        return name.Status() == EFI_NOT_READY ? restored : name.Status();
+    }
+    if (!EditorFileNameAllowed(*name)) {
+        HexImageRead(previous, true);
+        return StatusBarSetMessage(u"Invalid File Name");
+    }
+    return ReadOrRestore({HexBufferFile, *name}, EFI_LOAD_ERROR);
+}
+
+EFI_STATUS HexMenuOpenDisk()
+{
+    if (!TRY(MayLeaveChanges()))
+        return EFI_SUCCESS;
+    Result<WideString> device = AskForText(u"Block Device to Open: ", kNameLimit);
+    Result<uint64_t> first = EFI_NOT_READY;
+    Result<uint64_t> count = EFI_NOT_READY;
+    if (device)
+        first = AskForNumber(u"First Block No.: ", 16);
+    if (first)
+        count = AskForNumber(u"Number of Blocks: ", 8, false);
+    if (count.Status() == EFI_NOT_READY)
+        return EFI_SUCCESS;
+    TRY(count);
+    return ReadOrRestore({HexBufferDisk, *device, *first, *count}, EFI_NOT_FOUND);
+}
+
+EFI_STATUS HexMenuOpenMemory()
+{
+    if (!TRY(MayLeaveChanges()))
+        return EFI_SUCCESS;
+    const Result<uint64_t> offset = AskForNumber(u"Starting Offset: ", 8);
+    Result<uint64_t> size = EFI_NOT_READY;
+    if (offset)
+        size = AskForNumber(u"Buffer Size: ", 8, false);
+    if (size.Status() == EFI_NOT_READY)
+        return EFI_SUCCESS;
+    TRY(size);
+    if (*size - 1 > kLastMemoryAddress - *offset || *offset > kLastMemoryAddress)
+        return HexFail(EFI_LOAD_ERROR, u"Invalid parameter");
+    const EFI_STATUS status = ReadOrRestore({HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
+    return IsError(status) ? HexFail(status, u"Read Device Error!") : status;
+}
+
+EFI_STATUS HexMenuHelp()
+{
+    constexpr Msg kLines[] = {
+        Msg::HexHelpTitle,    Msg::HexHelpBlank,       Msg::HexHelpColumns,
+        Msg::HexHelpRule,     Msg::HexHelpGoToOffset,  Msg::HexHelpSave,
+        Msg::HexHelpExit,     Msg::HexHelpSelectStart, Msg::HexHelpSelectEnd,
+        Msg::HexHelpCut,      Msg::HexHelpPaste,       Msg::HexHelpOpenFile,
+        Msg::HexHelpOpenDisk, Msg::HexHelpOpenMemory,  Msg::HexHelpBlank,
+        Msg::HexHelpLeave,    Msg::HexHelpBlank,       Msg::HexHelpBlank,
+        Msg::HexHelpBlank,    Msg::HexHelpBlank,       Msg::HexHelpBlank,
+        Msg::HexHelpBlank,    Msg::HexHelpRule,
+    };
+    ShowEditorHelp(kLines);
+    // The help covered the bars as well.
+    gHexEditor.EditorFirst = true;
+    gHexEditor.OnlyLineNeedRefresh = false;
+    return NeedRedraw();
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,20 @@
+// What the three sources share: taking over the bytes that a read gave, and the status line.
+#pragma once
+
+#include "base/format.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
+#include "shell/commands/diagnostic/editors/shared/bars.h"
+
+namespace shell::debug1 {
+
+// Makes `lines` the image of a source of `kind`, with the cursor at its start.
+EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
+
+// Shows the message, and gives `status`.
+EFI_STATUS HexFail(EFI_STATUS status, AnyText format, const auto&... arguments)
+{
+    StatusBarSetMessage(Format(format, arguments...));
+    return status;
+}
+
+} // namespace shell::debug1

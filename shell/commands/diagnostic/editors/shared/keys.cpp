@@ -1,0 +1,120 @@
+#include "shell/commands/diagnostic/editors/shared/keys.h"
+
+#include "base/dxe/event.h"
+#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
+
+namespace shell::debug1 {
+namespace {
+
+constexpr uint32_t kControlKeys = EFI_LEFT_CONTROL_PRESSED | EFI_RIGHT_CONTROL_PRESSED;
+constexpr uint32_t kLastEditScanCode = SCAN_PAGE_DOWN;
+constexpr uint32_t kLastFunctionScanCode = SCAN_F12;
+constexpr char16_t kLeaveHelp = 0x17; // Ctrl-W
+
+// Polling the pointer, the loop looks again after this long.
+constexpr size_t kPollMicroseconds = 50;
+
+bool HasModifier(const EFI_KEY_DATA& key)
+{
+    return key.KeyState.KeyShiftState > EFI_SHIFT_STATE_VALID;
+}
+
+EFI_STATUS RunFunctionKey(const EDITOR_KEYS& keys, const EFI_INPUT_KEY& key)
+{
+    const size_t index = key.ScanCode - SCAN_F1;
+    if (index >= keys.FunctionKeys.size() || !keys.FunctionKeys[index])
+        return StatusBarSetMessage(u"Unknown Command");
+    return keys.FunctionKeys[index]();
+}
+
+EFI_STATUS DispatchKey(EDITOR& editor, const EFI_KEY_DATA& key)
+{
+    if (EDITOR_FUNCTION function = editor.Keys.ControlKeys[ControlCodeOf(key)]) {
+        editor.KeyArrived(true);
+        return function();
+    }
+    const uint16_t scanCode = key.Key.ScanCode;
+    const bool understood = !HasModifier(key) && scanCode <= kLastFunctionScanCode;
+    editor.KeyArrived(understood);
+    if (!understood)
+        return StatusBarSetMessage(u"Unknown Command");
+    return scanCode <= kLastEditScanCode ? editor.EditKey(key.Key)
+                                         : RunFunctionKey(editor.Keys, key.Key);
+}
+
+// Without a pointer to watch, the machine may sleep until a key comes.
+std::optional<EFI_KEY_DATA> NextKey(EDITOR& editor)
+{
+    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL& keys = *gEditorScreen.Keys;
+    if (EFI_SIMPLE_POINTER_PROTOCOL* pointer = gEditorScreen.Pointer) {
+        EFI_SIMPLE_POINTER_STATE state = {};
+        if (!IsError(pointer->GetState(pointer, &state)))
+            editor.TakePointer(state);
+        gBootServices->Stall(kPollMicroseconds);
+        if (IsError(gBootServices->CheckEvent(keys.WaitForKeyEx)))
+            return std::nullopt;
+    } else if (!WaitForAny({keys.WaitForKeyEx})) {
+        return std::nullopt;
+    }
+    EFI_KEY_DATA key = {};
+    if (IsError(keys.ReadKeyStrokeEx(&keys, &key)))
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+size_t ControlCodeOf(const EFI_KEY_DATA& key)
+{
+    const char16_t character = key.Key.UnicodeChar;
+    if (!HasModifier(key))
+        return character < kControlCodes ? character : 0;
+    const uint32_t shiftState = key.KeyState.KeyShiftState;
+    if ((shiftState & kControlKeys) == 0 || (shiftState & ~(kControlKeys | EFI_SHIFT_STATE_VALID)))
+        return 0;
+    const char16_t letter = CharToUpper(character);
+    return letter >= u'A' && letter <= u'Z' ? letter - u'A' + 1 : 0;
+}
+
+EFI_STATUS RunEditorKeyLoop(EDITOR& editor)
+{
+    while (!editor.Exit) {
+        editor.Snapshot();
+        if (const std::optional<EFI_KEY_DATA> key = NextKey(editor)) {
+            StatusBarRequestRedraw();
+            const EFI_STATUS status = DispatchKey(editor, *key);
+            if (status == EFI_OUT_OF_RESOURCES && !editor.Modified())
+                return status;
+            if (status == EFI_OUT_OF_RESOURCES)
+                StatusBarSetMessage(u"Memory allocation was not successful");
+            else if (IsError(status) && StatusBarMessage().empty())
+                StatusBarSetMessage(u"Disk Error. Try Again");
+        }
+        editor.AfterPass();
+        editor.Refresh();
+    }
+    return EFI_SUCCESS;
+}
+
+void ShowEditorHelp(std::span<const Msg> lines)
+{
+    const size_t saved = CurrentAttribute();
+    SetAttribute(TextAttribute(EFI_YELLOW, BackgroundOf(saved)));
+    for (size_t row = 0; row < lines.size() && row + 1 < gEditorScreen.Rows; row++) {
+        const WideString line = FetchHiiString(lines[row]);
+        if (line)
+            WriteAt(0, row, line.View().substr(0, line.View().find_first_of(u"\r\n")));
+    }
+    SetAttribute(saved);
+
+    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL& keys = *gEditorScreen.Keys;
+    for (;;) {
+        EFI_KEY_DATA key = {};
+        if (WaitForAny({keys.WaitForKeyEx}) && !IsError(keys.ReadKeyStrokeEx(&keys, &key)) &&
+            ControlCodeOf(key) == kLeaveHelp)
+            return;
+    }
+}
+
+} // namespace shell::debug1

@@ -1,0 +1,190 @@
+// edit: a full-screen text editor for one file.
+#include "shell/commands/diagnostic/debug/commands.h"
+#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/text/text_editor.h"
+
+namespace shell::debug1 {
+namespace {
+
+// A shell without a current directory starts in the root of the first mapping on its path.
+void ChooseDirectoryFromPath()
+{
+    if (CurrentDirectoryOf() || !gShellProtocol)
+        return;
+    for (WideView path = ViewOf(ReadShellVariable(u"path")); !path.empty();) {
+        const size_t end = std::min(path.find(u';'), path.size());
+        const WideString root = Concat(MappingOf(path.substr(0, end)), u"\\");
+        if (root.Length() > 1) {
+            gShellProtocol->SetCurDir(nullptr, root.CStr());
+            return;
+        }
+        path.remove_prefix(std::min(end + 1, path.size()));
+    }
+}
+
+// One run of the editor: the console, the bars and the file, each given back at the end.
+class TextEditorRun {
+public:
+    TextEditorRun() = default;
+    TextEditorRun(const TextEditorRun&) = delete;
+    ~TextEditorRun()
+    {
+        TitleBarFree();
+        StatusBarFree();
+        PromptBarFree();
+        gTextEditor.Buffer = {};
+        gTextEditor.Snapshotted = {};
+        gTextEditor.Clipboard = {};
+        gTextEditor.HasClipboard = false;
+    }
+
+    EFI_STATUS Start()
+    {
+        TRY(console_.Open());
+        if (IsError(TitleBarSetText(u"ZUVE RADA")))
+            return Failed(Msg::EditTitleBarFailed);
+        if (IsError(StatusBarSetup()))
+            return Failed(Msg::EditStatusBarFailed);
+        PromptBarSetup();
+        gTextEditor.Buffer = {};
+        gTextEditor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
+        if (!gTextEditor.Buffer.FileName)
+            return Failed(Msg::EditFileBufferFailed);
+        gTextEditor.First = true;
+        gTextEditor.Exit = false;
+        ClearEditorScreen();
+        return EFI_SUCCESS;
+    }
+
+private:
+    static EFI_STATUS Failed(Msg message)
+    {
+        Print(message);
+        return EFI_LOAD_ERROR;
+    }
+
+    EditorConsoleOwner console_;
+};
+
+// The editor's status, and the message that the status bar showed last.
+EFI_STATUS RunEditor(const char16_t* name, WideString& message, bool& started)
+{
+    TextEditorRun run;
+    TRY(run.Start());
+    started = true;
+    gTextEditor.Snapshot();
+    if (name)
+        TRY(TextBufferSetFileName(ViewOf(name)));
+    const WideString fileName = TRY(Allocated(gTextEditor.Buffer.FileName.Clone()));
+    EFI_STATUS status = TextBufferLoad(fileName, false);
+    if (!IsError(status)) {
+        gTextEditor.Refresh();
+        status = RunEditorKeyLoop(gTextEditor);
+    }
+    message = WideString(StatusBarMessage());
+    return status;
+}
+
+EFI_STATUS Edit(const Call& call)
+{
+    const char16_t* name = call.Operand(0);
+    if (name && !EditorFileNameAllowed(ViewOf(name)))
+        return call.InvalidArgument(name);
+    ChooseDirectoryFromPath();
+
+    WideString message;
+    bool started = false;
+    const EFI_STATUS status = RunEditor(name, message, started);
+    if (!started) {
+        Print(Msg::EditNotStarted);
+        return EFI_UNSUPPORTED;
+    }
+    if (status == EFI_OUT_OF_RESOURCES) {
+        call.OutOfMemory();
+        return EFI_UNSUPPORTED;
+    }
+    if (IsError(status)) {
+        if (message.IsEmpty())
+            Print(Msg::EditUnknownError);
+        else
+            Print(Msg::EditFailed, message);
+        return EFI_UNSUPPORTED;
+    }
+    return EFI_SUCCESS;
+}
+
+} // namespace
+
+const COMMAND kEdit = {
+    .Name = u"edit",
+    .Help = Msg::EditHelp,
+    .MostOperands = 1,
+    .Run = Edit,
+};
+
+constinit TextEditor gTextEditor;
+
+void TextEditor::Snapshot()
+{
+    MouseHandled = false;
+    TEXT_SNAPSHOT& snapshot = Snapshotted;
+    if (!snapshot.FileName.Reserve(Buffer.FileName.Length()))
+        snapshot.FileName = {};
+    snapshot.FileName.Truncate(0);
+    snapshot.FileName.Append(Buffer.FileName.View());
+    snapshot.FileKind = Buffer.FileKind;
+    snapshot.FilePosition = Buffer.FilePosition;
+    snapshot.LowVisibleRange = Buffer.LowVisibleRange;
+    snapshot.MousePosition = Buffer.MousePosition;
+    snapshot.FileModified = Buffer.FileModified;
+    snapshot.ModeInsert = Buffer.ModeInsert;
+    snapshot.ReadOnly = Buffer.ReadOnly;
+}
+
+// A click puts the cursor on the character under the marker, or behind the end of its line.
+void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+{
+    if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
+        MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
+                    Pointer.Rows(state.RelativeMovementY));
+        MouseHandled = true;
+    }
+    if (state.LeftButton) {
+        const TEXT_POSITION& marker = Buffer.MousePosition;
+        const size_t row = std::min(
+            marker.Row + Buffer.FilePosition.Row - Buffer.DisplayPosition.Row, Buffer.NumLines());
+        const size_t column = std::min(Buffer.LowVisibleRange.Column + marker.Column - 1,
+                                       Buffer.Lines[row - 1].Size() + 1);
+        TextCursorMoveTo(row, column);
+        Buffer.MousePosition = Buffer.DisplayPosition;
+        MouseHandled = true;
+    }
+    Buffer.MouseNeedRefresh |= MouseHandled;
+}
+
+EFI_STATUS TextEditor::EditKey(const EFI_INPUT_KEY& key)
+{
+    return EditKeyDispatch(key);
+}
+
+void TextEditor::Refresh()
+{
+    const TEXT_SNAPSHOT& before = Snapshotted;
+    if (First || Buffer.FileName.View() != before.FileName.View() ||
+        Buffer.FileKind != before.FileKind || Buffer.FileModified != before.FileModified ||
+        Buffer.ReadOnly != before.ReadOnly) {
+        TextTitleDraw();
+        TextCursorPlace();
+    }
+    if (First || Buffer.FilePosition != before.FilePosition ||
+        Buffer.ModeInsert != before.ModeInsert || StatusBarRedrawRequested()) {
+        StatusBarDraw(Buffer.FilePosition.Row, Buffer.FilePosition.Column, Buffer.ModeInsert);
+        TextCursorPlace();
+    }
+    TextBufferDraw();
+    First = false;
+}
+
+} // namespace shell::debug1

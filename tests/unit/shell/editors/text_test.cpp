@@ -1,0 +1,237 @@
+// The text editor's lines, cursor rules and editing actions, on a fake screen of 80 by 25.
+#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/text/text_editor.h"
+#include "tests/unit/shell/editors/fake_console.h"
+#include "tests/unit/shell/support/texts.h"
+
+namespace shell::debug1 {
+namespace {
+
+std::string Saved(std::span<const TEXT_LINE> lines, uint32_t kind)
+{
+    std::string bytes;
+    const EFI_STATUS status = WriteLines(lines, kind, [&](Bytes piece) {
+        bytes.append(piece.begin(), piece.end());
+        return EFI_SUCCESS;
+    });
+    EXPECT_EQ(status, EFI_SUCCESS);
+    return bytes;
+}
+
+Bytes BytesOfText(const std::string& text)
+{
+    return BytesAt(text.data(), text.size());
+}
+
+class TextLines : public testing::Test, public FakeFirmware {};
+
+TEST_F(TextLines, EachLineKeepsItsEnd)
+{
+    struct CASE {
+        std::string File;
+        size_t Lines;
+        uint32_t Kind;
+    };
+    const CASE cases[] = {
+        {"a\r\nb", 2, TitleAscii},
+        {"a\n", 2, TitleAscii},
+        {"x\ny\r\nz\n\r\r\rend", 6, TitleAscii},
+        {"\xff", 1, TitleAscii},
+        {"", 1, TitleAscii},
+        {"n\0ul\0", 1, TitleAscii},
+        {std::string("\xff\xfe"
+                     "a\0\r\0\n\0\xe9\0",
+                     10),
+         2, TitleUnicode},
+    };
+    for (const CASE& one : cases) {
+        uint32_t kind = 0;
+        Result<Array<TEXT_LINE>> lines = LinesOfBytes(BytesOfText(one.File), kind);
+        ASSERT_TRUE(lines);
+        EXPECT_EQ(lines->Size(), one.Lines) << one.File;
+        EXPECT_EQ(kind, one.Kind) << one.File;
+        EXPECT_EQ(Saved(lines->Span(), kind), one.File);
+    }
+    uint32_t kind = 0;
+    EXPECT_EQ(LinesOfBytes(BytesOfText("\xff\xfe"
+                                       "a"),
+                           kind)
+                  .Status(),
+              EFI_LOAD_ERROR);
+}
+
+TEST_F(TextLines, ALineLongerThanTheWriteBufferIsWrittenWhole)
+{
+    const std::string file = std::string(5 << 20, 'x') + "\r\n" + std::string(3 << 20, 'y');
+    uint32_t kind = 0;
+    Result<Array<TEXT_LINE>> lines = LinesOfBytes(BytesOfText(file), kind);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(Saved(lines->Span(), kind), file);
+}
+
+class TextEditing : public testing::Test, public FakeConsole {
+protected:
+    TextEditing() { EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS); }
+    ~TextEditing()
+    {
+        StatusBarFree();
+        gTextEditor.Buffer = {};
+        gTextEditor.Clipboard = {};
+        gTextEditor.HasClipboard = false;
+    }
+
+    // Lines, one for each text, all ending in CR LF but the last.
+    void Load(const std::vector<std::u16string>& texts)
+    {
+        TEXT_FILE_BUFFER& buffer = FileBuffer();
+        buffer = {};
+        for (const std::u16string& text : texts) {
+            TEXT_LINE line = {.End = LineEndCrLf};
+            ASSERT_TRUE(line.Text.AppendAll(text));
+            ASSERT_TRUE(buffer.Lines.Append(std::move(line)));
+        }
+        buffer.Lines.Back().End = LineEndNone;
+    }
+
+    void Keys(std::initializer_list<EFI_INPUT_KEY> keys)
+    {
+        for (const EFI_INPUT_KEY& key : keys)
+            ASSERT_EQ(EditKeyDispatch(key), EFI_SUCCESS);
+    }
+
+    static std::string Text(size_t row)
+    {
+        const TEXT_LINE& line = FileBuffer().Lines[row - 1];
+        return Plain({line.Text.Data(), line.Size()});
+    }
+    static TEXT_POSITION File() { return FileBuffer().FilePosition; }
+    static TEXT_POSITION Screen() { return FileBuffer().DisplayPosition; }
+    static TEXT_POSITION Low() { return FileBuffer().LowVisibleRange; }
+};
+
+constexpr EFI_INPUT_KEY kUp = {SCAN_UP, 0}, kDown = {SCAN_DOWN, 0}, kRight = {SCAN_RIGHT, 0},
+                        kLeft = {SCAN_LEFT, 0}, kEnd = {SCAN_END, 0}, kDelete = {SCAN_DELETE, 0},
+                        kPageDown = {SCAN_PAGE_DOWN, 0}, kPageUp = {SCAN_PAGE_UP, 0},
+                        kInsert = {SCAN_INSERT, 0}, kBackspace = {0, u'\b'};
+
+constexpr EFI_INPUT_KEY Char(char16_t character)
+{
+    return {SCAN_NULL, character};
+}
+
+TEST_F(TextEditing, TheCursorStaysInTheTextAndTheViewFollowsIt)
+{
+    Load({u"0123456789", u"abc", u"last"});
+    Keys({kUp, kLeft, kEnd, kDown});
+    EXPECT_EQ(File(), (TEXT_POSITION{2, 4})) << "limited to the shorter line";
+    Keys({kDown, kEnd, kRight, kDown});
+    EXPECT_EQ(File(), (TEXT_POSITION{3, 5})) << "nothing behind the last line";
+
+    Load(std::vector<std::u16string>(31, u"line"));
+    for (int i = 0; i < 23; i++)
+        Keys({kDown});
+    EXPECT_EQ(Screen().Row, 24u);
+    EXPECT_EQ(Low().Row, 2u) << "the view scrolled one line";
+    Keys({kPageDown, kPageDown});
+    EXPECT_EQ(File().Row, 31u);
+    Keys({kPageUp, kPageUp, kPageUp});
+    EXPECT_EQ(File().Row, 1u);
+    EXPECT_EQ(Screen().Row, 2u);
+}
+
+TEST_F(TextEditing, TypingPastTheRightEdgeScrollsSideways)
+{
+    Load({u""});
+    for (int i = 0; i < 85; i++)
+        Keys({Char(u'x')});
+    EXPECT_EQ(Screen().Column, FakeConsole::kColumns);
+    EXPECT_EQ(Low().Column, 7u);
+    Keys({kInsert, {SCAN_HOME, 0}, Char(u'o'), kEnd, Char(u'e')});
+    EXPECT_EQ(Text(1), "o" + std::string(84, 'x') + "e") << "overwrite inside, append behind";
+}
+
+TEST_F(TextEditing, LinesSplitAndJoin)
+{
+    Load({u"abcd", u"ef"});
+    Keys({kRight, kRight, Char(u'\r')});
+    EXPECT_EQ(Text(1), "ab");
+    EXPECT_EQ(Text(2), "cd");
+    EXPECT_EQ(FileBuffer().Lines[1].End, LineEndNone);
+    Keys({kBackspace});
+    EXPECT_EQ(Text(1), "abcd");
+    EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
+    Keys({kEnd, kDelete});
+    EXPECT_EQ(Text(1), "abcdef");
+    FileBuffer().FileModified = false;
+    Keys({kEnd, kDelete, Char(u'\t')});
+    EXPECT_FALSE(FileBuffer().FileModified);
+    EXPECT_EQ(EditKeyDispatch(Char(0xE9)), EFI_SUCCESS);
+    EXPECT_EQ(Plain(StatusBarMessage()), "Unknown Command");
+}
+
+TEST_F(TextEditing, CutAndPasteWholeLines)
+{
+    Load({u""});
+    EXPECT_EQ(EditCutLine(), EFI_NOT_FOUND);
+    EXPECT_EQ(Plain(StatusBarMessage()), "Nothing to Cut");
+
+    Load({u"one", u"two"});
+    Keys({kDown});
+    ASSERT_EQ(EditCutLine(), EFI_SUCCESS);
+    EXPECT_EQ(FileBuffer().NumLines(), 2u);
+    EXPECT_EQ(Text(2), "") << "an empty last line stays";
+    Keys({kUp});
+    ASSERT_EQ(EditPasteLine(), EFI_SUCCESS);
+    ASSERT_EQ(EditPasteLine(), EFI_SUCCESS);
+    EXPECT_EQ(Text(1), "two");
+    EXPECT_EQ(Text(2), "two");
+    EXPECT_EQ(Text(3), "one");
+}
+
+TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
+{
+    Load({u"yyab", u"no", u"ab ab"});
+    ASSERT_EQ(TextReplaceAll(u"ab", u"xab", 0), EFI_SUCCESS);
+    EXPECT_EQ(Text(1), "yyxab");
+    EXPECT_EQ(Text(2), "no");
+    EXPECT_EQ(Text(3), "xab xab");
+
+    EXPECT_TRUE(TextSearch(u"xab", 0));
+    EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
+    EXPECT_TRUE(TextSearch(u"xab", 3));
+    EXPECT_EQ(File(), (TEXT_POSITION{3, 1}));
+    EXPECT_FALSE(TextSearch(u"nowhere", 0));
+    EXPECT_EQ(File(), (TEXT_POSITION{3, 1}));
+    ASSERT_EQ(TextReplaceAtCursor(u"", 3), EFI_SUCCESS);
+    EXPECT_EQ(Text(3), " xab");
+}
+
+TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
+{
+    // 10 counts a millimetre: 500 counts are the screen's width or height.
+    EFI_SIMPLE_POINTER_MODE mode = {.ResolutionX = 10, .ResolutionY = 10};
+    EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
+    gEditorScreen.Pointer = &pointer;
+    Load({u"first", u"second line"});
+    gTextEditor.Snapshot();
+
+    gTextEditor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{5, 5}));
+    gTextEditor.TakePointer({.RelativeMovementX = 4});
+    EXPECT_EQ(FileBuffer().MousePosition.Column, 5u) << "a part of a cell waits for more";
+    gTextEditor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{3, 6}));
+    TextBufferDraw();
+    EXPECT_EQ(AttributeAt(5, 2), InverseOf(kNormal)) << "the marker";
+    EXPECT_EQ(Row(2), "second line");
+
+    gTextEditor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
+    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{2, 1})) << "kept in the text area";
+    gTextEditor.TakePointer(
+        {.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
+    EXPECT_EQ(File(), (TEXT_POSITION{2, 12})) << "behind the end of the line under the marker";
+    EXPECT_EQ(FileBuffer().MousePosition, Screen());
+}
+
+} // namespace
+} // namespace shell::debug1

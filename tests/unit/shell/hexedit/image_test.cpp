@@ -1,0 +1,385 @@
+// hexedit's image and its three sources, in a shell whose FS0: is a small FAT volume.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/support/shell_library.h"
+#include "tests/support/firmware/firmware.h"
+#include "tests/unit/shell/hexedit/counted_bytes.h"
+#include "uefi/protocol/block_io.h"
+#include "uefi/protocol/shell_dynamic_command.h"
+
+namespace shell::debug1 {
+namespace {
+
+std::string Message()
+{
+    const WideView message = StatusBarMessage();
+    return {message.begin(), message.end()};
+}
+
+class HexImageTest : public testing::Test, public Firmware {
+protected:
+    HexImageTest()
+    {
+        gEditorScreen.Rows = 25;
+        gEditorScreen.Columns = 80;
+    }
+    ~HexImageTest() override
+    {
+        gHexEditor = {};
+        gEditorScreen = {};
+    }
+
+    // Starts a shell whose FS0: is a volume of `sectors` sectors that mtools filled by `script`,
+    // run with $f naming the volume, and calls `work` as a command of that shell.
+    void InShell(size_t sectors, const std::string& script, FunctionRef<void()> work);
+
+    // Runs a shell command line and gives what it printed, or runs mtools with $f naming the
+    // volume.
+    std::string Run(const char16_t* line)
+    {
+        shell_->Execute(&gImageHandle, line, nullptr, &status_);
+        return Console();
+    }
+    std::string Mtools(const std::string& script);
+
+    std::vector<uint8_t> Volume;
+    EFI_HANDLE Disk = nullptr;
+
+private:
+    struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
+        FunctionRef<void()> Work;
+        HexImageTest* Test;
+    };
+
+    EFI_SHELL_PROTOCOL* shell_ = nullptr;
+
+protected:
+    EFI_STATUS status_ = EFI_SUCCESS;
+};
+
+std::string HexImageTest::Mtools(const std::string& script)
+{
+    char name[] = "/tmp/hexeditXXXXXX";
+    const int descriptor = mkstemp(name);
+    std::FILE* file = fdopen(descriptor, "w+b");
+    std::fwrite(Volume.data(), 1, Volume.size(), file);
+    std::fflush(file);
+    const std::string command = "f=" + std::string(name) + "; " + script;
+    std::FILE* output = popen(command.c_str(), "r");
+    std::string text;
+    for (int character; (character = std::fgetc(output)) != EOF;)
+        text += static_cast<char>(character);
+    pclose(output);
+    std::rewind(file);
+    EXPECT_EQ(std::fread(Volume.data(), 1, Volume.size(), file), Volume.size());
+    std::fclose(file);
+    std::remove(name);
+    return text;
+}
+
+void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
+{
+    Load("Storage");
+    Volume.assign(sectors * 512, 0);
+    Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
+    Disk = AddDisk(Volume);
+    gBootServices->ConnectController(Disk, nullptr, nullptr, true);
+
+    const auto handler = [](EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
+                            EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell) {
+        auto* command = static_cast<COMMAND*>(self);
+        command->Test->shell_ = shell;
+        BindShellLibrary(gImageHandle);
+        command->Test->Run(u"fs0:");
+        command->Work();
+        return SHELL_SUCCESS;
+    };
+    COMMAND command = {{u"work", handler}, work, this};
+    EFI_HANDLE handle = nullptr;
+    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
+                                            &command);
+    ASSERT_TRUE(Start("Shell", u"shell -nonest -nomap -exit work"));
+    ASSERT_NE(shell_, nullptr);
+}
+
+TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
+{
+    struct CASE {
+        size_t Size, Lines, LastLineSize;
+    };
+    for (const CASE& test : {CASE{0, 1, 0}, CASE{16, 2, 0}, CASE{17, 2, 1}, CASE{40, 3, 8}}) {
+        const std::vector<uint8_t> bytes = Counting(test.Size);
+        ASSERT_TRUE(Image().Lines.Assign(bytes));
+        EXPECT_EQ(Image().Lines.LineCount(), test.Lines) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines), test.LastLineSize) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines + 1), 0u);
+    }
+}
+
+TEST_F(HexImageTest, DeletingARangeMovesTheCursorOffIt)
+{
+    struct CASE {
+        size_t Cursor, Offset, Count, After;
+    };
+    const CASE cases[] = {
+        {3, 10, 4, 3},    // before the range: stays
+        {12, 10, 4, 10},  // inside: to its start
+        {20, 10, 4, 16},  // behind: moves down with its byte
+        {40, 30, 10, 30}, // at the end: stays at the end
+    };
+    for (const CASE& test : cases) {
+        ASSERT_TRUE(Image().Lines.Assign(Counting(40)));
+        HexCursorMoveToOffset(test.Cursor);
+        uint8_t saved[16] = {};
+        ASSERT_EQ(HexImageDeleteRange(test.Offset, test.Count, {saved, test.Count}), EFI_SUCCESS);
+        EXPECT_EQ(HexCursorOffset(), test.After) << test.Cursor;
+        EXPECT_EQ(saved[0], test.Offset);
+        EXPECT_EQ(Image().Lines.Size(), 40 - test.Count);
+        if (test.Offset + test.Count < 40)
+            EXPECT_EQ(Image().Lines.At(test.Offset), test.Offset + test.Count);
+    }
+}
+
+TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
+    for (const auto& [offset, count] : {std::pair<size_t, size_t>{28, 8}, {SIZE_MAX, 2}, {33, 0}}) {
+        EXPECT_EQ(HexImageDeleteRange(offset, count), EFI_INVALID_PARAMETER);
+        EXPECT_EQ(ImageBytes(), Counting(32));
+    }
+}
+
+TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+    HexCursorMoveToOffset(18);
+    const uint8_t bytes[] = {0xAA, 0xBB};
+    ASSERT_EQ(HexImageInsertBytes(5, bytes), EFI_SUCCESS);
+    EXPECT_EQ(HexCursorOffset(), 20u);
+    EXPECT_EQ(Image().Lines.At(5), 0xAA);
+    EXPECT_EQ(Image().Lines.At(20), 18);
+    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{2, 5}));
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{3, HexDigitColumn(5)}));
+}
+
+TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
+{
+    ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
+    HexCursorMoveToOffset(0);
+    HexCursorMoveTo(23, 1, true); // the last text row shows line 23
+    EXPECT_EQ(Image().LowVisibleRow, 1u);
+    HexCursorMoveTo(24, 1, true);
+    EXPECT_EQ(Image().LowVisibleRow, 2u);
+    EXPECT_EQ(Image().DisplayPosition.Row, 24u);
+    HexCursorMoveTo(1, 3, false);
+    EXPECT_EQ(Image().LowVisibleRow, 1u);
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
+}
+
+// A disk that insists on buffers aligned to 4 KiB, as some controllers do.
+EFI_BLOCK_IO_PROTOCOL gAligned = {};
+
+void InsistOnAlignment(EFI_BLOCK_IO_PROTOCOL& disk)
+{
+    gAligned = disk;
+    disk.Media->IoAlign = 4096;
+    disk.ReadBlocks = [](EFI_BLOCK_IO_PROTOCOL* self, uint32_t id, EFI_LBA lba, size_t size,
+                         void* at) {
+        TRY(Require(IsAligned(AddressOf(at), 4096), EFI_INVALID_PARAMETER));
+        return gAligned.ReadBlocks(self, id, lba, size, at);
+    };
+    disk.WriteBlocks = [](EFI_BLOCK_IO_PROTOCOL* self, uint32_t id, EFI_LBA lba, size_t size,
+                          const void* at) {
+        TRY(Require(IsAligned(AddressOf(at), 4096), EFI_INVALID_PARAMETER));
+        return gAligned.WriteBlocks(self, id, lba, size, at);
+    };
+}
+
+TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
+{
+    InShell(64, "true", [&] {
+        InsistOnAlignment(*ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Disk));
+        ASSERT_EQ(DiskImageRead(u"blk0", 63, 1, false), EFI_SUCCESS) << Message();
+        EXPECT_EQ(Message(), "33 Lines Read");
+
+        struct CASE {
+            const char16_t* Device;
+            uint64_t Offset, Count;
+            EFI_STATUS Status;
+            const char* Message;
+        };
+        const CASE cases[] = {
+            {u"blk0", 63, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 64, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 0, 0, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", UINT64_MAX, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", 1, UINT64_MAX / 256, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"nosuch", 0, 1, EFI_INVALID_PARAMETER, "Cannot Find Device"},
+        };
+        for (const CASE& test : cases) {
+            EXPECT_EQ(HexImageRead({HexBufferDisk, test.Device, test.Offset, test.Count}, false),
+                      test.Status);
+            EXPECT_EQ(Message(), test.Message);
+            // What failed to read changed nothing: a save still goes to the block read last.
+            EXPECT_EQ(HexCurrentSource().Offset, 63u);
+            EXPECT_EQ(Image().Lines.Size(), 512u);
+        }
+
+        const std::vector<uint8_t> before = Volume;
+        Image().Lines.At(5) = 0x5A;
+        Image().Modified = true;
+        ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+        EXPECT_FALSE(Image().Modified);
+        for (size_t index = 0; index < Volume.size(); index++) {
+            if (index != 63 * 512 + 5)
+                ASSERT_EQ(Volume[index], before[index]) << index;
+        }
+        EXPECT_EQ(Volume[63 * 512 + 5], 0x5A);
+    });
+}
+
+constexpr char kFillVolume[] =
+    "printf old | mcopy -i $f - ::a.bin && "
+    "free=$(mdir -i $f :: | awk '/bytes free/{$NF=\"\";$(NF-1)=\"\"; gsub(/ /,\"\"); print}') && "
+    "head -c $free /dev/zero | mcopy -i $f - ::fill";
+
+TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
+{
+    InShell(128, kFillVolume, [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        const std::vector<uint8_t> more(4096, 0x77);
+        ASSERT_EQ(HexImageInsertBytes(3, more), EFI_SUCCESS);
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
+        EXPECT_EQ(Message(), "Write File Failed");
+        EXPECT_TRUE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
+    EXPECT_EQ(Mtools("mdir -b -i $f ::"), "::/a.bin\n::/fill\n");
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +h +s ::a.bin", [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        const uint8_t bytes[] = {'n', 'e', 'w', ' '};
+        ASSERT_EQ(HexImageInsertBytes(0, bytes), EFI_SUCCESS);
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_SUCCESS);
+        EXPECT_EQ(Message(), "1 Lines Written");
+        EXPECT_FALSE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "new old");
+    EXPECT_EQ(Mtools("mattrib -i $f ::a.bin"), "  A  SH      ::/a.bin\n");
+    EXPECT_EQ(Mtools("mdir -b -a -i $f ::"), "::/a.bin\n");
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+TEST_F(HexImageTest, AReadOnlyFileIsRefusedAsAFailure)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
+        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        EXPECT_TRUE(Image().FileImage.ReadOnly);
+        Image().Lines.At(0) = 'O';
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_ACCESS_DENIED);
+        EXPECT_EQ(Message(), "Read Only File Can Not Be Saved");
+        EXPECT_TRUE(Image().Modified);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
+}
+
+TEST_F(HexImageTest, TheEditorNeedsCpuIo)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin", [&] {
+        const std::string shown = Run(u"hexedit a.bin");
+        EXPECT_NE(shown.find("MainEditor init failed on BufferImage init\n"), std::string::npos);
+        EXPECT_NE(shown.find("hexedit: Initialization failed\n"), std::string::npos);
+        EXPECT_EQ(status_, EFI_UNSUPPORTED);
+    });
+}
+
+// The whole editor, typed at over the serial line: a block behind the end is not cut, and a file
+// whose save fails is not left.
+TEST_F(HexImageTest, ABlockBehindTheEndIsNotCutAndAFailedSaveIsNotLeft)
+{
+    EFI_CPU_IO2_PROTOCOL io = {};
+    EFI_HANDLE handle = nullptr;
+    ASSERT_EQ(InstallProtocols(handle, {&io}), EFI_SUCCESS);
+    InShell(128, "head -c 32 /dev/zero | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
+        Type("\x07"
+             "18\r"
+             "\x14"
+             "\x07"
+             "1F\r"
+             "\x04"
+             "\x07"
+             "14\r"
+             "\x1b[3~\x1b[3~\x1b[3~\x1b[3~"
+             "\x18"
+             "\x11"
+             "y"
+             "\x11"
+             "n");
+        const std::string shown = Run(u"hexedit a.bin");
+        EXPECT_EQ(status_, EFI_SUCCESS);
+        EXPECT_NE(shown.find("No Block is Selected"), std::string::npos);
+        EXPECT_NE(shown.find("Read Only File Can Not Be Saved"), std::string::npos);
+        EXPECT_NE(shown.find("00000010 00 00 00 00 00 00 00 00  00 00 00 00    "),
+                  std::string::npos);
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a.bin | od -v -An -tx1 | tr -d ' \n'"), std::string(64, '0'));
+}
+
+// Each allocation and each write of a read, a change and a save fails in turn: the file holds its
+// old bytes or its new ones, and no memory is lost.
+TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
+{
+    InShell(128, "printf old | mcopy -i $f - ::a.bin", [&] {
+        const auto contents = [] {
+            WHOLE_FILE file;
+            LOAD_PROBLEM problem = LOAD_PROBLEM::None;
+            EXPECT_EQ(LoadWholeFile(u"a.bin", file, problem), EFI_SUCCESS);
+            return std::string(file.Bytes.begin(), file.Bytes.end());
+        };
+        const auto edit = [] {
+            if (IsError(FileImageRead(u"a.bin", true)))
+                return;
+            ASSERT_EQ(Image().Lines.Size(), 3u);
+            Image().Lines.At(0) ^= 0x20;
+            Image().Modified = true;
+            FileImageSave(u"a.bin");
+        };
+        edit();
+        gHexEditor = {};
+        const size_t blocks = HeapBlocks.size();
+        for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+            for (size_t count = 0;; count++) {
+                const std::string before = contents();
+                fault->After(count);
+                edit();
+                const bool struck = fault->HasStruck();
+                fault->Never();
+                const std::string after = contents();
+                EXPECT_TRUE(after == before || after[0] == (before[0] ^ 0x20)) << count;
+                EXPECT_EQ(after.substr(1), "ld") << count;
+                gHexEditor = {};
+                if (!struck)
+                    break;
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+} // namespace
+} // namespace shell::debug1
