@@ -22,40 +22,21 @@ EFI_STATUS Controller::AddChild(DpOwner path, PROTOCOL_INTERFACE protocol,
                      children_.Append({.Path = std::move(path), .Protocols = {protocol, second}}));
 }
 
-EFI_STATUS Controller::NoteKinship(CHILD& child)
-{
-    child.Kinship =
-        TRY(OpenedProtocol<void>::ByChild(Handle(), driver_, child.Handle, *takenGuid_));
-    return EFI_SUCCESS;
-}
-
 EFI_STATUS Controller::Install(CHILD& child)
 {
-    EFI_HANDLE handle = nullptr;
-    TRY(InstallProtocols(handle, {child.Path.get(), child.Protocols[0], child.Protocols[1]}));
-    child.Handle = handle;
-    const EFI_STATUS status = NoteKinship(child);
-    if (IsError(status))
-        Uninstall(child);
-    return status;
+    return child.Installed.Install(Handle(), driver_, *takenGuid_,
+                                   {child.Path.get(), child.Protocols[0], child.Protocols[1]});
 }
 
 EFI_STATUS Controller::Uninstall(CHILD& child)
 {
-    child.Kinship.Close();
-    const EFI_STATUS status = UninstallProtocols(
-        child.Handle, {child.Protocols[0], child.Path.get(), child.Protocols[1]});
-    if (IsError(status))
-        NoteKinship(child);
-    else
-        child.Handle = nullptr;
-    return status;
+    return child.Installed.Uninstall({child.Path.get(), child.Protocols[0], child.Protocols[1]});
 }
 
 bool Controller::LacksChildren() const
 {
     return std::any_of(children_.begin(), children_.end(),
-                       [](const CHILD& child) { return !child.Handle; });
+                       [](const CHILD& child) { return !child.Installed; });
 }
 
 // A child that fails does not keep the others from appearing, and is tried again at the next start.
@@ -63,7 +44,7 @@ EFI_STATUS Controller::InstallChildren()
 {
     EFI_STATUS status = EFI_SUCCESS;
     for (CHILD& child : children_) {
-        if (!child.Handle && IsError(Install(child)))
+        if (!child.Installed && IsError(Install(child)))
             status = EFI_DEVICE_ERROR;
     }
     return status;
@@ -74,7 +55,7 @@ EFI_STATUS Controller::UninstallChildren(std::span<const EFI_HANDLE> handles)
     EFI_STATUS status = EFI_SUCCESS;
     for (CHILD& child : children_) {
         const bool isMeant =
-            std::find(handles.begin(), handles.end(), child.Handle) != handles.end();
+            std::find(handles.begin(), handles.end(), child.Installed.Handle()) != handles.end();
         if (isMeant && IsError(Uninstall(child)))
             status = EFI_DEVICE_ERROR;
     }
@@ -84,7 +65,7 @@ EFI_STATUS Controller::UninstallChildren(std::span<const EFI_HANDLE> handles)
 EFI_STATUS Controller::Withdraw()
 {
     for (CHILD& child : children_) {
-        if (child.Handle)
+        if (child.Installed)
             TRY(Uninstall(child));
     }
     return offered_.Guid ? UninstallProtocols(Handle(), {offered_}) : EFI_SUCCESS;

@@ -2,6 +2,7 @@
 // handle or on children: the binding, the open records and the component names.
 #pragma once
 
+#include "base/driver/child_handle.h"
 #include "base/driver/driver_model.h"
 #include "base/dxe/device_path.h"
 #include "base/list.h"
@@ -38,13 +39,11 @@ private:
     struct CHILD {
         DpOwner Path;
         PROTOCOL_INTERFACE Protocols[2];
-        EFI_HANDLE Handle;
-        OpenRecord Kinship;
+        ChildHandle Installed;
     };
 
     EFI_STATUS Install(CHILD& child);
-    EFI_STATUS Uninstall(CHILD& child);
-    EFI_STATUS NoteKinship(CHILD& child);
+    static EFI_STATUS Uninstall(CHILD& child);
 
     OpenRecord taken_;
     const EFI_GUID* takenGuid_ = nullptr;

@@ -6,7 +6,7 @@
 namespace maintenance {
 namespace {
 
-constexpr uint32_t kSerialPortHid = PnpId(0x0501);
+constexpr uint32_t kSerialPortHid = PnpId(kPnpSerialPort);
 
 constexpr COM_CHOICE kBaudRates[] = {
     {Msg::Baud115200, 115200}, {Msg::Baud57600, 57600}, {Msg::Baud38400, 38400},

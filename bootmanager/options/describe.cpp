@@ -9,7 +9,6 @@
 namespace boot {
 namespace {
 
-constexpr uint16_t kPnpFloppyDrive = 0x0604;
 constexpr size_t kEthernetAddressSize = 6;
 
 DpView PathOfLoader(EFI_HANDLE handle)

@@ -16,11 +16,14 @@ constexpr uint32_t kApicBaseMsr = 0x1B;
 constexpr uint32_t kCpuidTopology = 0xB;
 
 constexpr unsigned kIdShift = 24;
-constexpr uint32_t kSoftwareEnable = 1 << 8;
 
-constexpr uint32_t kLvtVector = 0xFF;
-constexpr uint32_t kLvtMasked = 1 << 16;
-constexpr uint32_t kLvtPeriodic = 1 << 17;
+// Processors of these families have no APIC base MSR.
+constexpr uint32_t kFamily486 = 4;
+constexpr uint32_t kFamilyPentium = 5;
+constexpr unsigned kFamilyShift = 8;
+constexpr unsigned kFamilyBits = 4;
+
+constexpr unsigned kProcessorsAtLevelBits = 16; // of a topology level's EBX
 constexpr uint32_t kDivideKeptBits = 0xF4;
 
 constexpr uint32_t kDeliveryPending = 1 << 12;
@@ -37,8 +40,8 @@ void WaitForDelivery()
 
 bool ApicBaseMsrPresent()
 {
-    const uint64_t family = BitField(ReadCpuid(kCpuidFeatures).Eax, 8, 4);
-    return family != 4 && family != 5;
+    const uint64_t family = BitField(ReadCpuid(kCpuidFeatures).Eax, kFamilyShift, kFamilyBits);
+    return family != kFamily486 && family != kFamilyPentium;
 }
 
 uint64_t LocalApicBase()
@@ -60,8 +63,8 @@ void LocalApicWrite(APIC_REGISTER offset, uint32_t value)
 void EnableApicBySoftware(bool enable)
 {
     const uint32_t value = LocalApicRead(SpuriousVector);
-    if (((value & kSoftwareEnable) != 0) != enable)
-        LocalApicWrite(SpuriousVector, value ^ kSoftwareEnable);
+    if (((value & kApicSoftwareEnable) != 0) != enable)
+        LocalApicWrite(SpuriousVector, value ^ kApicSoftwareEnable);
 }
 
 void StartApicTimer(uint32_t divideValue, uint32_t initialCount, bool periodic, uint8_t vector)
@@ -87,7 +90,7 @@ uint32_t CpuidApicId()
 {
     if (ReadCpuid(kCpuidVendor).Eax >= kCpuidTopology) {
         const auto topology = ReadCpuid(kCpuidTopology);
-        if (BitField(topology.Ebx, 0, 16) != 0)
+        if (BitField(topology.Ebx, 0, kProcessorsAtLevelBits) != 0)
             return topology.Edx;
     }
     return ReadCpuid(kCpuidFeatures).Ebx >> kIdShift;

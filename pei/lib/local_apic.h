@@ -7,8 +7,10 @@ namespace pei {
 
 constexpr uint64_t kDefaultApicBase = 0xFEE00000;
 
+// Offsets from the base.
 enum class APIC_REGISTER : uint32_t {
     Id = 0x20,
+    EndOfInterrupt = 0xB0,
     SpuriousVector = 0xF0,
     CommandLow = 0x300,
     CommandHigh = 0x310,
@@ -16,6 +18,16 @@ enum class APIC_REGISTER : uint32_t {
     TimerInitialCount = 0x380,
     TimerDivide = 0x3E0,
 };
+
+constexpr uint32_t kApicSoftwareEnable = 1 << 8; // in the spurious-vector register
+
+// Bits of a local vector table entry, such as the timer's.
+constexpr uint32_t kLvtVector = 0xFF;
+constexpr uint32_t kLvtMasked = 1 << 16;
+constexpr uint32_t kLvtPeriodic = 1 << 17;
+
+// The timer-divide register's code for counting at the bus clock itself.
+constexpr uint32_t kTimerUndivided = 0xB;
 
 bool ApicBaseMsrPresent();
 uint64_t LocalApicBase();

@@ -20,10 +20,9 @@ constexpr bool kAskUsbForMediaType = true;
 constexpr bool kSerializeIscsi = false;
 constexpr size_t kVendorDataLimit = 0;
 
-constexpr uint16_t kFloppyProduct = 0x0604;
-
-// Keyboard, parallel port, serial port and floppy: ACPI devices that count as no hardware.
-constexpr uint16_t kPeripheralProducts[] = {0x0301, 0x0401, 0x0501, kFloppyProduct};
+// ACPI devices that count as no hardware.
+constexpr uint16_t kPeripheralProducts[] = {kPnpKeyboard, kPnpParallelPort, kPnpSerialPort,
+                                            kPnpFloppyDrive};
 
 constexpr EFI_GUID kSasVendorGuid = "d487ddb4-008b-11d9-afdc-001083ffca4d"_guid;
 
@@ -46,8 +45,16 @@ struct USB_MEDIA {
     MEDIA_TYPE Type;
 };
 
-constexpr USB_MEDIA kUsbMedia[] = {
-    {2, MediaCd}, {4, MediaFloppy}, {5, MediaFloppy}, {6, MediaHardDisk}};
+// Subclasses of mass storage, by the command set that the device speaks.
+constexpr uint8_t kUsbAtapi = 2;
+constexpr uint8_t kUsbUfi = 4;
+constexpr uint8_t kUsbSff8070i = 5;
+constexpr uint8_t kUsbScsi = 6;
+
+constexpr USB_MEDIA kUsbMedia[] = {{kUsbAtapi, MediaCd},
+                                   {kUsbUfi, MediaFloppy},
+                                   {kUsbSff8070i, MediaFloppy},
+                                   {kUsbScsi, MediaHardDisk}};
 
 // The fields of a name are written in letters and in digits by turns, so they need no separator.
 struct CONSISTENT_NAME_STATE {
@@ -109,7 +116,7 @@ using NAME = CONSISTENT_NAME_STATE;
 
 void SerializeAcpi(NAME& name, const ACPI_HID_DEVICE_PATH& node)
 {
-    if (node.HID != PnpId(kFloppyProduct))
+    if (node.HID != PnpId(kPnpFloppyDrive))
         return;
     name.MediaType = MediaFloppy;
     name.AppendValues({node.UID});
@@ -260,8 +267,8 @@ bool IsHardwareNode(DpView node)
     if (node->Type != ACPI_DEVICE_PATH)
         return node->Type == HARDWARE_DEVICE_PATH;
     const uint32_t id = ReadAt<uint32_t>(BytesAt(node, node->Length), sizeof(*node)).value_or(0);
-    return std::find(std::begin(kPeripheralProducts), std::end(kPeripheralProducts), id >> 16) ==
-           std::end(kPeripheralProducts);
+    return std::find(std::begin(kPeripheralProducts), std::end(kPeripheralProducts),
+                     EisaProduct(id)) == std::end(kPeripheralProducts);
 }
 
 // The hardware nodes as text. Any other node between them leaves an end of instance in its place.

@@ -199,9 +199,14 @@ EFI_STATUS ReadAndRunOneLine()
 
     screen->SetCursorPosition(screen, 0, screen->Mode->CursorRow);
     PrintPrompt();
-    const Bytes typed = TRY(LibReadFile(gShell.ShellParameters->StdIn, MutableBytesOf(line)));
+    const auto typed = LibReadFile(gShell.ShellParameters->StdIn, MutableBytesOf(line));
     BreakWasRequested(); // a CTRL-C at the prompt is not meant for the command
-    return RunCommandLine(ViewOf(line.Data(), typed.size() / sizeof(char16_t)));
+    if (typed.Status() == EFI_BAD_BUFFER_SIZE) {
+        Print(Msg::LineTooLong);
+        SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
+    }
+    TRY(typed.Status());
+    return RunCommandLine(ViewOf(line.Data(), typed->size() / sizeof(char16_t)));
 }
 
 void PrintPrompt()

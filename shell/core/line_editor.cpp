@@ -118,6 +118,10 @@ class LineEditor {
 public:
     explicit LineEditor(ShownLine& line) : line_(line) {}
 
+    // Whether a key was typed that the full line had no room for, and the line was not made shorter
+    // since, which the user would do in sight of what it holds.
+    bool RefusedCharacters() const { return refused_; }
+
     void Handle(EFI_INPUT_KEY key)
     {
         if (key.UnicodeChar == u'\t') {
@@ -125,12 +129,14 @@ public:
             return;
         }
         completion_ = {};
+        const size_t length = line_.Text().size();
         if (key.UnicodeChar == 0)
             HandleScanCode(key.ScanCode);
         else if (key.UnicodeChar == u'\b' && line_.Cursor() > 0)
             line_.Replace(line_.Cursor() - 1, 1, {});
         else if (key.UnicodeChar >= u' ')
             Type(key.UnicodeChar);
+        refused_ &= line_.Text().size() >= length;
     }
 
 private:
@@ -141,6 +147,8 @@ private:
         const bool overwrites = !gShell.InsertMode && line_.Cursor() < line_.Text().size();
         if (overwrites || !line_.IsFull())
             line_.Replace(line_.Cursor(), overwrites ? 1 : 0, {&character, 1});
+        else
+            refused_ = true;
     }
 
     void HandleScanCode(uint16_t scanCode)
@@ -195,12 +203,14 @@ private:
     void ReplaceFrom(size_t index, WideView text)
     {
         line_.Replace(index, line_.Text().size(), text);
+        refused_ = false;
     }
 
     ShownLine& line_;
     size_t recalled_ = kNoEntry;
     COMPLETION completion_ = {};
     size_t offered_ = 0;
+    bool refused_ = false;
 };
 
 // The page keys are dealt with here, and any other key brings the live screen back.
@@ -242,7 +252,10 @@ Result<size_t> ReadLineFromConsole(std::span<char16_t> buffer)
         buffer[0] = 0;
         return size_t{0};
     }
+    // What was typed in vain is no part of the line, so the line is not given as typed. The user
+    // recalls it from the history to shorten it.
     AddLineToHistory(line.Text());
+    TRY(Require(!editor.RefusedCharacters(), EFI_BAD_BUFFER_SIZE));
     return line.Text().size();
 }
 

@@ -135,7 +135,8 @@ Result<MutableBytes> LibReadFile(SHELL_FILE_HANDLE file, MutableBytes buffer)
 EFI_STATUS LibWriteFile(SHELL_FILE_HANDLE file, Bytes data)
 {
     size_t size = data.size();
-    return FileOperations().Write(file, &size, data.data());
+    TRY(FileOperations().Write(file, &size, data.data()));
+    return Require(size == data.size(), EFI_DEVICE_ERROR);
 }
 
 EFI_STATUS LibCloseFile(SHELL_FILE_HANDLE& file)

@@ -41,6 +41,7 @@ EFI_STATUS LibSetFileInfo(SHELL_FILE_HANDLE file, const EFI_FILE_INFO& info);
 
 // Gives the part of the buffer that was filled, which is empty at the end of the file.
 Result<MutableBytes> LibReadFile(SHELL_FILE_HANDLE file, MutableBytes buffer);
+// A short write is EFI_DEVICE_ERROR.
 EFI_STATUS LibWriteFile(SHELL_FILE_HANDLE file, Bytes data);
 
 // For a handle that no ShellFile owns. Both clear it.

@@ -12,6 +12,15 @@ constexpr uint8_t kUtf8Continuation = 0x80;
 constexpr uint8_t kUtf8PayloadMask = 0x3F;
 constexpr unsigned kUtf8PayloadBits = 6;
 
+// By the length of the encoding: the least character that takes so many bytes.
+constexpr char32_t kSmallestUtf8Character[] = {0, 0, 0x80, 0x800, 0x10000};
+
+// A first byte begins with as many ones as the encoding has bytes.
+constexpr uint8_t Utf8LeadBits(unsigned length)
+{
+    return static_cast<uint8_t>(UINT8_MAX << (8 - length));
+}
+
 // What a terminal sends for a letter with Ctrl.
 constexpr char16_t ControlCode(char16_t letter)
 {

@@ -31,9 +31,6 @@ constexpr KEY_SEQUENCE kSequences[] = {
 };
 // clang-format on
 
-// By the length of the encoding.
-constexpr char32_t kSmallestCharacter[] = {0, 0, 0x80, 0x800, 0x10000};
-
 bool IsFinalByte(uint8_t byte)
 {
     return byte >= '@' && byte <= '~';
@@ -61,10 +58,10 @@ void KeyDecoder::Begin(uint8_t byte)
              EFI_SHIFT_STATE_VALID | EFI_LEFT_CONTROL_PRESSED);
     } else if (length == 0 && byte != 0) {
         Emit({SCAN_NULL, byte});
-    } else if (length >= 2 && length < std::size(kSmallestCharacter)) {
+    } else if (length >= 2 && length < std::size(kSmallestUtf8Character)) {
         state_ = STATE::Character;
         character_ = byte & UINT8_MAX >> length;
-        smallestCharacter_ = kSmallestCharacter[length];
+        smallestCharacter_ = kSmallestUtf8Character[length];
         missingBytes_ = length - 1;
     }
 }

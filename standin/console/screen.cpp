@@ -107,10 +107,10 @@ void Screen::SendCharacter(char16_t character)
 
     if (character < kDelete || encoding_ == ENCODING::Ascii)
         send(*AsciiFor(character));
-    else if (character < 0x800)
-        send(0xC0 | character >> kUtf8PayloadBits, continuation(0));
+    else if (character < kSmallestUtf8Character[3])
+        send(Utf8LeadBits(2) | character >> kUtf8PayloadBits, continuation(0));
     else
-        send(0xE0 | character >> 2 * kUtf8PayloadBits, continuation(1), continuation(0));
+        send(Utf8LeadBits(3) | character >> 2 * kUtf8PayloadBits, continuation(1), continuation(0));
 }
 
 // Light grey on black stands for the colours that the user has chosen for the terminal.

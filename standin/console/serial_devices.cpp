@@ -14,12 +14,10 @@ constinit Screen gScreen;
 namespace {
 
 constexpr EFI_GUID gSerialPortGuid = "c41e8a36-7b05-4d9f-8e52-a61d3f70b9c4"_guid;
-constexpr uint16_t kIsaBus = 0x0A00;
-constexpr uint16_t kSerialPort = 0x0501;
 
 struct [[gnu::packed]] PORT_NODES {
-    ACPI_HID_DEVICE_PATH Bus = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kIsaBus), 0};
-    ACPI_HID_DEVICE_PATH Port = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kSerialPort), 0};
+    ACPI_HID_DEVICE_PATH Bus = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kPnpIsaBus), 0};
+    ACPI_HID_DEVICE_PATH Port = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kPnpSerialPort), 0};
 };
 
 constexpr struct [[gnu::packed]] {

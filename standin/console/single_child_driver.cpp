@@ -30,33 +30,17 @@ EFI_STATUS SingleChildDriver::Supported(EFI_HANDLE controller, DpView remainingP
     return Claim(controller).Status();
 }
 
-EFI_STATUS SingleChildDriver::LinkChild()
-{
-    link_ = TRY(OpenedProtocol<void>::ByChild(claim_.Handle(), binding_.DriverBindingHandle, child_,
-                                              device_.ParentProtocol));
-    return EFI_SUCCESS;
-}
-
 EFI_STATUS SingleChildDriver::AddChild()
 {
     const auto& [first, second, third, fourth] = device_.Protocols;
-    TRY(InstallProtocols(child_, {first, second, third, fourth}));
-    const EFI_STATUS status = LinkChild();
-    if (IsError(status))
-        RemoveChild();
-    return status;
+    return child_.Install(claim_.Handle(), binding_.DriverBindingHandle, device_.ParentProtocol,
+                          {first, second, third, fourth});
 }
 
 EFI_STATUS SingleChildDriver::RemoveChild()
 {
     const auto& [first, second, third, fourth] = device_.Protocols;
-    link_.Close();
-    const EFI_STATUS status = UninstallProtocols(child_, {first, second, third, fourth});
-    if (IsError(status)) {
-        LinkChild();
-        return status;
-    }
-    child_ = nullptr;
+    TRY(child_.Uninstall({first, second, third, fourth}));
     device_.Stop();
     return EFI_SUCCESS;
 }
@@ -89,7 +73,7 @@ EFI_STATUS SingleChildDriver::Stop(EFI_HANDLE, size_t childCount, const EFI_HAND
 
 Result<LanguageStrings> SingleChildDriver::NameOf(EFI_HANDLE controller, EFI_HANDLE child) const
 {
-    if (!claim_ || controller != claim_.Handle() || (child && child != child_))
+    if (!claim_ || controller != claim_.Handle() || (child && child != child_.Handle()))
         return EFI_UNSUPPORTED;
     return LanguageStrings(child ? &device_.Name : &device_.ParentName, 1);
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/device_path.h"
+#include "base/driver/child_handle.h"
 #include "base/driver/driver_model.h"
 #include "base/record.h"
 
@@ -42,15 +43,13 @@ private:
     EFI_STATUS Stop(EFI_HANDLE controller, size_t childCount, const EFI_HANDLE* children);
 
     Result<OpenedProtocol<void>> Claim(EFI_HANDLE controller) const;
-    EFI_STATUS LinkChild();
     EFI_STATUS AddChild();
     EFI_STATUS RemoveChild();
 
     EFI_DRIVER_BINDING_PROTOCOL binding_;
     const CHILD_DEVICE& device_;
     OpenedProtocol<void> claim_;
-    OpenedProtocol<void> link_;
-    EFI_HANDLE child_ = nullptr;
+    ChildHandle child_;
 };
 
 constexpr SingleChildDriver::SingleChildDriver(const CHILD_DEVICE& device)

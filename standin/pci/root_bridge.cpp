@@ -16,7 +16,7 @@ constexpr uint64_t kPcFirstFreePort = 0xC000;
 constexpr uint8_t kAcpiPrefetchable = 0x06;
 
 constexpr struct [[gnu::packed]] {
-    ACPI_HID_DEVICE_PATH Node = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(0x0A03), 0};
+    ACPI_HID_DEVICE_PATH Node = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kPnpPciRoot), 0};
     EFI_DEVICE_PATH_PROTOCOL End = kEndOfPath;
 } kRootBridgePath;
 

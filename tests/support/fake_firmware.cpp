@@ -36,6 +36,28 @@ FakeFirmware::FakeFirmware()
     BootTablesLibStartup(this, &SystemTable);
 }
 
+void FakeFirmware::OfferVariables()
+{
+    RuntimeServices.GetVariable = [](const char16_t* name, const EFI_GUID*, uint32_t* attributes,
+                                     size_t* size, void* data) {
+        const auto found = gFirmware->Variables.find(name);
+        TRY(Require(found != gFirmware->Variables.end(), EFI_NOT_FOUND));
+        const std::vector<uint8_t>& stored = found->second.Data;
+        TRY(Require(std::exchange(*size, stored.size()) >= stored.size(), EFI_BUFFER_TOO_SMALL));
+        MoveBytes(data, stored.data(), stored.size());
+        if (attributes)
+            *attributes = found->second.Attributes;
+        return EFI_SUCCESS;
+    };
+    RuntimeServices.SetVariable = [](const char16_t* name, const EFI_GUID*, uint32_t attributes,
+                                     size_t size, const void* data) {
+        TRY(gFirmware->WriteStatus);
+        const Bytes bytes = BytesAt(data, size);
+        gFirmware->Variables[name] = {attributes, {bytes.begin(), bytes.end()}};
+        return EFI_SUCCESS;
+    };
+}
+
 EFI_STATUS FakeFirmware::Allocate(size_t size, size_t alignment, void** buffer)
 {
     const bool refused = untilFailure_-- == 0;

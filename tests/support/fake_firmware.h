@@ -2,7 +2,16 @@
 // else it is about. Code that needs protocols, events or variables runs on the Linux board instead.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "base/dxe/tables.h"
+
+struct FAKE_VARIABLE {
+    uint32_t Attributes;
+    std::vector<uint8_t> Data;
+};
 
 // Serves the code linked into the program (which must include base_dxe) for as long as it lives.
 class FakeFirmware {
@@ -28,6 +37,12 @@ public:
         }
         untilFailure_ = SIZE_MAX;
     }
+
+    // Puts the runtime services' variables in `Variables`, by name alone. A write stores even an
+    // empty value, and fails with WriteStatus when that is an error.
+    void OfferVariables();
+    std::map<std::u16string, FAKE_VARIABLE> Variables;
+    EFI_STATUS WriteStatus = EFI_SUCCESS;
 
     EFI_SYSTEM_TABLE SystemTable = {};
     EFI_BOOT_SERVICES BootServices = {};

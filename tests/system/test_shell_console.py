@@ -63,6 +63,21 @@ def test_editing_keys(shell):
         expect_line(session.machine, text, at)
 
 
+def test_a_line_longer_than_the_screen_is_not_run(shell):
+    session = shell()
+    assert session.run("echo " + "y" * 1907) == "y" * 1907 + "\n"  # as long as a line can be
+    machine = session.machine
+    typed = "echo " + "z" * 2000
+    machine.send_line(typed)
+    machine.expect("The line is longer than the screen can hold, so it was not run.\n")
+    assert "z" not in machine.expect_prompt()
+    assert session.last_error() == 4
+    machine.send(Key.UP, Key.UP)
+    expect_line(machine, typed[:1912], 1912)
+    machine.send(Key.ESC, typed, Key.BACKSPACE * 7, "!!", Key.ENTER)  # shortened in sight of it
+    assert machine.expect_prompt().replace("\n", "").endswith("z" * 1900 + "!!")
+
+
 def test_tab_offers_each_name_in_turn(shell):
     machine = shell({"d/a file": "", "d/b": "", "d/also": None}).machine
     steps = [

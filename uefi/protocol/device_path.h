@@ -27,11 +27,28 @@ constexpr uint8_t END_DEVICE_PATH = 0x7F;
 constexpr uint8_t END_INSTANCE_SUBTYPE = 0x01;
 constexpr uint8_t END_ENTIRE_SUBTYPE = 0xFF;
 
+constexpr uint16_t kEisaPnpVendor = 0x41D0; // "PNP", compressed
+
 // The compressed EISA id of a "PNPxxxx" device.
 constexpr uint32_t PnpId(uint16_t product)
 {
-    return uint32_t{product} << 16 | 0x41D0;
+    return uint32_t{product} << 16 | kEisaPnpVendor;
 }
+
+// The product part of a compressed EISA id, whatever its vendor.
+constexpr uint16_t EisaProduct(uint32_t id)
+{
+    return static_cast<uint16_t>(id >> 16);
+}
+
+// The "PNPxxxx" products that device paths name.
+constexpr uint16_t kPnpKeyboard = 0x0301;
+constexpr uint16_t kPnpParallelPort = 0x0401;
+constexpr uint16_t kPnpSerialPort = 0x0501;
+constexpr uint16_t kPnpFloppyDrive = 0x0604;
+constexpr uint16_t kPnpIsaBus = 0x0A00;
+constexpr uint16_t kPnpPciRoot = 0x0A03;
+constexpr uint16_t kPnpPcieRoot = 0x0A08;
 
 struct [[gnu::packed]] PCI_DEVICE_PATH {
     static constexpr uint8_t kType = HARDWARE_DEVICE_PATH, kSubType = 1;

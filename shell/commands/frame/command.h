@@ -59,10 +59,11 @@ public:
     // Null behind the last one.
     const char16_t* Operand(size_t index) const { return Positional(index + 1); }
 
-    // These three print a message whose first argument is the command's name.
-    void Report(STRING_REF message, const auto&... arguments) const
+    // These three print a message whose first argument is the command's name. Report gives what
+    // the print gave, so that a command can tell a line that was lost.
+    EFI_STATUS Report(STRING_REF message, const auto&... arguments) const
     {
-        Print(message, name_, arguments...);
+        return Print(message, name_, arguments...);
     }
 
     EFI_STATUS Fail(EFI_STATUS status, STRING_REF message, const auto&... arguments) const

@@ -9,8 +9,6 @@
 namespace standin::board {
 namespace {
 
-constexpr uint16_t kPnpPciRoot = 0x0A03;
-
 EFI_STATUS MayWrite()
 {
     return Require(!Board::Instance().WriteFault.Strikes(), EFI_DEVICE_ERROR);

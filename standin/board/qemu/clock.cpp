@@ -6,6 +6,7 @@
 #include "base/dxe/event.h"
 #include "base/io.h"
 #include "base/machine.h"
+#include "pei/lib/local_apic.h"
 #include "pei/lib/power_management.h"
 #include "standin/core/board.h"
 #include "standin/core/events.h"
@@ -20,15 +21,8 @@ constexpr uint32_t kPmTimerMask = 0xFFFFFF;
 // The ACPI timer wraps after 4.7 s, and must be read in between.
 constexpr uint64_t kLongestAlarm = kTimerSecond;
 
-constexpr uint64_t kApicBase = 0xFEE00000;
-constexpr uint64_t kApicEndOfInterrupt = kApicBase + 0x0B0;
-constexpr uint64_t kApicSpurious = kApicBase + 0x0F0;
-constexpr uint64_t kApicTimerVector = kApicBase + 0x320;
-constexpr uint64_t kApicInitialCount = kApicBase + 0x380;
-constexpr uint64_t kApicDivider = kApicBase + 0x3E0;
-constexpr uint32_t kApicEnabled = 1 << 8;
-constexpr uint32_t kApicMasked = 1 << 16;
-constexpr uint32_t kApicUndivided = 0xB;
+using enum pei::APIC_REGISTER;
+
 constexpr uint64_t kApicTicksPerUnit = 100; // QEMU runs it at 1 GHz
 
 constexpr uint16_t kPicMaskPorts[] = {0x21, 0xA1};
@@ -37,6 +31,12 @@ constinit uint16_t gPmTimerPort = 0;
 constinit uint32_t gLastReading = 0;
 constinit uint64_t gTicks = 0;
 constinit volatile bool gRang = false;
+
+// The stand-in leaves the local APIC where it starts.
+void ApicWrite(pei::APIC_REGISTER offset, uint32_t value)
+{
+    MmioStore32(pei::kDefaultApicBase + static_cast<uint32_t>(offset), value);
+}
 
 } // namespace
 
@@ -48,9 +48,9 @@ void StartClock()
 
     for (const uint16_t port : kPicMaskPorts)
         PortWrite8(port, UINT8_MAX);
-    MmioStore32(kApicSpurious, kApicEnabled | kSpuriousVector);
-    MmioStore32(kApicDivider, kApicUndivided);
-    MmioStore32(kApicTimerVector, kAlarmVector);
+    ApicWrite(SpuriousVector, pei::kApicSoftwareEnable | kSpuriousVector);
+    ApicWrite(TimerDivide, pei::kTimerUndivided);
+    ApicWrite(TimerLvt, kAlarmVector);
     SetAlarm(UINT64_MAX);
     ExchangeInterruptFlag(true);
 }
@@ -58,8 +58,8 @@ void StartClock()
 void Stop()
 {
     // An alarm that has rung must still be taken here, or it would reach the operating system.
-    MmioStore32(kApicTimerVector, kApicMasked | kAlarmVector);
-    MmioStore32(kApicInitialCount, 0);
+    ApicWrite(TimerLvt, pei::kLvtMasked | kAlarmVector);
+    ApicWrite(TimerInitialCount, 0);
     ExchangeInterruptFlag(true);
     ExchangeInterruptFlag(false);
 }
@@ -76,7 +76,7 @@ uint64_t Now()
 void SetAlarm(uint64_t when)
 {
     const uint64_t delay = std::min(when - std::min(when, Now()), kLongestAlarm);
-    MmioStore32(kApicInitialCount, (delay + kTimerMicrosecond) * kApicTicksPerUnit);
+    ApicWrite(TimerInitialCount, (delay + kTimerMicrosecond) * kApicTicksPerUnit);
 }
 
 void Poll() {}
@@ -93,7 +93,7 @@ void Idle()
 
 extern "C" void OnAlarmInterrupt()
 {
-    MmioStore32(kApicEndOfInterrupt, 0);
+    ApicWrite(EndOfInterrupt, 0);
     gRang = true;
     core::OnAlarm([] { ExchangeInterruptFlag(true); });
     ExchangeInterruptFlag(false);

@@ -92,7 +92,7 @@ EFI_STATUS AcceptProtocols(HANDLE /*handle*/, ...)
     return EFI_SUCCESS;
 }
 
-struct Surroundings : FirmwareWithoutProtocols {
+struct Surroundings : FakeFirmware {
     Surroundings()
     {
         const auto notFound = [](auto...) { return EFI_NOT_FOUND; };

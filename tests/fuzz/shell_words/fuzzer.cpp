@@ -9,18 +9,9 @@
 
 using namespace shell;
 
-constexpr OPTION_TABLE_ROW kOptions[] = {
-    {u"-r"},
-    {u"-a", OptionKindPrefix},
-    {u"-l", OptionKindValue},
-    {u"-2", OptionKindTwoValues},
-    {u"-m", OptionKindRestOfLine},
-    {u"-s", OptionKindTimeValue},
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FirmwareWithoutProtocols firmware;
+    static FakeFirmware firmware;
     const std::u16string text(data, data + size);
     std::vector<WideString> owners;
     std::vector<const char16_t*> words;
@@ -32,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const auto arguments =
-        ParseArgumentVector(kOptions, words, {.NumbersAreValues = size % 2 == 0});
-    for (const OPTION_TABLE_ROW& row : arguments ? kOptions : OptionTable())
+        ParseArgumentVector(kWordOptions, words, {.NumbersAreValues = size % 2 == 0});
+    for (const OPTION_TABLE_ROW& row : arguments ? kWordOptions : OptionTable())
         TextIsNumber(ViewOf(arguments->FlagValue(row.Name)), {.Hex = true});
     return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <cstdarg>
 #include <functional>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "base/device_path.h"
@@ -24,13 +22,7 @@ struct INSTALLED {
     bool Announced;
 };
 
-struct VARIABLE {
-    uint32_t Attributes;
-    std::vector<uint8_t> Data;
-};
-
 std::vector<INSTALLED> gInstalled;
-std::map<std::u16string, VARIABLE> gVariables;
 std::function<void()> gOnInstall;
 
 EFI_STATUS Signal(EFI_EVENT)
@@ -106,24 +98,6 @@ void OfferEvent(EFI_BOOT_SERVICES& services)
     };
 }
 
-void OfferVariables(EFI_RUNTIME_SERVICES& services)
-{
-    services.GetVariable = [](const char16_t* name, const EFI_GUID*, uint32_t* attributes,
-                              size_t* size, void* data) {
-        if (!gVariables.contains(name))
-            return EFI_NOT_FOUND;
-        if (attributes)
-            *attributes = gVariables[name].Attributes;
-        return DeliverBytes(gVariables[name].Data, data, *size);
-    };
-    services.SetVariable = [](const char16_t* name, const EFI_GUID*, uint32_t attributes,
-                              size_t size, const void* data) {
-        const Bytes bytes = BytesAt(data, size);
-        gVariables[name] = {attributes, {bytes.begin(), bytes.end()}};
-        return EFI_SUCCESS;
-    };
-}
-
 // Every path here is one vendor node.
 EFI_DEVICE_PATH_UTILITIES_PROTOCOL gPathUtilities = {
     .AppendDeviceNode = [](DpView,
@@ -145,7 +119,7 @@ HiiFirmware::HiiFirmware()
     BootServices.LocateProtocol = Locate;
     BootServices.HandleProtocol = HandleProtocol;
     OfferEvent(BootServices);
-    OfferVariables(RuntimeServices);
+    OfferVariables();
 
     EFI_HANDLE handle = nullptr;
     InstallProtocols(handle, {&gPathUtilities, &gPathToText});

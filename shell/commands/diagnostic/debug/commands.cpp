@@ -32,11 +32,4 @@ Result<EFI_GUID> ChosenVendor(const Call& call)
     return vendor && WideLength(text) == kGuidTextLength ? vendor : call.InvalidArgument(text);
 }
 
-EFI_STATUS WriteAll(SHELL_FILE_HANDLE file, Bytes data)
-{
-    size_t size = data.size();
-    TRY(gShellProtocol->WriteFile(file, &size, data.data()));
-    return Require(size == data.size(), EFI_DEVICE_ERROR);
-}
-
 } // namespace shell::debug1

@@ -21,7 +21,4 @@ Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback);
 // The GUID behind "-guid", or that of the global variables. Complains of a bad one.
 Result<EFI_GUID> ChosenVendor(const Call& call);
 
-// A short write is EFI_DEVICE_ERROR.
-EFI_STATUS WriteAll(SHELL_FILE_HANDLE file, Bytes data);
-
 } // namespace shell::debug1

@@ -170,10 +170,12 @@ private:
     HUFFMAN_CODE positions_;
 };
 
-// A smaller buffer only makes for shorter blocks.
+// A smaller buffer only makes for shorter blocks, so each try asks for a tenth less.
 PoolArray<uint8_t> AllocateSymbolBuffer()
 {
-    for (size_t size = 16 * kKiB; size >= 4 * kKiB; size = size / 10 * 9) {
+    constexpr size_t kLargestBuffer = 16 * kKiB;
+    constexpr size_t kSmallestBuffer = 4 * kKiB;
+    for (size_t size = kLargestBuffer; size >= kSmallestBuffer; size = size / 10 * 9) {
         if (auto buffer = PoolArray<uint8_t>::AllocateUncleared(size))
             return buffer;
     }

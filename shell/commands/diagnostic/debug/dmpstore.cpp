@@ -91,7 +91,7 @@ EFI_STATUS Save(const JOB& job, const VARIABLE_RECORD& variable)
 {
     Announce(Msg::VariableByGuid, variable.Vendor, variable);
     const PoolArray<uint8_t> record = TRY(EncodeVariableRecord(variable));
-    return WriteAll(job.File, record);
+    return LibWriteFile(job.File, record);
 }
 
 EFI_STATUS Delete(const JOB& job, const VARIABLE_RECORD& variable)

@@ -41,7 +41,7 @@ Result<PoolArray<uint8_t>> ReadInput(const Call& call, Msg failure)
 EFI_STATUS WriteOutput(const Call& call, ShellFile& file, Bytes data)
 {
     const bool longer = LibGetFileSize(file).ValueOr(0) > data.size();
-    if (IsError(WriteAll(file, data)) ||
+    if (IsError(LibWriteFile(file, data)) ||
         (longer && IsError(SetFileSizeByInfo(file, data.size()))) || IsError(file.Close()))
         return call.Fail(EFI_DEVICE_ERROR, Msg::WriteError, call.Operand(1));
     return EFI_SUCCESS;

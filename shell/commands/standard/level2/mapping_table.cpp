@@ -9,7 +9,6 @@ namespace shell::level2 {
 namespace {
 
 constexpr char16_t kNameSeparator = u';';
-constexpr uint16_t kPnpFloppyDrive = 0x0604;
 
 // How consistent names begin, in the order in which one is preferred.
 constexpr WideView kConsistentPrefixes[] = {u"HD", u"CD", u"FP", u"F"};

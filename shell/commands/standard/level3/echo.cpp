@@ -13,18 +13,16 @@ EFI_STATUS Echo(const Call& call)
         SetScriptEcho(call.FlagPresent(u"-on"));
         return EFI_SUCCESS;
     }
-    if (call.Operands().empty()) {
-        Print(ScriptEchoIsOn() ? Msg::EchoIsOn : Msg::EchoIsOff);
-        return EFI_SUCCESS;
-    }
+    // A print that fails, for want of memory or of its output, is what echo failed at.
+    if (call.Operands().empty())
+        return Print(ScriptEchoIsOn() ? Msg::EchoIsOn : Msg::EchoIsOff);
 
     WideString line(call.Operand(0));
     for (const char16_t* word : call.Operands().subspan(1))
         line.Append(u' ').Append(word);
     if (!line)
         return call.OutOfMemory();
-    Print(u"%s\r\n", line);
-    return EFI_SUCCESS;
+    return Print(u"%s\r\n", line);
 }
 
 } // namespace

@@ -28,34 +28,6 @@ enum TOKEN : size_t {
     Beyond = 15
 };
 
-struct STORED {
-    uint32_t Attributes;
-    BYTES Data;
-};
-std::map<std::u16string, STORED> gVariables;
-EFI_STATUS gWriteStatus = EFI_SUCCESS;
-
-EFI_STATUS GetVariable(const char16_t* name, const EFI_GUID*, uint32_t* attributes, size_t* size,
-                       void* data)
-{
-    TRY(Require(gVariables.contains(name), EFI_NOT_FOUND));
-    const STORED& stored = gVariables[name];
-    TRY(Require(std::exchange(*size, stored.Data.size()) >= stored.Data.size(),
-                EFI_BUFFER_TOO_SMALL));
-    MoveBytes(data, stored.Data.data(), *size);
-    if (attributes)
-        *attributes = stored.Attributes;
-    return EFI_SUCCESS;
-}
-
-EFI_STATUS SetVariable(const char16_t* name, const EFI_GUID*, uint32_t attributes, size_t size,
-                       const void* data)
-{
-    TRY(gWriteStatus);
-    gVariables[name] = {attributes, {BytesAt(data, size).begin(), BytesAt(data, size).end()}};
-    return EFI_SUCCESS;
-}
-
 BYTES ReadSection(const char* suffix)
 {
     std::ifstream file(std::string(FIXTURE) + suffix, std::ios::binary);
@@ -66,8 +38,7 @@ class Pcd : public testing::Test, public FakeFirmware {
 protected:
     void SetUp() override
     {
-        RuntimeServices.GetVariable = GetVariable;
-        RuntimeServices.SetVariable = SetVariable;
+        OfferVariables();
         static constexpr uint64_t kPlaceholder = 0x0BADBADBADBADBAD;
         const Bytes placeholder = BytesOf(kPlaceholder);
         const auto base =
@@ -127,27 +98,27 @@ TEST_F(Pcd, EveryKindOfEntryIsServed)
 TEST_F(Pcd, VariablesOverrideDefaultsWithoutSpoilingThem)
 {
     ASSERT_EQ(Load(), EFI_SUCCESS);
-    gVariables[u"Shared"] = {2, {9, 0}};
+    Variables[u"Shared"] = {2, {9, 0}};
     EXPECT_EQ(pcd_.Get16(Delay), 9);
     EXPECT_EQ(pcd_.Get8(Retries), 3);
     EXPECT_EQ(pcd_.Set8(Retries, 4), EFI_SUCCESS);
-    EXPECT_EQ(gVariables[u"Shared"].Data, (BYTES{9, 0, 0, 0, 4}));
-    EXPECT_EQ(gVariables[u"Shared"].Attributes, 2U);
+    EXPECT_EQ(Variables[u"Shared"].Data, (BYTES{9, 0, 0, 0, 4}));
+    EXPECT_EQ(Variables[u"Shared"].Attributes, 2U);
 
-    gVariables.clear();
+    Variables.clear();
     EXPECT_EQ(pcd_.Get16(Delay), 5);
-    SweepAllocations([&] { EXPECT_EQ(IsError(pcd_.Set8(Retries, 6)), gVariables.empty()); });
-    EXPECT_EQ(gVariables[u"Shared"].Data, (BYTES{5, 0, 0, 0, 6}));
-    EXPECT_EQ(gVariables[u"Shared"].Attributes, 7U);
+    SweepAllocations([&] { EXPECT_EQ(IsError(pcd_.Set8(Retries, 6)), Variables.empty()); });
+    EXPECT_EQ(Variables[u"Shared"].Data, (BYTES{5, 0, 0, 0, 6}));
+    EXPECT_EQ(Variables[u"Shared"].Attributes, 7U);
 
     size_t size = 8;
-    gWriteStatus = EFI_DEVICE_ERROR;
+    WriteStatus = EFI_DEVICE_ERROR;
     EXPECT_EQ(pcd_.SetPtr(Motto, &size, u"New"), EFI_DEVICE_ERROR);
     EXPECT_EQ(pcd_.GetSize(Motto), 4U);
-    gWriteStatus = EFI_SUCCESS;
+    WriteStatus = EFI_SUCCESS;
     EXPECT_EQ(pcd_.SetPtr(Motto, &size, u"New"), EFI_SUCCESS);
     EXPECT_TRUE(WideView(static_cast<char16_t*>(pcd_.GetPtr(Motto))) == u"New");
-    EXPECT_EQ(gVariables[u"Motto"].Attributes, 3U);
+    EXPECT_EQ(Variables[u"Motto"].Attributes, 3U);
 }
 
 TEST_F(Pcd, ReadOnlyVariablesAreLocked)

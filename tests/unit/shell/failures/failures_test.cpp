@@ -117,6 +117,28 @@ TEST_F(ShellFailures, EditSavesAWholeFileOrKeepsTheOldOne)
     });
 }
 
+// A line that could not be printed, wherever memory ran out, is a failed echo.
+TEST_F(ShellFailures, EchoPrintsItsLineOrFails)
+{
+    InShell("", [&] {
+        for (const char16_t* line : {u"echo some words", u"echo some words >a out.txt"}) {
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                AllocationFault.After(count);
+                std::string printed = Run(line);
+                const EFI_STATUS status = Status;
+                struck = AllocationFault.HasStruck();
+                AllocationFault.Never();
+
+                printed += Run(u"type out.txt");
+                if (status == EFI_SUCCESS)
+                    EXPECT_NE(printed.find("some words\n"), std::string::npos) << count;
+                Run(u"rm out.txt");
+            }
+        }
+    });
+}
+
 TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
 {
     const auto addAndRemove = [&](standin::board::Fault& fault, size_t count) {

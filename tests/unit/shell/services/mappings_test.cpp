@@ -19,7 +19,7 @@ NODE Node(NODE node)
     return node;
 }
 
-const auto kRoot = Node<ACPI_HID_DEVICE_PATH>({.HID = PnpId(0x0A03)});
+const auto kRoot = Node<ACPI_HID_DEVICE_PATH>({.HID = PnpId(kPnpPciRoot)});
 
 auto Pci(uint8_t device)
 {

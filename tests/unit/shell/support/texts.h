@@ -1,9 +1,10 @@
-// Wide texts as GoogleTest can print them, and firmware enough for code that only compares names.
+// Wide texts as GoogleTest can print them, and the options that the tests of words parse with.
 #pragma once
 
 #include <string>
 
 #include "base/pool_string.h"
+#include "shell/support/arguments.h"
 #include "tests/support/fake_firmware.h"
 
 inline std::string Plain(WideView text)
@@ -11,9 +12,11 @@ inline std::string Plain(WideView text)
     return {text.begin(), text.end()};
 }
 
-struct FirmwareWithoutProtocols : FakeFirmware {
-    FirmwareWithoutProtocols()
-    {
-        BootServices.LocateProtocol = [](const EFI_GUID*, void*, void**) { return EFI_NOT_FOUND; };
-    }
+inline constexpr shell::OPTION_TABLE_ROW kWordOptions[] = {
+    {u"-r"},
+    {u"-a", shell::OptionKindPrefix},
+    {u"-l", shell::OptionKindValue},
+    {u"-2", shell::OptionKindTwoValues},
+    {u"-m", shell::OptionKindRestOfLine},
+    {u"-s", shell::OptionKindTimeValue},
 };

@@ -10,14 +10,7 @@
 namespace shell {
 namespace {
 
-constexpr OPTION_TABLE_ROW kOptions[] = {
-    {u"-r"},
-    {u"-a", OptionKindPrefix},
-    {u"-l", OptionKindValue},
-    {u"-2", OptionKindTwoValues},
-    {u"-m", OptionKindRestOfLine},
-    {u"-s", OptionKindTimeValue},
-};
+constexpr auto& kOptions = kWordOptions;
 
 // "flag=value ... | operand ...", or "?word" for an unknown flag.
 std::string Parsed(const std::vector<const char16_t*>& words, PARSE_RULES rules = {})
@@ -40,7 +33,7 @@ std::string Parsed(const std::vector<const char16_t*>& words, PARSE_RULES rules 
 
 TEST(ShellArguments, SortsWordsIntoFlagsValuesAndOperands)
 {
-    FirmwareWithoutProtocols firmware;
+    FakeFirmware firmware;
     const std::pair<std::vector<const char16_t*>, const char*> cases[] = {
         {{u"x", u"-R", u"a", u"-?", u"-b"}, "-r | a"},
         {{u"x", u"-Ahs"}, "-a=hs |"},

@@ -314,7 +314,7 @@ EFI_STATUS TextBufferSave(WideView name)
 
     TRY(SaveFileSafely(name, [&](SHELL_FILE_HANDLE file) {
         return WriteLines(buffer.Lines.Span(), buffer.FileKind,
-                          [file](Bytes bytes) { return WriteAll(file, bytes); });
+                          [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
     buffer.FileModified = false;
     StatusBarSetMessage(Format(u"%d Lines Written", buffer.NumLines()));
