@@ -3,6 +3,7 @@
 
 #include "network/httpboot/client_identity.h"
 #include "network/httpboot/offers.h"
+#include "uefi/dhcp_options.h"
 
 namespace httpboot {
 
@@ -30,31 +31,5 @@ auto OptionList(const auto&... options)
 {
     return std::array{reinterpret_cast<const OPTION*>(&options)...};
 }
-
-enum DHCP4_OPTION_CODE : uint8_t {
-    kDhcp4Pad = 0,
-    kDhcp4NameServers = 6,
-    kDhcp4Overload = 52,
-    kDhcp4ParameterRequest = 55,
-    kDhcp4MaxMessageSize = 57,
-    kDhcp4VendorClass = 60,
-    kDhcp4BootFile = 67,
-    kDhcp4Architecture = 93,
-    kDhcp4Interface = 94,
-    kDhcp4MachineId = 97,
-    kDhcp4End = 255,
-};
-
-enum DHCP6_OPTION_CODE : uint8_t {
-    kDhcp6IaNa = 3,
-    kDhcp6OptionRequest = 6,
-    kDhcp6StatusCode = 13,
-    kDhcp6VendorClass = 16,
-    kDhcp6NameServers = 23,
-    kDhcp6BootFileUrl = 59,
-    kDhcp6BootFileParameters = 60,
-    kDhcp6Architecture = 61,
-    kDhcp6Interface = 62,
-};
 
 } // namespace httpboot

@@ -1,20 +1,14 @@
-#include "network/ip4/dhcp_client.h"
 
+#include "network/ip4/dhcp_client.h"
 #include "network/ip4/service.h"
 #include "network/netlib/deferred_call.h"
+#include "uefi/dhcp_options.h"
 
 namespace ip4 {
 namespace {
 
-enum DHCP_OPTION : uint8_t {
-    kOptionSubnetMask = 1,
-    kOptionRouter = 3,
-    kOptionDnsServers = 6,
-    kOptionParameterRequestList = 55,
-};
-
-constexpr uint8_t kParameterRequest[] = {kOptionParameterRequestList, 3, kOptionSubnetMask,
-                                         kOptionRouter, kOptionDnsServers};
+constexpr uint8_t kParameterRequest[] = {kDhcp4ParameterRequest, 3, kDhcp4SubnetMask, kDhcp4Routers,
+                                         kDhcp4NameServers};
 
 std::optional<EFI_DHCP4_MODE_DATA> LeaseOf(EFI_DHCP4_PROTOCOL* dhcp)
 {
@@ -104,7 +98,7 @@ EFI_STATUS DhcpClient::LearnDnsServers(const EFI_DHCP4_PACKET* reply)
     options.Truncate(count);
 
     for (const EFI_DHCP4_PACKET_OPTION* option : options) {
-        if (option->OpCode == kOptionDnsServers && option->Length > 0)
+        if (option->OpCode == kDhcp4NameServers && option->Length > 0)
             return service_.Config2.DnsStore(BytesAt(option->Data, option->Length));
     }
     return EFI_NOT_FOUND;

@@ -1,33 +1,18 @@
-#include "network/iscsi/discovery/dhcp.h"
 
+#include "network/iscsi/discovery/dhcp.h"
 #include "base/dxe/console.h"
 #include "base/scope.h"
 #include "network/iscsi/discovery/root_path.h"
 #include "network/iscsi/settings/nic_info.h"
 #include "network/iscsi/settings/pause.h"
 #include "network/netlib/service_child.h"
+#include "uefi/dhcp_options.h"
 #include "uefi/protocol/dhcp4.h"
 #include "uefi/protocol/dhcp6.h"
 #include "uefi/protocol/ip4_config2.h"
 
 namespace iscsi {
 namespace {
-
-enum DHCP4_OPTION : uint8_t {
-    kSubnetMask = 1,
-    kRouter = 3,
-    kDns4Servers = 6,
-    kRootPath = 17,
-    kServerId = 54,
-    kParameterRequest = 55,
-};
-
-enum DHCP6_OPTION : uint16_t {
-    kOptionRequest = 6,
-    kDns6Servers = 23,
-    kBootFileUrl = 59,
-    kBootFileParameters = 60,
-};
 
 constexpr EFI_DHCP6_RETRANSMISSION kRetransmission = {.Irt = 4, .Mrc = 1, .Mrt = 10, .Mrd = 30};
 constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
@@ -108,7 +93,7 @@ EFI_STATUS Dhcp4OfferCallback(EFI_DHCP4_PROTOCOL* dhcp, void* attempt, EFI_DHCP4
     if (event != Dhcp4RcvdOffer && event != Dhcp4SelectOffer)
         return EFI_SUCCESS;
     const auto options = OPTIONS<EFI_DHCP4_PACKET_OPTION>::Parse(dhcp, offer).ValueOr({});
-    const Bytes path = TRY(Require(options.Find(kRootPath), EFI_NOT_READY));
+    const Bytes path = TRY(Require(options.Find(kDhcp4RootPath), EFI_NOT_READY));
     return ParseRootPath(TextIn<char>(path), *static_cast<ISCSI_ATTEMPT_RECORD*>(attempt));
 }
 
@@ -123,10 +108,10 @@ EFI_STATUS ReadDhcp4Results(EFI_DHCP4_PROTOCOL* dhcp, ISCSI_ATTEMPT_RECORD& atte
 
     const auto options = OPTIONS<EFI_DHCP4_PACKET_OPTION>::Parse(dhcp, mode.ReplyPacket);
     TRY(Require(static_cast<bool>(options), EFI_DEVICE_ERROR));
-    if (const std::optional<Bytes> servers = options->Find(kDns4Servers))
+    if (const std::optional<Bytes> servers = options->Find(kDhcp4NameServers))
         TRY(Require(StoreNameServers(*servers, sizeof(EFI_IPv4_ADDRESS), attempt),
                     EFI_INVALID_PARAMETER));
-    if (const std::optional<Bytes> server = options->Find(kServerId)) {
+    if (const std::optional<Bytes> server = options->Find(kDhcp4ServerId)) {
         TRY(Require(server->size() == sizeof(EFI_IPv4_ADDRESS), EFI_INVALID_PARAMETER));
         CopyBytes(MutableBytesOf(attempt.DhcpServer), *server);
     }
@@ -141,8 +126,9 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
 
     const bool wantsTarget = attempt.TargetInfoFromDhcp;
     const uint8_t codes = wantsTarget ? 4 : 3;
-    const uint8_t request[] = {kParameterRequest, codes,        kSubnetMask,
-                               kRouter,           kDns4Servers, kRootPath};
+    const uint8_t request[] = {kDhcp4ParameterRequest, codes,
+                               kDhcp4SubnetMask,       kDhcp4Routers,
+                               kDhcp4NameServers,      kDhcp4RootPath};
     const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(request);
     const EFI_DHCP4_CONFIG_DATA config = {
         .Dhcp4Callback = wantsTarget ? Dhcp4OfferCallback : nullptr,
@@ -162,15 +148,15 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
 EFI_STATUS ReadDhcp6Reply(const OPTIONS<EFI_DHCP6_PACKET_OPTION>& options,
                           ISCSI_ATTEMPT_RECORD& attempt)
 {
-    if (const std::optional<Bytes> servers = options.Find(kDns6Servers))
+    if (const std::optional<Bytes> servers = options.Find(kDhcp6NameServers))
         TRY(Require(StoreNameServers(*servers, sizeof(EFI_IPv6_ADDRESS), attempt),
                     EFI_UNSUPPORTED));
-    if (const std::optional<Bytes> parameters = options.Find(kBootFileParameters)) {
+    if (const std::optional<Bytes> parameters = options.Find(kDhcp6BootFileParameters)) {
         const std::optional<Bytes> server = ByteReader(*parameters).ReadCounted<Be16>();
         TRY(Require(server && server->size() == sizeof(EFI_IPv6_ADDRESS), EFI_UNSUPPORTED));
         CopyBytes(MutableBytesOf(attempt.DhcpServer), *server);
     }
-    const Bytes url = TRY(Require(options.Find(kBootFileUrl), EFI_UNSUPPORTED));
+    const Bytes url = TRY(Require(options.Find(kDhcp6BootFileUrl), EFI_UNSUPPORTED));
     return ParseRootPath(TextIn<char>(url), attempt);
 }
 
@@ -194,8 +180,8 @@ EFI_STATUS RunDhcp6ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         return EFI_SUCCESS;
     const auto dhcp = TRY(ServiceChild<EFI_DHCP6_PROTOCOL>::Temporary(controller));
 
-    const Be16 request[] = {kOptionRequest, 3 * sizeof(Be16), kDns6Servers, kBootFileUrl,
-                            kBootFileParameters};
+    const Be16 request[] = {kDhcp6OptionRequest, 3 * sizeof(Be16), kDhcp6NameServers,
+                            kDhcp6BootFileUrl, kDhcp6BootFileParameters};
     DHCP6_QUERY query = {attempt};
     const auto ask = [&] {
         return dhcp->InfoRequest(dhcp.Get(), true,

@@ -246,7 +246,7 @@ Dhcp4::PACKET Dhcp4::Compose(uint8_t type) const
     ByteWriter writer(buffer);
     writer.Write(header_).Write(Be32(kMagicCookie));
     WriteOption(writer, kDhcp4MessageType, type);
-    WriteOption(writer, kDhcp4LargestMessage, Be16(kLargestDhcpMessage));
+    WriteOption(writer, kDhcp4MaxMessageSize, Be16(kLargestDhcpMessage));
     if (type == kRequest) {
         WriteOption(writer, kDhcp4RequestedAddress, reply_->Header.YourAddr);
         WriteOption(writer, kDhcp4ServerId, AddressIn(*reply_, kDhcp4ServerId));

@@ -186,7 +186,7 @@ Result<Dhcp6::PACKET> Dhcp6::Solicit(const RaisedTpl& raised)
 {
     Transaction transaction(raised, config_->Soliciting);
     TRY(transaction.Open(adapter_, kSolicit));
-    TRY(AppendOption(transaction.Options, kDhcp6Association,
+    TRY(AppendOption(transaction.Options, kDhcp6IaNa,
                      BytesOf(DHCP6_ASSOCIATION{config_->Association.IaId})));
     TRY(Allocated(transaction.Options.AppendAll(config_->Options.Span())));
 
@@ -219,7 +219,7 @@ Result<Dhcp6::PACKET> Dhcp6::Request(const RaisedTpl& raised, const EFI_DHCP6_PA
 {
     Transaction transaction(raised, kUsualRetransmission);
     TRY(transaction.Open(adapter_, kRequest));
-    for (const DHCP6_OPTION repeated : {kDhcp6ServerId, kDhcp6Association})
+    for (const DHCP6_OPTION repeated : {kDhcp6ServerId, kDhcp6IaNa})
         TRY(AppendOption(transaction.Options, repeated, OptionIn(advertisement, repeated)));
     TRY(Allocated(transaction.Options.AppendAll(config_->Options.Span())));
 

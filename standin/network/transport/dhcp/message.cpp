@@ -79,8 +79,8 @@ bool ForEachOption(Bytes options, OptionVisitor visit)
 
 std::optional<EFI_DHCP6_IA_ADDRESS> GrantedAddress(const EFI_DHCP6_PACKET& packet)
 {
-    const Bytes options = TailOf(OptionIn(packet, kDhcp6Association), sizeof(DHCP6_ASSOCIATION));
-    const auto granted = ReadAt<DHCP6_ADDRESS>(OptionIn(options, kDhcp6Address));
+    const Bytes options = TailOf(OptionIn(packet, kDhcp6IaNa), sizeof(DHCP6_ASSOCIATION));
+    const auto granted = ReadAt<DHCP6_ADDRESS>(OptionIn(options, kDhcp6IaAddress));
     if (!granted || granted->ValidLifetime == 0 || !Ipv6UnicastValid(granted->Address) ||
         ReportsFailure(packet) || ReportsFailure(options))
         return std::nullopt;

@@ -4,36 +4,11 @@
 #include "base/array.h"
 #include "base/byte_reader.h"
 #include "base/function_ref.h"
+#include "uefi/dhcp_options.h"
 #include "uefi/protocol/dhcp4.h"
 #include "uefi/protocol/dhcp6.h"
 
 namespace standin::transport {
-
-enum DHCP4_OPTION : uint8_t {
-    kDhcp4Pad = 0,
-    kDhcp4SubnetMask = 1,
-    kDhcp4Routers = 3,
-    kDhcp4NameServers = 6,
-    kDhcp4RequestedAddress = 50,
-    kDhcp4LeaseTime = 51,
-    kDhcp4Overload = 52,
-    kDhcp4MessageType = 53,
-    kDhcp4ServerId = 54,
-    kDhcp4ParameterRequest = 55,
-    kDhcp4LargestMessage = 57,
-    kDhcp4End = 255,
-};
-
-enum DHCP6_OPTION : uint16_t {
-    kDhcp6ClientId = 1,
-    kDhcp6ServerId = 2,
-    kDhcp6Association = 3,
-    kDhcp6Address = 5,
-    kDhcp6OptionRequest = 6,
-    kDhcp6ElapsedTime = 8,
-    kDhcp6StatusCode = 13,
-    kDhcp6NameServers = 23,
-};
 
 struct OPTION {
     uint16_t Code;

@@ -1,0 +1,42 @@
+// The option codes of DHCPv4 (RFC 2132, RFC 4578) and DHCPv6 (RFC 8415, RFC 5970) that the
+// firmware reads or sends.
+#pragma once
+
+#include "uefi/types.h"
+
+enum DHCP4_OPTION : uint8_t {
+    kDhcp4Pad = 0,
+    kDhcp4SubnetMask = 1,
+    kDhcp4Routers = 3,
+    kDhcp4NameServers = 6,
+    kDhcp4RootPath = 17,
+    kDhcp4RequestedAddress = 50,
+    kDhcp4LeaseTime = 51,
+    kDhcp4Overload = 52,
+    kDhcp4MessageType = 53,
+    kDhcp4ServerId = 54,
+    kDhcp4ParameterRequest = 55,
+    kDhcp4MaxMessageSize = 57,
+    kDhcp4VendorClass = 60,
+    kDhcp4BootFile = 67,
+    kDhcp4Architecture = 93,
+    kDhcp4Interface = 94,
+    kDhcp4MachineId = 97,
+    kDhcp4End = 255,
+};
+
+enum DHCP6_OPTION : uint16_t {
+    kDhcp6ClientId = 1,
+    kDhcp6ServerId = 2,
+    kDhcp6IaNa = 3,
+    kDhcp6IaAddress = 5,
+    kDhcp6OptionRequest = 6,
+    kDhcp6ElapsedTime = 8,
+    kDhcp6StatusCode = 13,
+    kDhcp6VendorClass = 16,
+    kDhcp6NameServers = 23,
+    kDhcp6BootFileUrl = 59,
+    kDhcp6BootFileParameters = 60,
+    kDhcp6Architecture = 61,
+    kDhcp6Interface = 62,
+};
