@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Boots the firmware in this terminal, with a FAT disk and variables that are kept between runs."""
+"""Boots the firmware in this terminal, with a FAT disk and variables that are kept between runs.
+The disks given come first, then the folders, and the first of them boots."""
 
 import argparse
 import contextlib
@@ -75,7 +76,9 @@ def command_line(options, scratch):
     command = qemu_command.machine(
         rom, variables, options.chipset, options.memory, options.cpus, options.s3
     )
-    for index, disk in enumerate([kept_disk, *options.disk, *copies]):
+    # The store's first boot option is for the disk in the first slot, so a disk given there boots.
+    # In a later slot it would be new to the store, and go behind the shell.
+    for index, disk in enumerate([*options.disk, *copies, kept_disk]):
         command += qemu_command.disk(index, disk)
     if options.network:
         command += qemu_command.nic(0)

@@ -1,16 +1,17 @@
 """The launcher behind `make run`, in a terminal."""
 
+import shutil
 import sys
 import termios
 
 import pexpect
 
-from harness import ROOT, FatDisk, ctrl, rom_path
+from harness import ROOT, FatDisk, ctrl, image_path, rom_path
 from harness.machine import TIMEOUT
 
 
-def launch(*arguments):
-    words = ["-B", ROOT / "tools/run.py", "--rom", rom_path("pei"), *arguments]
+def launch(*arguments, rom="pei"):
+    words = ["-B", ROOT / "tools/run.py", "--rom", rom_path(rom), *arguments]
     return pexpect.spawn(sys.executable, [str(word) for word in words], timeout=TIMEOUT)
 
 
@@ -30,3 +31,14 @@ def test_it_keeps_its_disk_and_leaves_the_terminal_sane(tmp_path):
         with (state / "disk.img").open("rb") as disk:
             contents.append(disk.read(512))  # with the random serial number
     assert contents[0] == contents[1]
+
+
+def test_a_folder_boots_on_a_machine_that_has_booted_before(tmp_path):
+    state, folder = tmp_path / "state", tmp_path / "folder"
+    (folder / "EFI/BOOT").mkdir(parents=True)
+    shutil.copyfile(image_path("Hello"), folder / "EFI/BOOT/BOOTX64.EFI")
+    for options, expected in (([], "Shell>"), (["--folder", folder], "Hello from an image")):
+        with launch("--state", state, *options, rom="firmware") as terminal:
+            terminal.expect(expected)
+            terminal.send(ctrl("A") + "x")
+            terminal.expect(pexpect.EOF)
