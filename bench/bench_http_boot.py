@@ -3,13 +3,14 @@
 import contextlib
 import random
 import shutil
+import statistics
 
 from harness import BUILD, Machine, Network, QemuMachine
 from harness.http_boot import boot_over_http, offer_boot_file
 
 SIZE_MIB = 128
 MEMORY_MIB = 512
-TRIES = 3
+TRIES = 5
 SERVER = f"http://{Network.HOST}"
 
 
@@ -43,6 +44,6 @@ def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     rounds = [(speed(ours, tmp_path), speed(yardstick, tmp_path)) for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
-    own, other = map(max, zip(*rounds))
+    own, other = map(statistics.median, zip(*rounds))
     print(f"\nHTTP boot: {own:.0f} MiB/s, {own / other:.1f} times the yardstick's {other:.0f}")
     assert own >= other

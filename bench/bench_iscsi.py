@@ -2,6 +2,7 @@
 
 import contextlib
 import random
+import statistics
 import time
 
 from bench_http_boot import SIZE_MIB, TRIES, ours, speed
@@ -33,6 +34,6 @@ def test_a_lun_reads_nearly_as_fast_as_http(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     rounds = [(lun_speed(tmp_path), speed(ours, tmp_path)) for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
-    lun, http = map(max, zip(*rounds))
+    lun, http = map(statistics.median, zip(*rounds))
     print(f"\niSCSI: {lun:.0f} MiB/s, {lun / http:.1f} times HTTP boot's {http:.0f}")
     assert lun >= LEAST_RATIO * http

@@ -1,5 +1,6 @@
 """Four times the work must take the shell at most five times as long."""
 
+import statistics
 import struct
 import time
 import uuid
@@ -9,7 +10,7 @@ import pytest
 from harness import FatDisk, QemuMachine, Shell, image_path
 
 LARGEST_RATIO = 5
-TRIES = 3
+TRIES = 5
 
 
 def folder_of(count):
@@ -59,6 +60,8 @@ def test_the_time_grows_with_the_size(tmp_path, name):
     with QemuMachine(disks=[disk]) as machine:
         session = Shell(machine, disk)
         lines = line.format(n=size), line.format(n=4 * size)
-        small, large = (min(seconds_for(session, one) for _ in range(TRIES)) for one in lines)
+        small, large = (
+            statistics.median(seconds_for(session, one) for _ in range(TRIES)) for one in lines
+        )
     print(f"\nshell {name}: 4 times the size takes {large / small:.1f} times as long")
     assert large / small <= LARGEST_RATIO
