@@ -82,6 +82,16 @@ bool Database::BindVariable(ENTRY& entry) const
     return true;
 }
 
+// The pointer tokens before this one: its row in the size table.
+size_t Database::PointerRowOf(size_t index) const
+{
+    if (index < rowCursor_.Index)
+        rowCursor_ = {};
+    for (; rowCursor_.Index < index; rowCursor_.Index++)
+        rowCursor_.Rows += words_[rowCursor_.Index].IsPointer();
+    return rowCursor_.Rows;
+}
+
 std::optional<ENTRY> Database::EntryAt(size_t index) const
 {
     if (index >= words_.size())
@@ -89,8 +99,7 @@ std::optional<ENTRY> Database::EntryAt(size_t index) const
 
     ENTRY entry = {.Word = words_[index]};
     if (entry.Word.IsPointer()) {
-        const size_t row = std::count_if(words_.begin(), words_.begin() + index,
-                                         [](auto word) { return word.IsPointer(); });
+        const size_t row = PointerRowOf(index);
         entry.Sizes = OverlayAt<PCD_SIZE_ENTRY>(memory_, header_->SizeTableOffset +
                                                              row * sizeof(PCD_SIZE_ENTRY));
         if (!entry.Sizes)
@@ -163,6 +172,7 @@ void Database::Apply(SkuDeltas deltas)
 {
     for (const PCD_SKU_DELTA delta : deltas)
         WriteAt(memory_, delta.Offset(), delta.Value());
+    rowCursor_ = {}; // a delta may make a token a pointer, or no longer one
 }
 
 } // namespace pcd

@@ -86,6 +86,7 @@ private:
 
     std::optional<MutableBytes> StorageAt(uint32_t offset, size_t size, bool inStringTable) const;
     bool BindVariable(ENTRY& entry) const;
+    size_t PointerRowOf(size_t index) const;
 
     MutableBytes memory_;
     PCD_DATABASE_HEADER* header_ = nullptr;
@@ -93,6 +94,13 @@ private:
     std::span<const PCD_EX_MAP_ENTRY> exMap_;
     std::span<const EFI_GUID> guids_;
     std::span<const uint64_t> skuIds_;
+
+    // Where the last count of pointer tokens ended, so that a walk through the tokens is linear.
+    struct ROW_CURSOR {
+        size_t Index = 0;
+        size_t Rows = 0;
+    };
+    mutable ROW_CURSOR rowCursor_;
 };
 
 } // namespace pcd
