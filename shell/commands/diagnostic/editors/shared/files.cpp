@@ -115,12 +115,7 @@ EFI_STATUS Rename(WideView from, WideView to)
 {
     const ShellFile file = TRY(OpenFileByPathName(from, kFileReadWrite));
     const PoolPtr<EFI_FILE_INFO> info = TRY(Require(LibGetFileInfo(file), EFI_DEVICE_ERROR));
-    const WideString name(LastElementOf(to));
-    Array<uint8_t> record;
-    TRY(Allocated(name && record.AppendAll(BytesAt(info.get(), EFI_FILE_INFO::kFixedSize)) &&
-                  record.AppendAll(name.TerminatedBytes())));
-    auto& renamed = *reinterpret_cast<EFI_FILE_INFO*>(record.Data());
-    renamed.Size = record.Size();
+    const Array<uint8_t> renamed = TRY(FileInfoNamed(*info, LastElementOf(to)));
     return LibSetFileInfo(file, renamed);
 }
 
