@@ -69,8 +69,11 @@ Result<bool> MayLeaveChanges()
     const Result<char16_t> choice = Choose(u"Buffer modified. Save (Yes/No/Cancel) ? ");
     if (!choice || *choice == u'C')
         return false;
-    if (*choice == u'Y')
+    if (*choice == u'Y') {
         TRY(HexImageSave(HexCurrentSource()));
+        // The next question stands below a title without the mark.
+        HexEditorDrawTitle();
+    }
     return true;
 }
 
