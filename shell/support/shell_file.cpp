@@ -125,6 +125,21 @@ EFI_STATUS LibSetFileInfo(SHELL_FILE_HANDLE file, const EFI_FILE_INFO& info)
     return FileOperations().SetInfo(file, &info);
 }
 
+Result<Array<uint8_t>> FileInfoNamed(const EFI_FILE_INFO& info, WideView name)
+{
+    const WideString terminated(name);
+    Array<uint8_t> record;
+    TRY(Allocated(terminated && record.AppendAll(BytesAt(&info, EFI_FILE_INFO::kFixedSize)) &&
+                  record.AppendAll(terminated.TerminatedBytes())));
+    reinterpret_cast<EFI_FILE_INFO*>(record.Data())->Size = record.Size();
+    return record;
+}
+
+EFI_STATUS LibSetFileInfo(SHELL_FILE_HANDLE file, const Array<uint8_t>& record)
+{
+    return LibSetFileInfo(file, *reinterpret_cast<const EFI_FILE_INFO*>(record.Data()));
+}
+
 Result<MutableBytes> LibReadFile(SHELL_FILE_HANDLE file, MutableBytes buffer)
 {
     size_t size = buffer.size();

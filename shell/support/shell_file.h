@@ -1,6 +1,7 @@
 // Files as commands use them: an owner, ways to open one, and the operations on any open handle.
 #pragma once
 
+#include "base/array.h"
 #include "base/dxe/file.h"
 #include "shell/support/file_handle.h"
 
@@ -38,6 +39,11 @@ Result<ShellFile> CreateDirectoryByName(WideView name);
 // Null when the file has none, as a console or a pipe.
 PoolPtr<EFI_FILE_INFO> LibGetFileInfo(SHELL_FILE_HANDLE file);
 EFI_STATUS LibSetFileInfo(SHELL_FILE_HANDLE file, const EFI_FILE_INFO& info);
+
+// A copy of `info` that carries `name`: set on the file, it renames it, or with a path moves it on
+// its volume. The record is set as it stands.
+Result<Array<uint8_t>> FileInfoNamed(const EFI_FILE_INFO& info, WideView name);
+EFI_STATUS LibSetFileInfo(SHELL_FILE_HANDLE file, const Array<uint8_t>& record);
 
 // Gives the part of the buffer that was filled, which is empty at the end of the file.
 Result<MutableBytes> LibReadFile(SHELL_FILE_HANDLE file, MutableBytes buffer);

@@ -42,15 +42,12 @@ EFI_STATUS RenameWithinFileSystem(const MOVE& move)
     if (name.View().ends_with(kSeparator))
         name.Append(move.Source.FileName);
 
-    Array<uint8_t> record;
-    TRY(Allocated(name && record.AppendAll(BytesAt(move.Source.Info, EFI_FILE_INFO::kFixedSize)) &&
-                  record.AppendAll(name.TerminatedBytes())));
-    auto& info = *reinterpret_cast<EFI_FILE_INFO*>(record.Data());
-    info.Size = record.Size();
+    TRY(Allocated(bool(name)));
+    const Array<uint8_t> renamed = TRY(FileInfoNamed(*move.Source.Info, name));
 
     if (move.To.Info)
         TRY(RemoveFileByName(move.NewName));
-    return LibSetFileInfo(move.Source.Handle, info);
+    return LibSetFileInfo(move.Source.Handle, renamed);
 }
 
 EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)

@@ -8,6 +8,7 @@
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/support/file_search.h"
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
@@ -280,6 +281,22 @@ TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "new old");
     EXPECT_EQ(Mtools("mattrib -i $f ::a.bin"), "  A  SH      ::/a.bin\n");
     EXPECT_EQ(Mtools("mdir -b -a -i $f ::"), "::/a.bin\n");
+    EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
+}
+
+// Looking at a name in a folder that is not there yet makes nothing; saving it makes the folder.
+TEST_F(HexImageTest, ANameInAMissingFolderIsNewAndMadeOnlyBySaving)
+{
+    InShell(128, "true", [&] {
+        ASSERT_EQ(FileImageRead(u"a\\new.bin", false), EFI_SUCCESS) << Message();
+        EXPECT_EQ(Image().Lines.Size(), 0u);
+        EXPECT_NE(NameIsDirectory(u"a"), EFI_SUCCESS);
+        const uint8_t bytes[] = {'x'};
+        ASSERT_EQ(HexImageInsertBytes(0, bytes), EFI_SUCCESS);
+        Image().Modified = true;
+        EXPECT_EQ(FileImageSave(u"a\\new.bin"), EFI_SUCCESS) << Message();
+    });
+    EXPECT_EQ(Mtools("mtype -i $f ::a/new.bin"), "x");
     EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
 }
 

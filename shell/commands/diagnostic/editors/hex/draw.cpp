@@ -52,7 +52,7 @@ HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
 
 bool HexCellSelected(size_t row, size_t column)
 {
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().LowVisibleRow + row - 2);
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(HexLineOnRow(row));
     return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
            column <= HexDigitColumn(selected.Last) + 1;
 }
@@ -113,7 +113,7 @@ void DrawCell(HEX_POSITION cell, bool marker)
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().LowVisibleRow + cell.Row - 2);
+    const std::span<const uint8_t> bytes = Image().Lines.Line(HexLineOnRow(cell.Row));
     if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
         const uint8_t value = bytes[byte - 1];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
@@ -133,7 +133,7 @@ void HexMouseMarkerDraw(bool rowsDrawn)
     const bool moved = Image().MousePosition != before;
     if (!moved && editor.MouseHandled && !rowsDrawn)
         return;
-    if (moved && before.Row >= 2)
+    if (moved && before.Row >= kHexFirstTextRow)
         DrawCell(before, false);
     DrawCell(Image().MousePosition, true);
     SetAttribute(NormalAttribute());
@@ -160,8 +160,8 @@ EFI_STATUS HexImageDraw()
     if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
-        for (size_t row = 2; row < gEditorScreen.Rows; row++) {
-            const size_t line = image.LowVisibleRow + row - 2;
+        for (size_t row = kHexFirstTextRow; row < gEditorScreen.Rows; row++) {
+            const size_t line = HexLineOnRow(row);
             if (line <= image.Lines.LineCount()) {
                 HexLineDraw(line, row);
             } else {

@@ -87,28 +87,10 @@ bool TitleChanged()
            image.SourceVersion != before.SourceVersion;
 }
 
-void DrawTitle()
-{
-    const HEX_BUFFER_IMAGE& image = Image();
-    TITLE title = {
-        .Kind = image.BufferType, .ReadOnly = image.FileImage.ReadOnly, .Modified = image.Modified};
-    if (image.BufferType == HexBufferFile) {
-        title.FileName = image.FileImage.FileName.CStr();
-    } else if (image.BufferType == HexBufferDisk) {
-        title.FileName = image.DiskImage.Name.CStr();
-        title.Offset = image.DiskImage.Offset;
-        title.Size = image.DiskImage.Size;
-    } else if (image.BufferType == HexBufferMemory) {
-        title.Offset = image.MemImage.Offset;
-        title.Size = image.MemImage.Size;
-    }
-    TitleBarDraw(title);
-}
-
 EFI_STATUS HexImageSetup()
 {
     HEX_BUFFER_IMAGE& image = Image();
-    image.DisplayPosition = image.MousePosition = {2, kHexFirstDigitColumn};
+    image.DisplayPosition = image.MousePosition = {kHexFirstTextRow, kHexFirstDigitColumn};
     // Memory is read through CPU I/O 2, and the editor does not start without it.
     image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
     return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);
@@ -177,11 +159,29 @@ void HexEditorSnapshot()
     };
 }
 
+void HexEditorDrawTitle()
+{
+    const HEX_BUFFER_IMAGE& image = Image();
+    TITLE title = {
+        .Kind = image.BufferType, .ReadOnly = image.FileImage.ReadOnly, .Modified = image.Modified};
+    if (image.BufferType == HexBufferFile) {
+        title.FileName = image.FileImage.FileName.CStr();
+    } else if (image.BufferType == HexBufferDisk) {
+        title.FileName = image.DiskImage.Name.CStr();
+        title.Offset = image.DiskImage.Offset;
+        title.Size = image.DiskImage.Size;
+    } else if (image.BufferType == HexBufferMemory) {
+        title.Offset = image.MemImage.Offset;
+        title.Size = image.MemImage.Size;
+    }
+    TitleBarDraw(title);
+}
+
 void HexEditorRefresh()
 {
     HEX_EDITOR& editor = gHexEditor;
     if (editor.EditorFirst || TitleChanged())
-        DrawTitle();
+        HexEditorDrawTitle();
     if (editor.EditorFirst || Image().DisplayPosition != editor.Snapshot.DisplayPosition ||
         StatusBarRedrawRequested())
         StatusBarDraw(kNoPosition, kNoPosition, false);

@@ -17,6 +17,7 @@ void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state);
 
 // What changed since the snapshot goes to the screen.
 void HexEditorRefresh();
+void HexEditorDrawTitle();
 void HexEditorSnapshot();
 
 extern const EDITOR_KEYS kHexEditorKeys;

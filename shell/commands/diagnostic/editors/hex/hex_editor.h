@@ -112,6 +112,16 @@ inline HEX_BUFFER_IMAGE& Image()
     return gHexEditor.BufferImage;
 }
 
+// The rows between the title bar and the status bar, and the line shown on one of them.
+inline size_t HexTextRows()
+{
+    return gEditorScreen.Rows - kHexFirstTextRow;
+}
+inline size_t HexLineOnRow(size_t row)
+{
+    return Image().LowVisibleRow + row - kHexFirstTextRow;
+}
+
 // The 0-based offset of the cursor.
 inline size_t HexCursorOffset()
 {

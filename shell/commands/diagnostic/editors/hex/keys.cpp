@@ -75,20 +75,15 @@ EFI_STATUS HexCursorLeft()
     return EFI_SUCCESS;
 }
 
-size_t PageLines()
-{
-    return gEditorScreen.Rows - 2;
-}
-
 EFI_STATUS HexPageDown()
 {
-    MoveToLine(std::min(At().Row + PageLines(), LineCount()));
+    MoveToLine(std::min(At().Row + HexTextRows(), LineCount()));
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HexPageUp()
 {
-    const size_t line = At().Row > PageLines() ? At().Row - PageLines() : 1;
+    const size_t line = At().Row > HexTextRows() ? At().Row - HexTextRows() : 1;
     HexCursorMoveTo(line, At().Column, Image().HighBits);
     return EFI_SUCCESS;
 }

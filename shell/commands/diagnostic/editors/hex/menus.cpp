@@ -19,6 +19,11 @@ constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
 
 constexpr size_t kNameLimit = 100;
 
+// Hexadecimal digits of the answers: offsets, sizes and block counts have 32 bits, a first
+// block 64.
+constexpr size_t kWordDigits = 8;
+constexpr size_t kBlockNumberDigits = 16;
+
 // Asks until something is typed; EFI_NOT_READY after Escape.
 Result<WideString> AskForText(WideView question, size_t limit)
 {
@@ -69,8 +74,11 @@ Result<bool> MayLeaveChanges()
     const Result<char16_t> choice = Choose(u"Buffer modified. Save (Yes/No/Cancel) ? ");
     if (!choice || *choice == u'C')
         return false;
-    if (*choice == u'Y')
+    if (*choice == u'Y') {
         TRY(HexImageSave(HexCurrentSource()));
+        // The next question stands below a title without the mark.
+        HexEditorDrawTitle();
+    }
     return true;
 }
 
@@ -119,7 +127,7 @@ EFI_STATUS SaveFileUnder(WideView name)
 
 EFI_STATUS HexMenuGoToOffset()
 {
-    const Result<WideString> answer = AskForText(u"Go To Offset: ", 8);
+    const Result<WideString> answer = AskForText(u"Go To Offset: ", kWordDigits);
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
@@ -242,9 +250,9 @@ EFI_STATUS HexMenuOpenDisk()
     Result<uint64_t> first = EFI_NOT_READY;
     Result<uint64_t> count = EFI_NOT_READY;
     if (device)
-        first = AskForNumber(u"First Block No.: ", 16);
+        first = AskForNumber(u"First Block No.: ", kBlockNumberDigits);
     if (first)
-        count = AskForNumber(u"Number of Blocks: ", 8, false);
+        count = AskForNumber(u"Number of Blocks: ", kWordDigits, false);
     if (count.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(count);
@@ -255,10 +263,10 @@ EFI_STATUS HexMenuOpenMemory()
 {
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
-    const Result<uint64_t> offset = AskForNumber(u"Starting Offset: ", 8);
+    const Result<uint64_t> offset = AskForNumber(u"Starting Offset: ", kWordDigits);
     Result<uint64_t> size = EFI_NOT_READY;
     if (offset)
-        size = AskForNumber(u"Buffer Size: ", 8, false);
+        size = AskForNumber(u"Buffer Size: ", kWordDigits, false);
     if (size.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(size);

@@ -2,6 +2,8 @@
 
 #include "base/array.h"
 #include "base/format.h"
+#include "base/path.h"
+#include "base/scope.h"
 #include "shell/commands/diagnostic/editors/shared/bars.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_file.h"
@@ -29,10 +31,32 @@ EFI_STATUS NameIsTaken(WideView name)
     return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status();
 }
 
-// Opening with create also opens a file that is there after all, when the first look failed for
-// another reason than its absence; that file must stay.
+// How many of the folders that lead to `name` are not there, counted from its own.
+size_t MissingFolders(WideView name)
+{
+    WideString folder(name);
+    PathNormalize(folder);
+    size_t missing = 0;
+    while (PathDropLastElement(folder) && NameIsDirectory(folder) != EFI_SUCCESS)
+        missing++;
+    return missing;
+}
+
+// Deepest first; a folder that is not empty stays.
+void RemoveFolders(WideView name, size_t count)
+{
+    WideString folder(name);
+    PathNormalize(folder);
+    for (size_t removed = 0; removed < count && PathDropLastElement(folder); removed++)
+        RemoveFileByName(folder);
+}
+
+// Creating a name makes the folders it lacks as well. They go again with the proof, so that
+// looking at a name changes nothing on the volume; saving it makes them for good.
 EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
 {
+    const size_t missing = MissingFolders(name);
+    Deferred removeFolders([&] { RemoveFolders(name, missing); });
     problem = LOAD_PROBLEM::CannotCreate;
     ShellFile file = TRY(OpenFileByPathName(name, kFileCreate));
     // Creating opens a file that is there after all, as when memory ran short while the name was
@@ -119,12 +143,7 @@ EFI_STATUS Rename(WideView from, WideView to)
 {
     const ShellFile file = TRY(OpenFileByPathName(from, kFileReadWrite));
     const PoolPtr<EFI_FILE_INFO> info = TRY(Require(LibGetFileInfo(file), EFI_DEVICE_ERROR));
-    const WideString name(LastElementOf(to));
-    Array<uint8_t> record;
-    TRY(Allocated(name && record.AppendAll(BytesAt(info.get(), EFI_FILE_INFO::kFixedSize)) &&
-                  record.AppendAll(name.TerminatedBytes())));
-    auto& renamed = *reinterpret_cast<EFI_FILE_INFO*>(record.Data());
-    renamed.Size = record.Size();
+    const Array<uint8_t> renamed = TRY(FileInfoNamed(*info, LastElementOf(to)));
     return LibSetFileInfo(file, renamed);
 }
 
