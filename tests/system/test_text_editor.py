@@ -108,6 +108,19 @@ def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     assert session.disk.read("t.txt") == b"b"
 
 
+def test_a_new_file_in_a_missing_folder_makes_the_folder_only_when_saved(shell):
+    session = shell({"kept": "x"})
+    start(session, r"new\n.txt")
+    assert "0 Lines Read" in session.machine.lines[-1]
+    leave(session)
+    assert session.disk.names() == ["kept"]
+    start(session, r"new\n.txt")
+    session.machine.send("hi")
+    leave(session, "y")
+    assert session.disk.read("new/n.txt") == "\ufeffhi".encode("utf-16-le")
+    session.disk.check()
+
+
 def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
     old = b"old text\r\n" * 2000
     full = fat_disk({"t.txt": old}, size_mib=4)
