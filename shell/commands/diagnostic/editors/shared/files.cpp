@@ -36,7 +36,8 @@ Result<Array<WideString>> MissingFolders(WideView name)
     Array<WideString> missing;
     WideString folder = TRY(Allocated(WideString(name)));
     PathNormalize(folder);
-    while (PathDropLastElement(folder)) {
+    // A cut behind a mapping's ':' or at the root reaches a folder that is always there.
+    while (PathDropLastElement(folder) && folder.View().back() == u'\\') {
         const WideView path = folder.View().substr(0, folder.Length() - 1);
         if (path.empty() || path.back() == u':' || NameIsTaken(path) != EFI_NOT_FOUND)
             break;
