@@ -2,9 +2,10 @@
 mtools and fsck.fat."""
 
 import re
+import struct
 
 import pytest
-from harness import Key, ctrl
+from harness import Key, Shell, ctrl
 
 TITLE = "ZUVE RADA"
 INVALID_PARAMETER, UNSUPPORTED = 2, 3
@@ -199,3 +200,26 @@ def test_without_a_current_directory_edit_starts_at_the_root_on_the_path(boot, f
     machine.expect_screen("on fs0", "1 Lines Read")
     machine.send(ctrl("q"))
     machine.expect_prompt()
+
+
+def break_root_folder(disk, name):
+    """Points the folder's entry in the root of a FAT16 volume at a cluster past the volume's end."""
+    with open(disk.path, "r+b") as image:
+        sector, _, reserved, fats, root_entries = struct.unpack_from("<HBHBH", image.read(24), 11)
+        image.seek(22)
+        (fat_sectors,) = struct.unpack("<H", image.read(2))
+        root = (reserved + fats * fat_sectors) * sector
+        image.seek(root)
+        entries = image.read(root_entries * 32)
+        entry = entries.index(name.upper().ljust(11).encode())
+        image.seek(root + entry + 26)
+        image.write(struct.pack("<H", 0xFFF0))
+
+
+def test_an_editor_that_cannot_start_says_so(boot, fat_disk):
+    disk = fat_disk({"d/x": ""}, fat=16)
+    break_root_folder(disk, "d")
+    session = Shell(boot(disks=[disk]), disk)
+    session.run("cd d")
+    # No name for a new file can be made where the folder cannot be read.
+    session.check([("edit", re.compile("edit: Initialization was not successful\n$"), UNSUPPORTED)])
