@@ -2,9 +2,10 @@
 mtools and fsck.fat."""
 
 import re
+import struct
 
 import pytest
-from harness import Key, ctrl
+from harness import Key, Shell, ctrl
 
 TITLE = "ZUVE RADA"
 INVALID_PARAMETER, UNSUPPORTED = 2, 3
@@ -108,6 +109,19 @@ def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     assert session.disk.read("t.txt") == b"b"
 
 
+def test_a_new_file_in_a_missing_folder_makes_the_folder_only_when_saved(shell):
+    session = shell({"kept": "x"})
+    start(session, r"new\n.txt")
+    assert "0 Lines Read" in session.machine.lines[-1]
+    leave(session)
+    assert session.disk.names() == ["kept"]
+    start(session, r"new\n.txt")
+    session.machine.send("hi")
+    leave(session, "y")
+    assert session.disk.read("new/n.txt") == "\ufeffhi".encode("utf-16-le")
+    session.disk.check()
+
+
 def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
     old = b"old text\r\n" * 2000
     full = fat_disk({"t.txt": old}, size_mib=4)
@@ -186,3 +200,26 @@ def test_without_a_current_directory_edit_starts_at_the_root_on_the_path(boot, f
     machine.expect_screen("on fs0", "1 Lines Read")
     machine.send(ctrl("q"))
     machine.expect_prompt()
+
+
+def break_root_folder(disk, name):
+    """Points the folder's entry in the root of a FAT16 volume at a cluster past the volume's end."""
+    with open(disk.path, "r+b") as image:
+        sector, _, reserved, fats, root_entries = struct.unpack_from("<HBHBH", image.read(24), 11)
+        image.seek(22)
+        (fat_sectors,) = struct.unpack("<H", image.read(2))
+        root = (reserved + fats * fat_sectors) * sector
+        image.seek(root)
+        entries = image.read(root_entries * 32)
+        entry = entries.index(name.upper().ljust(11).encode())
+        image.seek(root + entry + 26)
+        image.write(struct.pack("<H", 0xFFF0))
+
+
+def test_an_editor_that_cannot_start_says_so(boot, fat_disk):
+    disk = fat_disk({"d/x": ""}, fat=16)
+    break_root_folder(disk, "d")
+    session = Shell(boot(disks=[disk]), disk)
+    session.run("cd d")
+    # No name for a new file can be made where the folder cannot be read.
+    session.check([("edit", re.compile("edit: Initialization was not successful\n$"), UNSUPPORTED)])

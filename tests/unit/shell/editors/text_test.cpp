@@ -186,6 +186,12 @@ TEST_F(TextEditing, CutAndPasteWholeLines)
     EXPECT_EQ(Text(1), "two");
     EXPECT_EQ(Text(2), "two");
     EXPECT_EQ(Text(3), "one");
+
+    FileBuffer().ReadOnly = true;
+    EXPECT_EQ(EditCutLine(), EFI_SUCCESS);
+    EXPECT_EQ(Plain(StatusBarMessage()), "Read Only File Can Not Be Modified");
+    EXPECT_EQ(FileBuffer().NumLines(), 4u);
+    EXPECT_FALSE(gTextEditor.HasClipboard) << "a refused cut leaves nothing to paste";
 }
 
 TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
@@ -204,6 +210,18 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
     EXPECT_EQ(File(), (TEXT_POSITION{3, 1}));
     ASSERT_EQ(TextReplaceAtCursor(u"", 3), EFI_SUCCESS);
     EXPECT_EQ(Text(3), " xab");
+
+    // Memory that runs out half-way leaves the lines done so far as changes to keep.
+    for (size_t count = 0;; count++) {
+        Load({u"ab", u"ab"});
+        FailAllocationAfter(count);
+        const EFI_STATUS status = TextReplaceAll(u"ab", u"c", 0);
+        FailAllocationAfter(SIZE_MAX);
+        EXPECT_EQ(FileBuffer().FileModified, Text(1) == "c") << count;
+        if (status == EFI_SUCCESS)
+            break;
+    }
+    EXPECT_EQ(Text(2), "c");
 }
 
 TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)

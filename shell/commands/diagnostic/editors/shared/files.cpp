@@ -3,7 +3,6 @@
 #include "base/array.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "base/scope.h"
 #include "shell/commands/diagnostic/editors/shared/bars.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_file.h"
@@ -31,33 +30,46 @@ EFI_STATUS NameIsTaken(WideView name)
     return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status();
 }
 
-// How many of the folders that lead to `name` are not there, counted from its own.
-size_t MissingFolders(WideView name)
+// The folders on the way to a new file that are not there yet, the deepest first.
+Result<Array<WideString>> MissingFolders(WideView name)
 {
-    WideString folder(name);
+    Array<WideString> missing;
+    WideString folder = TRY(Allocated(WideString(name)));
     PathNormalize(folder);
-    size_t missing = 0;
-    while (PathDropLastElement(folder) && NameIsDirectory(folder) != EFI_SUCCESS)
-        missing++;
+    // A cut behind a mapping's ':' or at the root reaches a folder that is always there.
+    while (PathDropLastElement(folder) && folder.View().back() == u'\\') {
+        const WideView path = folder.View().substr(0, folder.Length() - 1);
+        if (path.empty() || path.back() == u':' || NameIsTaken(path) != EFI_NOT_FOUND)
+            break;
+        WideString copy(path);
+        TRY(Allocated(copy && missing.Append(std::move(copy))));
+        folder.Truncate(path.size());
+    }
     return missing;
 }
 
-// Deepest first; a folder that is not empty stays.
-void RemoveFolders(WideView name, size_t count)
-{
-    WideString folder(name);
-    PathNormalize(folder);
-    for (size_t removed = 0; removed < count && PathDropLastElement(folder); removed++)
-        RemoveFileByName(folder);
-}
+// Creating a file also makes the folders on its way; the proof of a name leaves none behind, as
+// saving makes them again.
+class FolderRemover {
+public:
+    explicit FolderRemover(Array<WideString> folders) : folders_(std::move(folders)) {}
+    FolderRemover(const FolderRemover&) = delete;
+    ~FolderRemover()
+    {
+        for (const WideString& folder : folders_)
+            RemoveFileByName(folder);
+    }
 
-// Creating a name makes the folders it lacks as well. They go again with the proof, so that
-// looking at a name changes nothing on the volume; saving it makes them for good.
+private:
+    Array<WideString> folders_;
+};
+
+// Opening with create also opens a file that is there after all, when the first look failed for
+// another reason than its absence; that file must stay.
 EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
 {
-    const size_t missing = MissingFolders(name);
-    Deferred removeFolders([&] { RemoveFolders(name, missing); });
     problem = LOAD_PROBLEM::CannotCreate;
+    const FolderRemover madeOnTheWay(TRY(MissingFolders(name)));
     ShellFile file = TRY(OpenFileByPathName(name, kFileCreate));
     // Creating opens a file that is there after all, as when memory ran short while the name was
     // looked up. Such a file is no new one, and it stays.

@@ -283,8 +283,12 @@ EFI_STATUS EditKeyDispatch(const EFI_INPUT_KEY& key)
 EFI_STATUS EditCutLine()
 {
     TEXT_FILE_BUFFER& buffer = FileBuffer();
-    if (buffer.ReadOnly)
+    if (buffer.ReadOnly) {
+        // The refused cut still takes the clipboard's place.
+        gTextEditor.Clipboard = {};
+        gTextEditor.HasClipboard = false;
         return RefuseReadOnly();
+    }
     const size_t row = buffer.FilePosition.Row;
     const bool last = row == buffer.NumLines();
     if (last && buffer.CurrentLine().Size() == 0) {
@@ -356,8 +360,11 @@ EFI_STATUS TextReplaceAll(WideView search, WideView replacement, size_t offset)
         Array<char16_t> replaced =
             TRY(ReplacedLine(buffer.Lines[index], search, replacement,
                              std::min(from, buffer.Lines[index].Size()), count));
-        if (count > 0)
+        if (count > 0) {
             buffer.Lines[index].Text = std::move(replaced);
+            // Lines already replaced count as changes should memory run out further on.
+            buffer.FileModified = true;
+        }
     }
     MarkModified(false);
     TextBufferDraw();

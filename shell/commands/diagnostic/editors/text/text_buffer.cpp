@@ -16,6 +16,9 @@ constexpr uint8_t kMarkLow = 0xFF;
 constexpr uint8_t kMarkHigh = 0xFE;
 constexpr size_t kLargestAsciiCharacter = 0xFF;
 
+// A line is drawn in pieces of this many characters.
+constexpr size_t kDrawPiece = 256;
+
 // Lines are gathered into writes of this size.
 constexpr size_t kWriteBufferSize = 0x200000;
 
@@ -165,7 +168,7 @@ void ResetPositions(TEXT_FILE_BUFFER& buffer)
 void TextLineDraw(const TEXT_LINE* line, size_t row)
 {
     const size_t width = gEditorScreen.Columns;
-    std::array<char16_t, 256> shown = {};
+    std::array<char16_t, kDrawPiece> shown = {};
     const size_t first = FileBuffer().LowVisibleRange.Column - 1;
     PlaceCursor(0, row - 1);
     for (size_t done = 0; done < width;) {
