@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "tests/support/fake_firmware.h"
 
 class FakeConsole : public FakeFirmware {

@@ -1,6 +1,6 @@
 // New names, loading whole files and saving beside the old one, on files in memory.
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
 #include "shell/support/shell_library.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/editors/fake_files.h"

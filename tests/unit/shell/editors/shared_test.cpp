@@ -1,7 +1,7 @@
 // The bars, questions and keys that both editors share.
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
-#include "shell/commands/diagnostic/editors/shared/keys.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/support/texts.h"
 

@@ -1,5 +1,5 @@
 // The text editor's lines, cursor rules and editing actions, on a fake screen of 80 by 25.
-#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/support/texts.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"

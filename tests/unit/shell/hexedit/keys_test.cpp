@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "tests/support/fake_firmware.h"
 
 namespace shell::debug1 {

@@ -4,7 +4,7 @@
 // print costs a cursor move on a serial terminal.
 #include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "base/format.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 
 namespace shell::debug1 {
 namespace {

@@ -2,10 +2,10 @@
 #include "shell/commands/diagnostic/editors/hex/editor.h"
 
 #include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "shell/support/print.h"
 
 namespace shell::debug1 {

@@ -1,8 +1,8 @@
 // hexedit's run: its start and end, its refresh, its key tables and its menu functions.
 #pragma once
 
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/hex/hex_editor.h"
-#include "shell/commands/diagnostic/editors/shared/keys.h"
 #include "shell/commands/frame/command.h"
 
 namespace shell::debug1 {

@@ -1,6 +1,6 @@
 // A file as hexedit's source: read whole, and saved through a new file that replaces it.
+#include "shell/commands/diagnostic/editors/common/files.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/support/collation.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_file.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/pool_string.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 #include "uefi/protocol/cpu_io2.h"
 
 namespace shell::debug1 {

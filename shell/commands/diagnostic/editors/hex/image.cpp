@@ -1,6 +1,6 @@
 // The cursor on the image, the changes that move bytes, and the choice of source.
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 

@@ -4,8 +4,8 @@
 // at the very end does it add a byte. Nothing here heeds a read-only file; saving refuses it.
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
 
 namespace shell::debug1 {
 namespace {

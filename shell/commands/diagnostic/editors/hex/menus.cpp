@@ -3,10 +3,10 @@
 // Escape at a question ends a function without a change, but for Open File, which reads the
 // source again as it does after any failure to open.
 #include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
 #include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
 #include "shell/support/collation.h"
 #include "shell/support/number_text.h"
 #include "shell/support/shell_file.h"

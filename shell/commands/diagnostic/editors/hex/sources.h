@@ -2,8 +2,8 @@
 #pragma once
 
 #include "base/format.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/hex/hex_editor.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
 
 namespace shell::debug1 {
 

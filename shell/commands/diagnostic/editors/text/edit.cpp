@@ -1,8 +1,8 @@
 // edit: a full-screen text editor for one file.
 #include "shell/commands/diagnostic/debug/commands.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 
 namespace shell::debug1 {

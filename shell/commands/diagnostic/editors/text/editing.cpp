@@ -1,6 +1,6 @@
 // The cursor rules and the editing actions of the text editor.
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 
 namespace shell::debug1 {

@@ -1,8 +1,8 @@
 // The text editor's menu functions, which the function keys and the control keys reach.
 #include "base/format.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "shell/support/collation.h"
 #include "shell/support/number_text.h"

@@ -1,9 +1,9 @@
 // Loading, saving and drawing the text editor's file.
 #include "base/format.h"
 #include "shell/commands/diagnostic/debug/commands.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/files.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "shell/support/shell_file.h"
 

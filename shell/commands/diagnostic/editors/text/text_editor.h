@@ -8,8 +8,8 @@
 #include "base/array.h"
 #include "base/function_ref.h"
 #include "base/pool_string.h"
-#include "shell/commands/diagnostic/editors/shared/keys.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 
 namespace shell::debug1 {
 

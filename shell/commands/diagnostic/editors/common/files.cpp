@@ -1,9 +1,9 @@
-#include "shell/commands/diagnostic/editors/shared/files.h"
+#include "shell/commands/diagnostic/editors/common/files.h"
 
 #include "base/array.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_file.h"
 

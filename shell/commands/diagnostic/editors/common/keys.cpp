@@ -1,8 +1,8 @@
-#include "shell/commands/diagnostic/editors/shared/keys.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
 
 #include "base/dxe/event.h"
-#include "shell/commands/diagnostic/editors/shared/bars.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 
 namespace shell::debug1 {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 
 #include <algorithm>
 

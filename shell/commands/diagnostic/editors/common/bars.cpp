@@ -1,11 +1,11 @@
-#include "shell/commands/diagnostic/editors/shared/bars.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 
 #include <algorithm>
 
 #include "base/dxe/event.h"
 #include "base/format.h"
 #include "base/scope.h"
-#include "shell/commands/diagnostic/editors/shared/screen.h"
+#include "shell/commands/diagnostic/editors/common/screen.h"
 
 namespace shell::debug1 {
 namespace {
