@@ -2,14 +2,12 @@
 // chooses the experiment.
 #include "base/byte_reader.h"
 #include "base/driver/image_entry.h"
+#include "base/dxe/acpi.h"
 #include "base/dxe/console.h"
 #include "base/dxe/event.h"
 #include "base/dxe/pcd.h"
-#include "base/dxe/protocol.h"
 #include "base/dxe/tpl.h"
 #include "base/io.h"
-#include "uefi/acpi.h"
-#include "uefi/protocol/acpi_table.h"
 #include "uefi/protocol/loaded_image.h"
 
 namespace {
@@ -108,23 +106,10 @@ constexpr uint8_t kWakeIn32BitMode[] = {
 // QEMU's chipsets take sleep type 1 for S3.
 constexpr uint16_t kSleepToRam = (1 << 10) | (1 << 13);
 
-Result<const FADT_POWER_BLOCKS*> FindFadt()
-{
-    const auto* tables = TRY(Require(LocateProtocolOrNull<EFI_ACPI_SDT_PROTOCOL>(), EFI_NOT_FOUND));
-    for (size_t index = 0;; index++) {
-        ACPI_TABLE_HEADER* table = nullptr;
-        uint32_t version = 0;
-        size_t key = 0;
-        TRY(tables->GetAcpiTable(index, &table, &version, &key));
-        if (table->Signature == kFadtSignature && table->Length >= sizeof(FADT_POWER_BLOCKS))
-            return reinterpret_cast<const FADT_POWER_BLOCKS*>(table);
-    }
-}
-
 // Leaves a 32-bit protected-mode waking vector, and sleeps.
 EFI_STATUS SleepToWakeIn32BitMode()
 {
-    const FADT_POWER_BLOCKS* fadt = TRY(FindFadt());
+    const auto* fadt = TRY(FindAcpiTable<FADT_POWER_BLOCKS>(kFadtSignature));
     uint64_t code = UINT32_MAX;
     TRY(gBootServices->AllocatePages(AllocateMaxAddress, EfiReservedMemoryType, 1, &code));
     CopyBytes(MutableBytesAt(PointerTo<uint8_t>(code), sizeof(kWakeIn32BitMode)),
