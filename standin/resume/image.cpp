@@ -1,9 +1,9 @@
 // The ResumeRecords image: saves what S3ResumePeim needs after a wake. It starts after Tables.
 #include "base/driver/image_entry.h"
-#include "base/dxe/protocol.h"
+#include "base/dxe/acpi.h"
+#include "base/memory.h"
 #include "pei/lib/memory_layout.h"
 #include "pei/lib/resume_records.h"
-#include "uefi/protocol/acpi_table.h"
 
 // In x64/executor.S.
 extern "C" const uint8_t ExecutorCode[], ExecutorCodeEnd[];
@@ -30,22 +30,9 @@ struct RESUME_PAGE {
 };
 static_assert(sizeof(RESUME_PAGE) <= EFI_PAGE_SIZE);
 
-Result<uint64_t> FindFacs()
-{
-    const auto* tables = TRY(Require(LocateProtocolOrNull<EFI_ACPI_SDT_PROTOCOL>(), EFI_NOT_FOUND));
-    for (size_t index = 0;; index++) {
-        ACPI_TABLE_HEADER* table = nullptr;
-        uint32_t version = 0;
-        size_t key = 0;
-        TRY(tables->GetAcpiTable(index, &table, &version, &key));
-        if (table->Signature == kFadtSignature && table->Length >= sizeof(ACPI_FADT_LINKS))
-            return uint64_t{reinterpret_cast<ACPI_FADT_LINKS*>(table)->Facs};
-    }
-}
-
 EFI_STATUS Start()
 {
-    const uint64_t facs = TRY(FindFacs());
+    const uint64_t facs = TRY(FindAcpiTable<ACPI_FADT_LINKS>(kFadtSignature))->Facs;
     uint64_t address = kHighestRealModeAddress;
     TRY(gBootServices->AllocatePages(AllocateMaxAddress, EfiACPIMemoryNVS, 1, &address));
 

@@ -7,6 +7,8 @@ import pytest
 from harness import Image, grub_and_linux, guest_output, image_path
 from harness.guest_os import KERNEL_OPTIONS
 
+GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+
 SURVEY = """
 modprobe -a virtio_pci virtio_blk virtio_net
 echo cpus $(nproc) memory $(awk '/MemTotal/ {print $2}' /proc/meminfo)
@@ -95,3 +97,35 @@ def test_the_countdown_obeys_its_keys_and_a_garbled_console_is_replaced(boot, sh
     machine.expect("or Enter to boot")
     machine.send("B")
     machine.expect("Hello from an image")
+
+
+def test_a_partition_is_found_again_after_its_disk_moved(boot, shell, fat_disk):
+    moving = fat_disk({"a.efi": image_path("Hello")}, table="gpt")
+    session = shell(disks=[moving])
+    session.run("bcfg boot addp 0 fs1:\\a.efi Moving")
+    session.machine.close()
+    for disks in [moving], [fat_disk(), fat_disk(), moving]:
+        machine = boot(disks=disks, variables=session.machine.variables)
+        machine.expect("Hello from an image")
+        machine.close()
+
+
+DAMAGED_OPTIONS = [
+    "0100",  # shorter than its fixed fields
+    "01000000FFFF41000000",  # a path list longer than the variable
+    "0100000004004100420043",  # a description without its end
+    "010000000800410000000401FF007FFF0400",  # a node that runs past its list
+]
+
+
+def test_damaged_options_are_passed_over(boot, shell):
+    session = shell({"a.efi": Image("Hello")})
+    good = re.search(r"Target = (\w+)", session.run("bcfg boot add 0 a.efi Good"))[1]
+    for number, data in enumerate(DAMAGED_OPTIONS, 0x10):
+        session.run(f"setvar Boot{number:04X} -guid {GLOBAL} -nv -bs -rt ={data}")
+        assert session.last_error() == 0
+    order = "".join(f"{number:02X}00" for number in range(0x10, 0x10 + len(DAMAGED_OPTIONS)))
+    session.run(f"setvar BootOrder -guid {GLOBAL} -nv -bs -rt ={order}{int(good, 16):02X}00")
+    session.machine.close()
+
+    boot(disks=[session.disk], variables=session.machine.variables).expect("Hello from an image")

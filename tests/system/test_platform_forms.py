@@ -8,6 +8,8 @@ from harness import Image, Key, SetupScreen, grub_and_linux, guest_output
 RAM_DISKS = "2a46715f-3581-4a55-8e73-2b769aaa30c5", "RAM Disk HII Main Screen"
 PLATFORM = "d9dcc5df-4007-435e-9098-8970935504b2", "Kestry Settings"
 FORM = {"form.efi": Image("ShowForm")}
+PROBE = {"probe.efi": Image("DxeProbe")}
+CONFIG_VENDOR = "7235C51C-0C80-4CAB-87AC-3B084A6304B1"
 
 
 def open_form(session, form):
@@ -105,7 +107,12 @@ def test_the_preferred_resolution_holds_from_the_next_start(shell, new_path):
     first.machine.expect_prompt()
     first.machine.close()
 
-    second = shell(FORM, arguments=vga, variables=first.machine.variables)
+    second = shell({**FORM, **PROBE}, arguments=vga, variables=first.machine.variables)
+    stored = second.run(f"dmpstore PlatformConfig -guid {CONFIG_VENDOR}")
+    assert re.search(rf"NV\+RT\+BS .{CONFIG_VENDOR}:PlatformConfig. DataSize = 0x08\n"
+                     r" *00000000: 20 03 00 00 58 02 00 00-", stored), stored
+    settings = dict(re.findall(r"(\d+)=(\w+)", second.run("probe settings")))
+    assert (settings["36"], settings["37"], settings["42"]) == ("320", "258", "1")
     assert open_form(second, PLATFORM).value("Preferred Resolution at Next Boot") == "800x600"
     picture = new_path(".ppm")
     second.machine.qmp("screendump", filename=str(picture))

@@ -2,10 +2,12 @@
 // chooses the experiment.
 #include "base/byte_reader.h"
 #include "base/driver/image_entry.h"
+#include "base/dxe/acpi.h"
 #include "base/dxe/console.h"
 #include "base/dxe/event.h"
 #include "base/dxe/pcd.h"
 #include "base/dxe/tpl.h"
+#include "base/io.h"
 #include "uefi/protocol/loaded_image.h"
 
 namespace {
@@ -72,13 +74,62 @@ EFI_STATUS ExitFromWithin()
     return EFI_SUCCESS;
 }
 
+// What the FADT says of the sleep controls, up to PM1a_CNT_BLK.
+struct [[gnu::packed]] FADT_POWER_BLOCKS {
+    ACPI_FADT_LINKS Links;
+    uint8_t Unused[12];
+    uint32_t Pm1aEvent;
+    uint32_t Pm1bEvent;
+    uint32_t Pm1aControl;
+};
+static_assert(sizeof(FADT_POWER_BLOCKS) == 68);
+
+// Runs in 32-bit protected mode and prints "W", then 0 for 32-bit code (64-bit code would skip the
+// dec), the paging bit and the protection bit of CR0, and halts.
+constexpr uint8_t kWakeIn32BitMode[] = {
+    0xBA, 0xF8, 0x03, 0x00, 0x00, // mov edx, 0x3F8
+    0xB0, 'W',  0xEE,             // mov al, 'W'; out dx, al
+    0xB8, 0x01, 0x00, 0x00, 0x00, // mov eax, 1
+    0x48, 0x90,                   // dec eax; nop  (a REX.W nop in 64-bit code)
+    0x04, '0',  0xEE,             // add al, '0'; out dx, al
+    0x0F, 0x20, 0xC0,             // mov eax, cr0
+    0x50,                         // push eax
+    0xC1, 0xE8, 0x1F,             // shr eax, 31
+    0x04, '0',  0xEE,             // add al, '0'; out dx, al
+    0x58,                         // pop eax
+    0x24, 0x01,                   // and al, 1
+    0x04, '0',  0xEE,             // add al, '0'; out dx, al
+    0xB0, '\n', 0xEE,             // mov al, newline; out dx, al
+    0xFA, 0xF4, 0xEB, 0xFD,       // cli; hlt; jmp to the hlt
+};
+
+// QEMU's chipsets take sleep type 1 for S3.
+constexpr uint16_t kSleepToRam = (1 << 10) | (1 << 13);
+
+// Leaves a 32-bit protected-mode waking vector, and sleeps.
+EFI_STATUS SleepToWakeIn32BitMode()
+{
+    const auto* fadt = TRY(FindAcpiTable<FADT_POWER_BLOCKS>(kFadtSignature));
+    uint64_t code = UINT32_MAX;
+    TRY(gBootServices->AllocatePages(AllocateMaxAddress, EfiReservedMemoryType, 1, &code));
+    CopyBytes(MutableBytesAt(PointerTo<uint8_t>(code), sizeof(kWakeIn32BitMode)),
+              BytesOf(kWakeIn32BitMode));
+    auto& facs = *PointerTo<ACPI_FACS>(fadt->Links.Facs);
+    facs.FirmwareWakingVector = 0;
+    facs.XFirmwareWakingVector = code;
+    facs.OspmFlags &= ~ACPI_FACS::kWake64Requested;
+    PortWrite16(fadt->Pm1aControl, kSleepToRam);
+    return EFI_DEVICE_ERROR;
+}
+
 constexpr struct {
     WideView Name;
     EFI_STATUS (*Run)();
 } kExperiments[] = {
-    {u"settings", ListSettings},  {u"ticks", SpinForTicks},
-    {u"null-function", CallNull}, {u"null-protocol", CallNullProtocol},
-    {u"hang", HangUnderWatchdog}, {u"exit", ExitFromWithin},
+    {u"settings", ListSettings},           {u"ticks", SpinForTicks},
+    {u"null-function", CallNull},          {u"null-protocol", CallNullProtocol},
+    {u"hang", HangUnderWatchdog},          {u"exit", ExitFromWithin},
+    {u"sleep-32", SleepToWakeIn32BitMode},
 };
 
 EFI_STATUS Main()
