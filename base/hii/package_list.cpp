@@ -1,6 +1,134 @@
 #include "base/hii/package_list.h"
 
 #include "base/byte_reader.h"
+#include "uefi/hii_string_package.h"
+
+#include <algorithm>
+
+namespace {
+
+// The string tables keep a text that Latin-1 holds as SCSU without tags, which is its Latin-1
+// bytes, at half the size of UCS-2. Not every database reads SCSU, so such texts join a list
+// widened to UCS-2 blocks.
+
+constexpr bool IsScsuTag(char byte)
+{
+    return static_cast<uint8_t>(byte) < 0x20 && byte != '\0' && byte != '\t' && byte != '\n' &&
+           byte != '\r';
+}
+
+// Calls `visit(kept, narrow)` for each piece of a package's blocks as it goes into the list: bytes
+// kept as they are, or a text to widen. From a block it doesn't know, it keeps the rest.
+template <typename VISIT>
+void WalkStringBlocks(Bytes blocks, VISIT&& visit)
+{
+    ByteReader reader(blocks);
+    while (!reader.AtEnd()) {
+        const size_t start = reader.Offset();
+        std::optional<NarrowView> narrow;
+        bool known = false;
+        switch (*reader.Read<uint8_t>()) {
+        case EFI_HII_SIBT_STRING_SCSU:
+            narrow = reader.ReadText<char>();
+            known = narrow.has_value();
+            break;
+        case EFI_HII_SIBT_STRING_UCS2:
+            known = reader.ReadText<char16_t>().has_value();
+            break;
+        case EFI_HII_SIBT_SKIP1:
+            known = reader.Skip(sizeof(uint8_t));
+            break;
+        case EFI_HII_SIBT_SKIP2:
+            known = reader.Skip(sizeof(uint16_t));
+            break;
+        default:
+            break;
+        }
+        if (!known)
+            return visit(blocks.subspan(start), std::optional<NarrowView>());
+        if (narrow && std::ranges::none_of(*narrow, IsScsuTag))
+            visit(Bytes(), narrow);
+        else
+            visit(blocks.subspan(start, reader.Offset() - start), std::optional<NarrowView>());
+    }
+}
+
+constexpr size_t WidenedSize(NarrowView text)
+{
+    return sizeof(uint8_t) + (text.size() + 1) * sizeof(char16_t);
+}
+
+void WriteWidened(ByteWriter& writer, NarrowView text)
+{
+    writer.Write(uint8_t{EFI_HII_SIBT_STRING_UCS2});
+    char16_t wide[64];
+    while (!text.empty()) {
+        const size_t count = std::min(text.size(), std::size(wide));
+        std::ranges::transform(text.substr(0, count), wide,
+                               [](char byte) { return char16_t{static_cast<uint8_t>(byte)}; });
+        writer.Write(std::span<const char16_t>(wide, count));
+        text.remove_prefix(count);
+    }
+    writer.Write(u'\0');
+}
+
+// Where the blocks of a string package begin; nothing for another kind of package.
+std::optional<size_t> StringBlocksOffset(Bytes package)
+{
+    const auto header = ReadAt<EFI_HII_STRING_PACKAGE_HDR>(package);
+    if (!header || header->Header.Type() != EFI_HII_PACKAGE_STRINGS ||
+        header->StringInfoOffset < sizeof(EFI_HII_STRING_PACKAGE_HDR) ||
+        header->StringInfoOffset > package.size())
+        return std::nullopt;
+    return header->StringInfoOffset;
+}
+
+// Calls `each(package)` for each of the packages laid end to end in `packages`. What doesn't
+// parse as one stays together as the last.
+template <typename EACH>
+void ForEachPackage(Bytes packages, EACH&& each)
+{
+    while (!packages.empty()) {
+        const auto header = ReadAt<EFI_HII_PACKAGE_HEADER>(packages);
+        size_t length = header ? header->Length() : 0;
+        if (length < sizeof(EFI_HII_PACKAGE_HEADER) || length > packages.size())
+            length = packages.size();
+        each(packages.first(length));
+        packages = packages.subspan(length);
+    }
+}
+
+size_t SizeInList(Bytes package)
+{
+    const std::optional<size_t> blocks = StringBlocksOffset(package);
+    if (!blocks)
+        return package.size();
+    size_t size = *blocks;
+    WalkStringBlocks(package.subspan(*blocks), [&](Bytes kept, std::optional<NarrowView> narrow) {
+        size += narrow ? WidenedSize(*narrow) : kept.size();
+    });
+    return size;
+}
+
+void WriteInList(ByteWriter& writer, Bytes package)
+{
+    const std::optional<size_t> blocks = StringBlocksOffset(package);
+    if (!blocks) {
+        writer.Write(package);
+        return;
+    }
+    writer.Write(EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, SizeInList(package)));
+    writer.Write(
+        package.subspan(sizeof(EFI_HII_PACKAGE_HEADER), *blocks - sizeof(EFI_HII_PACKAGE_HEADER)));
+    WalkStringBlocks(package.subspan(*blocks), [&](Bytes kept, std::optional<NarrowView> narrow) {
+        if (narrow)
+            WriteWidened(writer, *narrow);
+        else
+            writer.Write(kept);
+    });
+}
+
+} // namespace
 
 EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE device,
                                       std::initializer_list<Bytes> packages)
@@ -8,8 +136,8 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
     constexpr auto kEnd =
         EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_END, sizeof(EFI_HII_PACKAGE_HEADER));
     size_t contents = 0;
-    for (const Bytes package : packages)
-        contents += package.size();
+    for (const Bytes joined : packages)
+        ForEachPackage(joined, [&](Bytes package) { contents += SizeInList(package); });
     EFI_HII_DATABASE_PROTOCOL* database = HiiDatabase();
     if (contents == 0 || !database)
         return nullptr;
@@ -20,8 +148,8 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
         return nullptr;
     ByteWriter writer(list.Span());
     writer.Write(EFI_HII_PACKAGE_LIST_HEADER{listGuid, static_cast<uint32_t>(list.Size())});
-    for (const Bytes package : packages)
-        writer.Write(package);
+    for (const Bytes joined : packages)
+        ForEachPackage(joined, [&](Bytes package) { WriteInList(writer, package); });
     writer.Write(kEnd);
 
     EFI_HII_HANDLE handle = nullptr;
