@@ -17,45 +17,34 @@ constexpr bool IsScsuTag(char byte)
            byte != '\r';
 }
 
-// Calls `visit(kept, narrow)` for each piece of a package's blocks as it goes into the list: bytes
-// kept as they are, or a text to widen. From a block it doesn't know, it keeps the rest.
-template <typename VISIT>
-void WalkStringBlocks(Bytes blocks, VISIT&& visit)
+// Reads one block, and gives its text when it is SCSU without tags. From a block it doesn't know,
+// it reads to the end.
+std::optional<NarrowView> ReadStringBlock(ByteReader& reader)
 {
-    ByteReader reader(blocks);
-    while (!reader.AtEnd()) {
-        const size_t start = reader.Offset();
-        std::optional<NarrowView> narrow;
-        bool known = false;
-        switch (*reader.Read<uint8_t>()) {
-        case EFI_HII_SIBT_STRING_SCSU:
-            narrow = reader.ReadText<char>();
-            known = narrow.has_value();
-            break;
-        case EFI_HII_SIBT_STRING_UCS2:
-            known = reader.ReadText<char16_t>().has_value();
-            break;
-        case EFI_HII_SIBT_SKIP1:
-            known = reader.Skip(sizeof(uint8_t));
-            break;
-        case EFI_HII_SIBT_SKIP2:
-            known = reader.Skip(sizeof(uint16_t));
-            break;
-        default:
-            break;
-        }
-        if (!known)
-            return visit(blocks.subspan(start), std::optional<NarrowView>());
-        if (narrow && std::ranges::none_of(*narrow, IsScsuTag))
-            visit(Bytes(), narrow);
-        else
-            visit(blocks.subspan(start, reader.Offset() - start), std::optional<NarrowView>());
+    std::optional<NarrowView> narrow;
+    bool known = false;
+    switch (*reader.Read<uint8_t>()) {
+    case EFI_HII_SIBT_STRING_SCSU:
+        narrow = reader.ReadText<char>();
+        known = narrow.has_value();
+        break;
+    case EFI_HII_SIBT_STRING_UCS2:
+        known = reader.ReadText<char16_t>().has_value();
+        break;
+    case EFI_HII_SIBT_SKIP1:
+        known = reader.Skip(sizeof(uint8_t));
+        break;
+    case EFI_HII_SIBT_SKIP2:
+        known = reader.Skip(sizeof(uint16_t));
+        break;
+    default:
+        break;
     }
-}
-
-constexpr size_t WidenedSize(NarrowView text)
-{
-    return sizeof(uint8_t) + (text.size() + 1) * sizeof(char16_t);
+    if (!known)
+        reader.Skip(reader.Remaining());
+    if (narrow && std::ranges::any_of(*narrow, IsScsuTag))
+        return std::nullopt;
+    return narrow;
 }
 
 void WriteWidened(ByteWriter& writer, NarrowView text)
@@ -83,49 +72,53 @@ std::optional<size_t> StringBlocksOffset(Bytes package)
     return header->StringInfoOffset;
 }
 
-// Calls `each(package)` for each of the packages laid end to end in `packages`. What doesn't
-// parse as one stays together as the last.
-template <typename EACH>
-void ForEachPackage(Bytes packages, EACH&& each)
+// Copies one package into the list, or only measures it without a writer. Gives its size there.
+size_t CopyIntoList(Bytes package, ByteWriter* writer)
 {
+    const std::optional<size_t> blocks = StringBlocksOffset(package);
+    if (!blocks) {
+        if (writer)
+            writer->Write(package);
+        return package.size();
+    }
+    constexpr size_t kHeader = sizeof(EFI_HII_PACKAGE_HEADER);
+    if (writer) {
+        writer->Write(
+            EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, CopyIntoList(package, nullptr)));
+        writer->Write(package.subspan(kHeader, *blocks - kHeader));
+    }
+    size_t size = *blocks;
+    ByteReader reader(package.subspan(*blocks));
+    while (!reader.AtEnd()) {
+        const Bytes block = reader.Rest();
+        if (const std::optional<NarrowView> narrow = ReadStringBlock(reader)) {
+            size += sizeof(uint8_t) + (narrow->size() + 1) * sizeof(char16_t);
+            if (writer)
+                WriteWidened(*writer, *narrow);
+        } else {
+            const Bytes kept = block.first(block.size() - reader.Remaining());
+            size += kept.size();
+            if (writer)
+                writer->Write(kept);
+        }
+    }
+    return size;
+}
+
+// Copies or measures each of the packages laid end to end in `packages`. What doesn't parse as a
+// package goes as it is.
+size_t CopyAllIntoList(Bytes packages, ByteWriter* writer)
+{
+    size_t size = 0;
     while (!packages.empty()) {
         const auto header = ReadAt<EFI_HII_PACKAGE_HEADER>(packages);
         size_t length = header ? header->Length() : 0;
         if (length < sizeof(EFI_HII_PACKAGE_HEADER) || length > packages.size())
             length = packages.size();
-        each(packages.first(length));
+        size += CopyIntoList(packages.first(length), writer);
         packages = packages.subspan(length);
     }
-}
-
-size_t SizeInList(Bytes package)
-{
-    const std::optional<size_t> blocks = StringBlocksOffset(package);
-    if (!blocks)
-        return package.size();
-    size_t size = *blocks;
-    WalkStringBlocks(package.subspan(*blocks), [&](Bytes kept, std::optional<NarrowView> narrow) {
-        size += narrow ? WidenedSize(*narrow) : kept.size();
-    });
     return size;
-}
-
-void WriteInList(ByteWriter& writer, Bytes package)
-{
-    const std::optional<size_t> blocks = StringBlocksOffset(package);
-    if (!blocks) {
-        writer.Write(package);
-        return;
-    }
-    writer.Write(EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, SizeInList(package)));
-    writer.Write(
-        package.subspan(sizeof(EFI_HII_PACKAGE_HEADER), *blocks - sizeof(EFI_HII_PACKAGE_HEADER)));
-    WalkStringBlocks(package.subspan(*blocks), [&](Bytes kept, std::optional<NarrowView> narrow) {
-        if (narrow)
-            WriteWidened(writer, *narrow);
-        else
-            writer.Write(kept);
-    });
 }
 
 } // namespace
@@ -137,7 +130,7 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
         EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_END, sizeof(EFI_HII_PACKAGE_HEADER));
     size_t contents = 0;
     for (const Bytes joined : packages)
-        ForEachPackage(joined, [&](Bytes package) { contents += SizeInList(package); });
+        contents += CopyAllIntoList(joined, nullptr);
     EFI_HII_DATABASE_PROTOCOL* database = HiiDatabase();
     if (contents == 0 || !database)
         return nullptr;
@@ -149,7 +142,7 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
     ByteWriter writer(list.Span());
     writer.Write(EFI_HII_PACKAGE_LIST_HEADER{listGuid, static_cast<uint32_t>(list.Size())});
     for (const Bytes joined : packages)
-        ForEachPackage(joined, [&](Bytes package) { WriteInList(writer, package); });
+        CopyAllIntoList(joined, &writer);
     writer.Write(kEnd);
 
     EFI_HII_HANDLE handle = nullptr;
