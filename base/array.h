@@ -5,6 +5,11 @@
 
 #include "base/pool.h"
 
+constexpr size_t kArraySmallestBytes = 64;
+
+// How an array of trivially copyable elements grows: one routine for all of them.
+bool GrowPlainArray(void*& data, size_t size, size_t& capacity, size_t wanted, size_t elementSize);
+
 // Elements move when it grows, so keep records that others point to behind a PoolPtr.
 template <typename T>
 class Array {
@@ -124,8 +129,13 @@ private:
 
     bool Grow(size_t wanted)
     {
-        constexpr size_t kSmallestBytes = 64;
-        const size_t capacity = std::max({wanted, 2 * capacity_, kSmallestBytes / sizeof(T)});
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            void* data = data_;
+            const bool grown = GrowPlainArray(data, size_, capacity_, wanted, sizeof(T));
+            data_ = static_cast<T*>(data);
+            return grown;
+        }
+        const size_t capacity = std::max({wanted, 2 * capacity_, kArraySmallestBytes / sizeof(T)});
         const std::optional<size_t> bytes = CheckedMultiply(capacity, sizeof(T));
         T* data = bytes ? static_cast<T*>(PoolAlloc(*bytes)) : nullptr;
         if (!data)

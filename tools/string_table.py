@@ -22,7 +22,10 @@ from pathlib import Path
 ENGLISH = "en-US"
 LANGUAGE_NAME_ID = 1
 PACKAGE_STRINGS = 0x04
-BLOCK_END, BLOCK_UCS2, BLOCK_SKIP2 = 0x00, 0x14, 0x21
+BLOCK_END, BLOCK_SCSU, BLOCK_UCS2, BLOCK_SKIP2 = 0x00, 0x10, 0x14, 0x21
+# SCSU starts in single-byte mode with its window on Latin-1, so that, but for the bytes it takes
+# as tags, its text is Latin-1.
+SCSU_TAGS = {chr(code) for code in range(0x20)} - {"\0", "\t", "\n", "\r"}
 
 LINE = re.compile(
     r"""(?:(?P<id>0x[0-9A-Fa-f]+|\d+|-)\s+(?P<name>[A-Z]\w*))?\s*
@@ -104,13 +107,18 @@ class Table:
                 texts[entry.id] = entry.texts.get(ENGLISH, "")
         return texts
 
-    def package(self, language):
+    def package(self, language, narrow=False):
+        """With `narrow`, a text that SCSU holds in one byte a character is kept so, at half the
+        size; RegisterHiiPackageList widens it again."""
         blocks = b""
         next_id = 1
         for string_id, text in self.texts(language).items():
             if string_id > next_id:
                 blocks += struct.pack("<BH", BLOCK_SKIP2, string_id - next_id)
-            blocks += bytes([BLOCK_UCS2]) + (text + "\0").encode("utf-16-le")
+            if narrow and max(text, default="\0") <= "\xff" and not SCSU_TAGS & set(text):
+                blocks += bytes([BLOCK_SCSU]) + (text + "\0").encode("latin-1")
+            else:
+                blocks += bytes([BLOCK_UCS2]) + (text + "\0").encode("utf-16-le")
             next_id = string_id + 1
         blocks += bytes([BLOCK_END])
 
@@ -150,7 +158,7 @@ inline STRING_TABLE& TableOf(Msg)
 
 
 def source(table, namespace, header_name):
-    packages = b"".join(map(table.package, table.languages()))
+    packages = b"".join(table.package(language, narrow=True) for language in table.languages())
     return f"""// Generated from {table.path.name}.
 #include "{header_name}"
 

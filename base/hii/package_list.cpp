@@ -1,6 +1,127 @@
 #include "base/hii/package_list.h"
 
 #include "base/byte_reader.h"
+#include "uefi/hii_string_package.h"
+
+#include <algorithm>
+
+namespace {
+
+// The string tables keep a text that Latin-1 holds as SCSU without tags, which is its Latin-1
+// bytes, at half the size of UCS-2. Not every database reads SCSU, so such texts join a list
+// widened to UCS-2 blocks.
+
+constexpr bool IsScsuTag(char byte)
+{
+    return static_cast<uint8_t>(byte) < 0x20 && byte != '\0' && byte != '\t' && byte != '\n' &&
+           byte != '\r';
+}
+
+// Reads one block, and gives its text when it is SCSU without tags. From a block it doesn't know,
+// it reads to the end.
+std::optional<NarrowView> ReadStringBlock(ByteReader& reader)
+{
+    std::optional<NarrowView> narrow;
+    bool known = false;
+    switch (*reader.Read<uint8_t>()) {
+    case EFI_HII_SIBT_STRING_SCSU:
+        narrow = reader.ReadText<char>();
+        known = narrow.has_value();
+        break;
+    case EFI_HII_SIBT_STRING_UCS2:
+        known = reader.ReadText<char16_t>().has_value();
+        break;
+    case EFI_HII_SIBT_SKIP1:
+        known = reader.Skip(sizeof(uint8_t));
+        break;
+    case EFI_HII_SIBT_SKIP2:
+        known = reader.Skip(sizeof(uint16_t));
+        break;
+    default:
+        break;
+    }
+    if (!known)
+        reader.Skip(reader.Remaining());
+    if (narrow && std::ranges::any_of(*narrow, IsScsuTag))
+        return std::nullopt;
+    return narrow;
+}
+
+void WriteWidened(ByteWriter& writer, NarrowView text)
+{
+    writer.Write(uint8_t{EFI_HII_SIBT_STRING_UCS2});
+    char16_t wide[64];
+    while (!text.empty()) {
+        const size_t count = std::min(text.size(), std::size(wide));
+        std::ranges::transform(text.substr(0, count), wide,
+                               [](char byte) { return char16_t{static_cast<uint8_t>(byte)}; });
+        writer.Write(std::span<const char16_t>(wide, count));
+        text.remove_prefix(count);
+    }
+    writer.Write(u'\0');
+}
+
+// Where the blocks of a string package begin; nothing for another kind of package.
+std::optional<size_t> StringBlocksOffset(Bytes package)
+{
+    const auto header = ReadAt<EFI_HII_STRING_PACKAGE_HDR>(package);
+    if (!header || header->Header.Type() != EFI_HII_PACKAGE_STRINGS ||
+        header->StringInfoOffset < sizeof(EFI_HII_STRING_PACKAGE_HDR) ||
+        header->StringInfoOffset > package.size())
+        return std::nullopt;
+    return header->StringInfoOffset;
+}
+
+// Copies one package into the list, or only measures it without a writer. Gives its size there.
+size_t CopyIntoList(Bytes package, ByteWriter* writer)
+{
+    const std::optional<size_t> blocks = StringBlocksOffset(package);
+    if (!blocks) {
+        if (writer)
+            writer->Write(package);
+        return package.size();
+    }
+    constexpr size_t kHeader = sizeof(EFI_HII_PACKAGE_HEADER);
+    if (writer) {
+        writer->Write(
+            EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, CopyIntoList(package, nullptr)));
+        writer->Write(package.subspan(kHeader, *blocks - kHeader));
+    }
+    size_t size = *blocks;
+    ByteReader reader(package.subspan(*blocks));
+    while (!reader.AtEnd()) {
+        const Bytes block = reader.Rest();
+        if (const std::optional<NarrowView> narrow = ReadStringBlock(reader)) {
+            size += sizeof(uint8_t) + (narrow->size() + 1) * sizeof(char16_t);
+            if (writer)
+                WriteWidened(*writer, *narrow);
+        } else {
+            const Bytes kept = block.first(block.size() - reader.Remaining());
+            size += kept.size();
+            if (writer)
+                writer->Write(kept);
+        }
+    }
+    return size;
+}
+
+// Copies or measures each of the packages laid end to end in `packages`. What doesn't parse as a
+// package goes as it is.
+size_t CopyAllIntoList(Bytes packages, ByteWriter* writer)
+{
+    size_t size = 0;
+    while (!packages.empty()) {
+        const auto header = ReadAt<EFI_HII_PACKAGE_HEADER>(packages);
+        size_t length = header ? header->Length() : 0;
+        if (length < sizeof(EFI_HII_PACKAGE_HEADER) || length > packages.size())
+            length = packages.size();
+        size += CopyIntoList(packages.first(length), writer);
+        packages = packages.subspan(length);
+    }
+    return size;
+}
+
+} // namespace
 
 EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE device,
                                       std::initializer_list<Bytes> packages)
@@ -8,8 +129,8 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
     constexpr auto kEnd =
         EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_END, sizeof(EFI_HII_PACKAGE_HEADER));
     size_t contents = 0;
-    for (const Bytes package : packages)
-        contents += package.size();
+    for (const Bytes joined : packages)
+        contents += CopyAllIntoList(joined, nullptr);
     EFI_HII_DATABASE_PROTOCOL* database = HiiDatabase();
     if (contents == 0 || !database)
         return nullptr;
@@ -20,8 +141,8 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
         return nullptr;
     ByteWriter writer(list.Span());
     writer.Write(EFI_HII_PACKAGE_LIST_HEADER{listGuid, static_cast<uint32_t>(list.Size())});
-    for (const Bytes package : packages)
-        writer.Write(package);
+    for (const Bytes joined : packages)
+        CopyAllIntoList(joined, &writer);
     writer.Write(kEnd);
 
     EFI_HII_HANDLE handle = nullptr;
