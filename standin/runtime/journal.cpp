@@ -63,11 +63,15 @@ EFI_STATUS Journal::Write(size_t bank, size_t offset, Bytes bytes) const
     return flash_->Write(flash_, bank * BankSize() + offset, bytes.size(), bytes.data());
 }
 
+// Each erase costs the emulator a write to its file, and most of a new store is blank already.
 EFI_STATUS Journal::Erase(size_t bank) const
 {
-    const size_t blocks = BankSize() / flash_->BlockSize;
-    for (size_t block = 0; block < blocks; block++)
-        TRY(flash_->Erase(flash_, bank * blocks + block));
+    const size_t blockSize = flash_->BlockSize;
+    const size_t blocks = BankSize() / blockSize;
+    for (size_t block = 0; block < blocks; block++) {
+        if (!IsBlank(bank, block * blockSize, (block + 1) * blockSize))
+            TRY(flash_->Erase(flash_, bank * blocks + block));
+    }
     return EFI_SUCCESS;
 }
 
@@ -121,13 +125,13 @@ EFI_STATUS Journal::Replay(VariableTable& table, MutableBytes scratch)
     }
 }
 
-bool Journal::IsTailBlank() const
+bool Journal::IsBlank(size_t bank, size_t from, size_t to) const
 {
     std::array<uint64_t, 64> words = {};
-    for (size_t offset = end_; offset < BankSize(); offset += sizeof(words)) {
-        std::span chunk = std::span(words).first(
-            std::min(words.size(), (BankSize() - offset) / sizeof(uint64_t)));
-        if (IsError(Read(bank_, offset, MutableBytesOf(chunk))) ||
+    for (size_t offset = from; offset < to; offset += sizeof(words)) {
+        std::span chunk =
+            std::span(words).first(std::min(words.size(), (to - offset) / sizeof(uint64_t)));
+        if (IsError(Read(bank, offset, MutableBytesOf(chunk))) ||
             std::ranges::count(chunk, UINT64_MAX) != std::ssize(chunk))
             return false;
     }
@@ -169,7 +173,7 @@ EFI_STATUS Journal::Commit(Record record, const VariableTable::PREVIEW& outcome)
 
     // Most starts change no variable, so the search for a torn record waits until now.
     if (tail_ == TAIL::Unchecked)
-        tail_ = IsTailBlank() ? TAIL::Blank : TAIL::Unusable;
+        tail_ = IsBlank(bank_, end_, BankSize()) ? TAIL::Blank : TAIL::Unusable;
 
     const bool fits = tail_ == TAIL::Blank && FitsWithin(end_, record.Whole().size(), BankSize());
     const EFI_STATUS status = fits ? Append(record.Whole()) : Reclaim(outcome);

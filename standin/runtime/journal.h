@@ -39,7 +39,8 @@ private:
 
     EFI_STATUS FindCurrentBank();
     Result<Record> ReadNextRecord(MutableBytes scratch) const;
-    bool IsTailBlank() const;
+    // Whether [from, to) of the bank reads as erased; a failed read counts as written.
+    bool IsBlank(size_t bank, size_t from, size_t to) const;
     EFI_STATUS Append(Bytes record);
     EFI_STATUS Reclaim(const VariableTable::PREVIEW& variables);
 
