@@ -111,7 +111,7 @@ constexpr std::optional<T> CheckedMultiply(std::integral auto a, std::integral a
     return __builtin_mul_overflow(a, b, &product) ? std::nullopt : std::optional(product);
 }
 
-// These three give EFI_BUFFER_TOO_SMALL for a result beyond 32 bits.
+// These two give EFI_BUFFER_TOO_SMALL for a result beyond 32 bits.
 constexpr Result<uint32_t> NativeToUint32Checked(uint64_t value)
 {
     if (value > UINT32_MAX)
@@ -122,9 +122,4 @@ constexpr Result<uint32_t> NativeToUint32Checked(uint64_t value)
 constexpr Result<uint32_t> SafeUint32Add(uint32_t a, uint32_t b)
 {
     return NativeToUint32Checked(uint64_t{a} + b);
-}
-
-constexpr Result<uint32_t> SafeUint32Mult(uint32_t a, uint32_t b)
-{
-    return NativeToUint32Checked(uint64_t{a} * b);
 }

@@ -8,12 +8,6 @@ uint32_t Crc32(Bytes bytes);
 
 uint8_t SumBytes8(Bytes bytes);
 
-// The byte that brings the sum to 0.
-inline uint8_t ChecksumBytes8(Bytes bytes)
-{
-    return -SumBytes8(bytes);
-}
-
 // Sets `checksum`, which is one of `bytes`, so that their sum is 0.
 inline void UpdateChecksum8(uint8_t& checksum, Bytes bytes)
 {

@@ -102,11 +102,6 @@ const char16_t* WideFind(const char16_t* text, const char16_t* search)
     return Find(text, search);
 }
 
-const char* NarrowFindSubstring(const char* text, const char* search)
-{
-    return Find(text, search);
-}
-
 EFI_STATUS WideCopyChecked(std::span<char16_t> destination, const char16_t* source)
 {
     return CopyChecked(destination, PLACE::Start, source);
@@ -129,22 +124,7 @@ EFI_STATUS WideAppendPrefixChecked(std::span<char16_t> destination, const char16
     return CopyChecked(destination, PLACE::End, source, count);
 }
 
-EFI_STATUS NarrowCopyChecked(std::span<char> destination, const char* source)
-{
-    return CopyChecked(destination, PLACE::Start, source);
-}
-
-EFI_STATUS NarrowAppendChecked(std::span<char> destination, const char* source)
-{
-    return CopyChecked(destination, PLACE::End, source);
-}
-
 EFI_STATUS NarrowToWideChecked(const char* source, std::span<char16_t> destination)
-{
-    return CopyChecked(destination, PLACE::Start, source);
-}
-
-EFI_STATUS WideToNarrowChecked(const char16_t* source, std::span<char> destination)
 {
     return CopyChecked(destination, PLACE::Start, source);
 }

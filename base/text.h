@@ -99,18 +99,12 @@ inline int64_t WideCompare(const char16_t* a, const char16_t* b)
     return WideComparePrefix(a, b, SIZE_MAX);
 }
 
-inline int64_t NarrowCompare(const char* a, const char* b)
-{
-    return NarrowComparePrefix(a, b, SIZE_MAX);
-}
-
 // The same after CharToUpper. For the firmware's own collation see CompareWideNoCase.
 int64_t WideCompareUpper(WideView a, WideView b);
 int64_t NarrowCompareNoCase(NarrowView a, NarrowView b);
 
 // The first occurrence of `search`, or null. An empty one is found at the start.
 const char16_t* WideFind(const char16_t* text, const char16_t* search);
-const char* NarrowFindSubstring(const char* text, const char* search);
 
 // Takes the text before the first `separator`, and the separator, off the front of `text`.
 template <typename CHAR>
@@ -133,9 +127,4 @@ EFI_STATUS WideCopyPrefixChecked(std::span<char16_t> destination, const char16_t
 EFI_STATUS WideAppendChecked(std::span<char16_t> destination, const char16_t* source);
 EFI_STATUS WideAppendPrefixChecked(std::span<char16_t> destination, const char16_t* source,
                                    size_t count);
-EFI_STATUS NarrowCopyChecked(std::span<char> destination, const char* source);
-EFI_STATUS NarrowAppendChecked(std::span<char> destination, const char* source);
 EFI_STATUS NarrowToWideChecked(const char* source, std::span<char16_t> destination);
-
-// Keeps the low byte of each character.
-EFI_STATUS WideToNarrowChecked(const char16_t* source, std::span<char> destination);

@@ -53,14 +53,6 @@ EFI_STATUS UninstallDriverBindingAndNames(const EFI_DRIVER_BINDING_PROTOCOL& bin
                                {gComponentName2ProtocolGuid, names.Second()}});
 }
 
-EFI_STATUS CheckManagedController(EFI_HANDLE controller, EFI_HANDLE driver,
-                                  const EFI_GUID& protocol)
-{
-    return CheckOpenRecords(controller, protocol, [driver](const auto& record) {
-        return record.AgentHandle == driver && (record.Attributes & EFI_OPEN_PROTOCOL_BY_DRIVER);
-    });
-}
-
 EFI_STATUS CheckChildHandle(EFI_HANDLE controller, EFI_HANDLE child, const EFI_GUID& protocol)
 {
     return CheckOpenRecords(controller, protocol, [child](const auto& record) {

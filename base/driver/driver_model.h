@@ -12,10 +12,6 @@ EFI_STATUS InstallDriverBindingAndNames(EFI_DRIVER_BINDING_PROTOCOL& binding,
 EFI_STATUS UninstallDriverBindingAndNames(const EFI_DRIVER_BINDING_PROTOCOL& binding,
                                           const ComponentNames& names);
 
-// EFI_UNSUPPORTED unless `driver` has `protocol` of `controller` open as its driver.
-EFI_STATUS CheckManagedController(EFI_HANDLE controller, EFI_HANDLE driver,
-                                  const EFI_GUID& protocol);
-
 // EFI_UNSUPPORTED unless `protocol` of `controller` is open for `child`.
 EFI_STATUS CheckChildHandle(EFI_HANDLE controller, EFI_HANDLE child, const EFI_GUID& protocol);
 

@@ -12,12 +12,6 @@ void* PoolAllocZeroedOfType(EFI_MEMORY_TYPE type, size_t size)
     return buffer ? ClearBytes(buffer, size) : nullptr;
 }
 
-void* PoolDupOfType(EFI_MEMORY_TYPE type, size_t size, const void* source)
-{
-    void* buffer = PoolAllocOfType(type, size);
-    return buffer ? MoveBytes(buffer, source, size) : nullptr;
-}
-
 void* PoolAlloc(size_t size)
 {
     return PoolAllocOfType(EfiBootServicesData, size);

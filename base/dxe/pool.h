@@ -6,7 +6,6 @@
 
 void* PoolAllocOfType(EFI_MEMORY_TYPE type, size_t size);
 void* PoolAllocZeroedOfType(EFI_MEMORY_TYPE type, size_t size);
-void* PoolDupOfType(EFI_MEMORY_TYPE type, size_t size, const void* source);
 
 // Calls `fetch(&byteSize, buffer)` without a buffer and, on EFI_BUFFER_TOO_SMALL, with one of the
 // size it asked for. Zero bytes follow the data, uncounted, so that any text in it is terminated.

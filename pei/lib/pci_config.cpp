@@ -51,12 +51,6 @@ uint16_t PciConfigRead16(uint64_t address)
     return PortRead16(SelectedRegister(address).Port());
 }
 
-uint16_t PciConfigWrite16(uint64_t address, uint16_t value)
-{
-    PortWrite16(SelectedRegister(address).Port(), value);
-    return value;
-}
-
 uint32_t PciConfigWrite32(uint64_t address, uint32_t value)
 {
     PortWrite32(SelectedRegister(address).Port(), value);

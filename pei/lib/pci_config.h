@@ -14,7 +14,6 @@ constexpr uint64_t PciAddress(uint8_t bus, uint8_t device, uint8_t function, uin
 uint8_t PciConfigRead8(uint64_t address);
 uint8_t PciConfigOr8(uint64_t address, uint8_t value);
 uint16_t PciConfigRead16(uint64_t address);
-uint16_t PciConfigWrite16(uint64_t address, uint16_t value);
 uint32_t PciConfigWrite32(uint64_t address, uint32_t value);
 uint32_t PciConfigAndOr32(uint64_t address, uint32_t andValue, uint32_t orValue);
 

@@ -88,12 +88,6 @@ Result<COMMAND_RESULT> RunRegisteredCommand(const char16_t* name)
                           true};
 }
 
-const char16_t* ManFileNameOfCommand(const char16_t* name)
-{
-    const COMMAND_REGISTRY_ENTRY* command = FindRegisteredCommand(name);
-    return command ? command->ManFileName : nullptr;
-}
-
 WideString CommandHelpText(const char16_t* name)
 {
     if (const COMMAND_REGISTRY_ENTRY* command = FindRegisteredCommand(name))

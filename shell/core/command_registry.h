@@ -61,9 +61,6 @@ inline bool IsKnownCommand(const char16_t* name)
 // Runs a command of either kind; else EFI_NOT_FOUND.
 Result<COMMAND_RESULT> RunRegisteredCommand(const char16_t* name);
 
-// Null for a dynamic or unknown command.
-const char16_t* ManFileNameOfCommand(const char16_t* name);
-
 // Missing when there is none.
 WideString CommandHelpText(const char16_t* name);
 

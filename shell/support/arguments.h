@@ -46,7 +46,6 @@ public:
     {
         return position < positionals_.Size() ? positionals_[position] : nullptr;
     }
-    size_t PositionalCount() const { return positionals_.Size(); }
 
     // The positional arguments behind the command's name.
     Words Operands() const { return positionals_.Span().subspan(positionals_.IsEmpty() ? 0 : 1); }

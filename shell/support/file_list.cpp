@@ -126,21 +126,6 @@ EFI_STATUS AnyFileMatches(WideView pattern)
     return OpenMatchingFiles(pattern).Status();
 }
 
-Result<FileList> OpenFilesInDirectory(WideView directory, uint64_t openMode)
-{
-    const ShellFile opened = TRY(OpenFileByPathName(directory));
-    TRY(IsDirectoryByInfo(opened));
-
-    FileList files;
-    const EFI_STATUS status = gShellProtocol->FindFilesInDir(opened, files.HeadPointer());
-    if (status != EFI_NOT_FOUND) // which an empty root gives
-        TRY(status);
-    TRY(OrderFileList(files, ByFullName));
-    for (EFI_SHELL_FILE_INFO& file : files)
-        file.Status = gShellProtocol->OpenFileByName(file.FullName, &file.Handle, openMode);
-    return files;
-}
-
 bool IsDotEntry(const EFI_SHELL_FILE_INFO& file)
 {
     const WideView name = ViewOf(file.FileName);

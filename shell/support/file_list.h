@@ -66,9 +66,6 @@ EFI_STATUS OpenMatchingFiles(WideView pattern, uint64_t openMode, FileList& file
 
 EFI_STATUS AnyFileMatches(WideView pattern);
 
-// Opens all that a directory holds, "." and ".." too. Its name is no pattern: "a[1]" is "a[1]".
-Result<FileList> OpenFilesInDirectory(WideView directory, uint64_t openMode = EFI_FILE_MODE_READ);
-
 // "." or "..".
 bool IsDotEntry(const EFI_SHELL_FILE_INFO& file);
 

@@ -94,18 +94,6 @@ Result<ShellFile> OpenFileByPathName(WideView name, uint64_t openMode, uint64_t 
     return existing;
 }
 
-Result<ShellFile> OpenFileByDevicePathName(DpView path, uint64_t openMode, uint64_t attributes)
-{
-    if (!gShellProtocol) {
-        File file = TRY(OpenFileByDp(path, openMode, attributes));
-        return ShellFile(file.Release());
-    }
-    const auto name = WideString::Adopt(gShellProtocol->GetFilePathFromDevicePath(path));
-    if (!name)
-        return EFI_INVALID_PARAMETER;
-    return OpenFileByPathName(name, openMode, attributes);
-}
-
 Result<ShellFile> CreateDirectoryByName(WideView name)
 {
     TRY(Require(gShellProtocol != nullptr, EFI_UNSUPPORTED));

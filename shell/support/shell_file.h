@@ -33,7 +33,6 @@ private:
 // When creating, it makes a missing parent directory too, and only a new file gets the attributes.
 Result<ShellFile> OpenFileByPathName(WideView name, uint64_t openMode = EFI_FILE_MODE_READ,
                                      uint64_t attributes = 0);
-Result<ShellFile> OpenFileByDevicePathName(DpView path, uint64_t openMode, uint64_t attributes = 0);
 Result<ShellFile> CreateDirectoryByName(WideView name);
 
 // Null when the file has none, as a console or a pipe.

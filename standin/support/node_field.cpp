@@ -338,7 +338,6 @@ constexpr CODEC kHex = {PrintHex, ParseNumber};
 constexpr CODEC kDecimal = {PrintDecimal, ParseNumber};
 constexpr CODEC kEisaId = {PrintEisaId, ParseEisaId};
 constexpr CODEC kGuid = {PrintGuid, ParseGuid};
-constexpr CODEC kOctets = {PrintOctets, ParseOctets};
 constexpr CODEC kBigEndianHex = {PrintBigEndianHex, ParseBigEndianHex};
 constexpr CODEC kEui64 = {PrintEui64, ParseEui64};
 constexpr CODEC kIpAddress = {PrintIpAddress, ParseIpAddress};

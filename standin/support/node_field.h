@@ -58,7 +58,6 @@ extern const CODEC kHex;
 extern const CODEC kDecimal;
 extern const CODEC kEisaId;
 extern const CODEC kGuid;
-extern const CODEC kOctets;       // "0011AABB"
 extern const CODEC kBigEndianHex; // "0x0011AABB"
 extern const CODEC kEui64;        // "00-11-...", last byte first
 extern const CODEC kIpAddress;    // of the version that the size tells
