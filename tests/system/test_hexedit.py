@@ -24,6 +24,24 @@ def leave(session, *answers):
     machine.expect_prompt()
 
 
+def test_help_and_open_disk_from_a_file(shell):
+    session = shell({"f.bin": b"\x11\x22"})
+    machine = session.machine
+    start(session, "hexedit f.bin")
+    machine.send(ctrl("e"))
+    machine.expect_screen("Open Disk", "Open Memory")
+    machine.send(ctrl("w"))
+    machine.expect_screen(re.compile(r"^00000000 11 22", re.M))
+    machine.send(Key.TAB)
+    ask(machine, "Block Device to Open:", "blk0")
+    ask(machine, "First Block No.:", "0")
+    ask(machine, "Number of Blocks:", "1")
+    machine.expect_screen(re.compile(r"^DODA DOZEZEV blk0 +Offset 0 \| Size 1", re.M))
+    first = session.disk.path.read_bytes()[:16]
+    assert re.search("^00000000 " + " ".join(f"{byte:02X}" for byte in first[:8]), machine.expect_screen("blk0"), re.M)
+    leave(session)
+
+
 def test_a_disk_range_keeps_all_but_the_typed_bytes(shell):
     session = shell()
     session.check([

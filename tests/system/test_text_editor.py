@@ -99,6 +99,24 @@ def test_characters_above_ff_are_not_cut_to_fit_an_ascii_file(shell):
     assert session.disk.read("unicode.txt") == UNICODE
 
 
+def test_search_finds_each_match_and_open_file_changes_the_file(shell):
+    session = shell({"t.txt": "one\r\ntwo one\r\nthree\r\n", "u.txt": "other\r\n"})
+    start(session, "t.txt")
+    machine = session.machine
+    machine.send(ctrl("f"), "one", Key.ENTER)
+    machine.expect_screen("Find Next")
+    machine.send("y")
+    machine.wait_until(lambda: "Find Next" in machine.lines[-1] and at(machine, 4, 2))
+    machine.send("y")
+    machine.expect_screen("Search String Not Found")
+    machine.send(ctrl("f"), "four", Key.ENTER)
+    machine.expect_screen("Search String Not Found")
+    machine.send(ctrl("o"), "u.txt", Key.ENTER)
+    machine.wait_until(lambda: text_rows(session)[0] == "other" and "u.txt" in machine.lines[0])
+    leave(session)
+    assert session.disk.read("t.txt") == b"one\r\ntwo one\r\nthree\r\n"
+
+
 def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     session = shell({"t.txt": "aab"})
     start(session, "t.txt")
