@@ -37,8 +37,8 @@ def test_help_and_open_disk_from_a_file(shell):
     ask(machine, "First Block No.:", "0")
     ask(machine, "Number of Blocks:", "1")
     machine.expect_screen(re.compile(r"^DODA DOZEZEV blk0 +Offset 0 \| Size 1", re.M))
-    first = session.disk.path.read_bytes()[:16]
-    assert re.search("^00000000 " + " ".join(f"{byte:02X}" for byte in first[:8]), machine.expect_screen("blk0"), re.M)
+    first = " ".join(f"{byte:02X}" for byte in session.disk.path.read_bytes()[:8])
+    assert re.search(f"^00000000 {first}", machine.expect_screen("blk0"), re.M)
     leave(session)
 
 
