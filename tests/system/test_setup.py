@@ -232,3 +232,20 @@ def test_a_driver_option_is_added_from_a_file_and_loaded_at_the_next_start(shell
     shell_again = session.machine.enter_shell()
     assert shell_again.run("greet you") == "Greetings, you\n"
     assert re.search(r"Driver0000 *\n *Desc +- My driver", shell_again.run("bcfg driver dump"))
+
+
+def test_a_text_mode_is_offered_and_kept_for_this_run_only(shell):
+    session = shell()
+    setup = exit_to_setup(session.machine)
+    go(setup, MAINTENANCE, "Console Options", "Text Mode")
+    assert setup.value("Set Console Output Mode") == "80 x 25"
+    setup.pick("Set Console Output Mode", "100 x 31")
+    go(setup, COMMIT, "Text Mode")
+    assert setup.value("Set Console Output Mode") == "100 x 31"
+    back_to_front(setup)
+    setup.leave_by("Reset")
+
+    session.machine.enter_shell()
+    setup = exit_to_setup(session.machine)
+    go(setup, MAINTENANCE, "Console Options", "Text Mode")
+    assert setup.value("Set Console Output Mode") == "80 x 25"
