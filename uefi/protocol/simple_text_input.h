@@ -34,6 +34,15 @@ enum EFI_SCAN_CODE : uint16_t {
 };
 static_assert(SCAN_F1 == 0x0B && SCAN_ESC == 0x17);
 
+// The control characters that a key's UnicodeChar may hold.
+enum EFI_CONTROL_CHARACTER : char16_t {
+    CHAR_NULL = 0x00,
+    CHAR_BACKSPACE = 0x08,
+    CHAR_TAB = 0x09,
+    CHAR_LINEFEED = 0x0A,
+    CHAR_CARRIAGE_RETURN = 0x0D,
+};
+
 struct EFI_INPUT_KEY {
     uint16_t ScanCode;
     char16_t UnicodeChar;

@@ -20,10 +20,6 @@ constexpr size_t kSaveQuestionKept = 46;
 // A key with a modifier: the valid bit together with any other.
 constexpr uint32_t kPlainShiftState = EFI_SHIFT_STATE_VALID;
 
-constexpr char16_t kBackspace = 0x08;
-constexpr char16_t kLineFeed = 0x0A;
-constexpr char16_t kCarriageReturn = 0x0D;
-
 constinit WideString gTitle;
 constinit WideString gMessage;
 constinit bool gMessageChanged = false;
@@ -110,9 +106,9 @@ bool ReadAnswer(WideString& answer, size_t limit, size_t questionLength, bool si
             continue;
         if (key.Key.ScanCode == SCAN_ESC)
             return false;
-        if (character == kLineFeed || character == kCarriageReturn)
+        if (character == CHAR_LINEFEED || character == CHAR_CARRIAGE_RETURN)
             return true;
-        if (character == kBackspace && !answer.IsEmpty()) {
+        if (character == CHAR_BACKSPACE && !answer.IsEmpty()) {
             answer.Truncate(answer.Length() - 1);
             if (!silent)
                 EchoAnswer(questionLength, answer);

@@ -6,10 +6,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr char16_t kBackspace = 0x08;
-constexpr char16_t kTab = 0x09;
-constexpr char16_t kLineFeed = 0x0A;
-constexpr char16_t kCarriageReturn = 0x0D;
 constexpr char16_t kLastTypedCharacter = 0x7F;
 
 size_t TextRows()
@@ -109,11 +105,11 @@ EFI_STATUS EditSplitLine()
 
 EFI_STATUS EditCharacterKey(char16_t character)
 {
-    if (character == 0 || character == kTab)
+    if (character == 0 || character == CHAR_TAB)
         return EFI_SUCCESS;
-    if (character == kBackspace)
+    if (character == CHAR_BACKSPACE)
         return EditBackspace();
-    if (character == kLineFeed || character == kCarriageReturn)
+    if (character == CHAR_LINEFEED || character == CHAR_CARRIAGE_RETURN)
         return EditSplitLine();
     if (character >= u' ' && character <= kLastTypedCharacter)
         return EditTypeChar(character);

@@ -10,8 +10,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr char16_t kCarriageReturn = 0x0D;
-constexpr char16_t kLineFeed = 0x0A;
 constexpr uint8_t kMarkLow = 0xFF;
 constexpr uint8_t kMarkHigh = 0xFE;
 constexpr size_t kLargestAsciiCharacter = 0xFF;
@@ -50,11 +48,12 @@ private:
 
 LINE_END_KIND LineEndAt(const Characters& text, size_t index, size_t& length)
 {
-    const bool pair = index + 1 < text.Size() &&
-                      (text[index + 1] == kCarriageReturn || text[index + 1] == kLineFeed) &&
-                      text[index + 1] != text[index];
+    const bool pair =
+        index + 1 < text.Size() &&
+        (text[index + 1] == CHAR_CARRIAGE_RETURN || text[index + 1] == CHAR_LINEFEED) &&
+        text[index + 1] != text[index];
     length = pair ? 2 : 1;
-    if (text[index] == kCarriageReturn)
+    if (text[index] == CHAR_CARRIAGE_RETURN)
         return pair ? LineEndCrLf : LineEndCr;
     return pair ? LineEndLfCr : LineEndLf;
 }
@@ -221,7 +220,7 @@ Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
     Array<TEXT_LINE> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.Size(); i++) {
-        if (text[i] != kCarriageReturn && text[i] != kLineFeed)
+        if (text[i] != CHAR_CARRIAGE_RETURN && text[i] != CHAR_LINEFEED)
             continue;
         size_t length = 0;
         const LINE_END_KIND kind = LineEndAt(text, i, length);
