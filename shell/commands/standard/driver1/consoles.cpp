@@ -1,8 +1,8 @@
 #include "shell/commands/standard/driver1/consoles.h"
 
 #include "base/dxe/device_path.h"
+#include "base/dxe/usb_hosts.h"
 #include "base/dxe/variable.h"
-#include "uefi/protocol/pci_io.h"
 #include "uefi/protocol/pci_root_bridge_io.h"
 
 namespace shell::driver1 {
@@ -32,27 +32,6 @@ EFI_STATUS ConnectPciRootBridges()
     return EFI_SUCCESS;
 }
 
-bool IsUsbHostController(EFI_HANDLE handle)
-{
-    constexpr uint32_t kSubclassOffset = 10;
-    constexpr uint16_t kSerialBusUsb = 0x0C03; // the class and the subclass
-    auto* pci = ProtocolOn<EFI_PCI_IO_PROTOCOL>(handle);
-    uint16_t kind = 0;
-    return pci && !IsError(pci->Pci.Read(pci, EfiIoWidthUint16, kSubclassOffset, 1, &kind)) &&
-           kind == kSerialBusUsb;
-}
-
-// A path that names a USB device by its class or its serial number may lead to any host controller.
-bool ConnectOnAnyUsbHost(DpView path)
-{
-    bool connected = false;
-    for (EFI_HANDLE handle : HandlesWith(gPciIoProtocolGuid)) {
-        if (IsUsbHostController(handle))
-            connected |= !IsError(gBootServices->ConnectController(handle, nullptr, path, false));
-    }
-    return connected;
-}
-
 EFI_STATUS ConnectConsoleVariable(const char16_t* name)
 {
     const PoolArray<uint8_t> value = TRY(ReadGlobalVariableAlloc(name));
@@ -62,7 +41,7 @@ EFI_STATUS ConnectConsoleVariable(const char16_t* name)
         const DpView path = instance.get();
         if (DpNodeIs<USB_CLASS_DEVICE_PATH>(path) || DpNodeIs<USB_WWID_DEVICE_PATH>(path)) {
             TRY(ConnectPciRootBridges());
-            connected |= ConnectOnAnyUsbHost(path);
+            connected |= ConnectOnEveryUsbHost(path);
         } else {
             connected |= !IsError(ConnectDevicePath(path));
         }
