@@ -205,8 +205,9 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
     disk, digest = checked_disk(2 * MIB)
     web = serve({"disk": disk}, f"default_type application/vnd.efi-img; {directives}")
     http_boot(f"{SERVER}/disk").expect(digest)
-    for request in requests:
-        assert next_request(web) == f"{request.replace(' ', ' /disk ')} {AGENT}"
+    # A chunked answer to the size query is kept, and not asked for again.
+    made = [line.strip() for line in re.findall(r"(?m)^> \S+ (.*)$", web.log)]
+    assert made == [f"{request.replace(' ', ' /disk ')} {AGENT}" for request in requests]
 
 
 def make_iso(path, volume):
