@@ -166,6 +166,14 @@ def test_options_beyond_the_hundredth_survive_every_page(shell, board):
     assert stored_options(setup)[2:] == ["N1", "N0", *names[3:]]
 
 
+def test_a_file_boots_from_the_explorer_which_stays_open(shell):
+    setup, _ = with_options(shell, [], files={"EFI/a/x.efi": Image("Hello")})
+    go(setup, MAINTENANCE, "Boot From File", "", "<EFI>", "<a>")
+    setup.leave_by("x.efi")
+    setup.machine.expect("Hello from an image")
+    assert "x.efi" in setup.expect_title("File Explorer").rows
+
+
 def test_a_file_is_made_in_a_folder_behind_300_entries(shell):
     files = {f"file{number}.efi": "" for number in range(300)} | {"z/last.efi": ""}
     setup, session = with_options(shell, [], "linux", files)
