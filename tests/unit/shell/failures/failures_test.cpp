@@ -203,6 +203,55 @@ TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
     });
 }
 
+// Wherever memory or the disk fails in a copy, the source is whole, and the destination is whole:
+// the new copy when the command succeeded, else what was there before.
+TEST_F(ShellFailures, ACopyThatFailsAnywhereKeepsEveryFileWhole)
+{
+    InShell("", [&] {
+        const auto contents = [&](const std::u16string& path) {
+            const std::string typed = Run((u"type " + path).c_str());
+            return Status == EFI_SUCCESS ? typed : "";
+        };
+        Run(u"echo the only copy >a fs0:\\f.txt");
+        Run(u"echo the old copy >a fs0:\\g.txt");
+        const std::string source = contents(u"fs0:\\f.txt");
+        const std::string old = contents(u"fs0:\\g.txt");
+        // Only the names: the listing wraps, and its times move on.
+        const auto names = [&] {
+            std::string listing = Run(u"ls fs0:\\");
+            std::string names;
+            for (const char* name : {"s.nsh", "f.txt", "g.txt", "h.txt", "~"})
+                names += listing.find(name) == std::string::npos ? "" : name;
+            return names;
+        };
+        const std::string listing = names();
+        const size_t blocks = HeapBlocks.size();
+        for (const std::u16string destination : {u"fs0:\\g.txt", u"fs0:\\h.txt"}) {
+            const std::string before = contents(destination);
+            for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+                bool struck = true;
+                for (size_t count = 0; struck; count++) {
+                    fault->After(count);
+                    Run((u"cp -q fs0:\\f.txt " + destination).c_str());
+                    const EFI_STATUS copied = Status;
+                    struck = fault->HasStruck();
+                    fault->Never();
+
+                    ASSERT_EQ(contents(u"fs0:\\f.txt"), source) << count;
+                    ASSERT_EQ(contents(destination), copied == EFI_SUCCESS ? source : before)
+                        << count;
+                    if (before.empty())
+                        Run((u"rm -q " + destination).c_str());
+                    else
+                        Run((u"echo the old copy >a " + destination).c_str());
+                    ASSERT_EQ(names(), listing) << count;
+                }
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+}
+
 // Running out of memory while a file is opened says nothing about whether it is there.
 TEST_F(ShellFailures, AFileIsFoundOrMemoryRanOut)
 {
