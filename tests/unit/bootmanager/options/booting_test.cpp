@@ -71,7 +71,8 @@ TEST_F(Booting, APartitionIsFoundAgainAfterItsDiskHasMoved)
     LOAD_OPTION_RECORD option = Option(u"Test", shortForm);
     Sweep(AllocationFault, [&] {
         BootLoadOption(option);
-        EXPECT_TRUE(!Console().empty() || AllocationFault.HasStruck());
+        const bool greeted = Console().find("Hello from an image") != std::string::npos;
+        EXPECT_TRUE(greeted || (IsError(option.Status) && AllocationFault.HasStruck()));
     });
     option = {};
     EXPECT_EQ(HeapBlocks.size(), blocks);
