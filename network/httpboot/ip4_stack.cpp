@@ -2,6 +2,7 @@
 
 #include "base/dxe/console.h"
 #include "network/httpboot/dhcp_messages.h"
+#include "network/netlib/dhcp_client.h"
 
 namespace httpboot {
 namespace {
@@ -60,17 +61,6 @@ EFI_STATUS Ip4Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
     return Require(config_ != nullptr, EFI_UNSUPPORTED);
 }
 
-// Only one can run DHCP on an adapter, and it must not be the IPv4 driver now.
-EFI_STATUS Ip4Stack::ForceIp4StaticPolicy()
-{
-    EFI_IP4_CONFIG2_POLICY policy = {};
-    size_t size = sizeof(policy);
-    TRY(config_->GetData(config_, Ip4Config2DataTypePolicy, &size, &policy));
-    if (policy == Ip4Config2PolicyStatic)
-        return EFI_SUCCESS;
-    return Set(Ip4Config2DataTypePolicy, BytesOf(Ip4Config2PolicyStatic));
-}
-
 EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 {
     const CLIENT_IDENTITY identity = IdentityOf(controller_);
@@ -94,7 +84,7 @@ EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 
 EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 {
-    TRY(ForceIp4StaticPolicy());
+    TRY(ForceStaticIp4Policy(config_));
     TRY(ConfigureDhcp(exchange));
     TRY(dhcp_->Start(dhcp_.Get(), nullptr));
     EFI_DHCP4_MODE_DATA mode = {};
@@ -117,8 +107,7 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 
 void Ip4Stack::StopDhcp()
 {
-    dhcp_->Stop(dhcp_.Get());
-    dhcp_->Configure(dhcp_.Get(), nullptr);
+    StopDhcpExchange(dhcp_.Get());
 }
 
 // The HTTP protocol looks the host up itself, with these servers.

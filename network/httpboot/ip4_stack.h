@@ -20,7 +20,6 @@ public:
     EFI_STATUS ResolveBootInfo(Bytes nameServers, BOOT_INFO& info) override;
 
 private:
-    EFI_STATUS ForceIp4StaticPolicy();
     EFI_STATUS ConfigureDhcp(DHCP_EXCHANGE& exchange);
     EFI_STATUS Set(EFI_IP4_CONFIG2_DATA_TYPE type, Bytes data)
     {

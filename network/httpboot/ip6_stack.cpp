@@ -5,9 +5,10 @@
 #include "network/httpboot/dhcp_messages.h"
 #include "network/netlib/address.h"
 #include "network/netlib/completion.h"
+#include "network/netlib/dhcp_client.h"
+#include "network/netlib/host_lookup.h"
 #include "network/netlib/nic.h"
 #include "network/netlib/random.h"
-#include "uefi/protocol/dns.h"
 
 namespace httpboot {
 namespace {
@@ -149,8 +150,7 @@ EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 
 void Ip6Stack::StopDhcp()
 {
-    dhcp_->Stop(dhcp_.Get());
-    dhcp_->Configure(dhcp_.Get(), nullptr);
+    StopDhcpExchange(dhcp_.Get());
 }
 
 EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
@@ -219,26 +219,12 @@ Result<EFI_IPv6_ADDRESS> Ip6Stack::ResolveHostByDns6(const WideString& name,
                                                      const EFI_IPv6_ADDRESS& station)
 {
     const auto servers = GetList<EFI_IPv6_ADDRESS>(Ip6ConfigDataTypeDnsServer).ValueOr({});
-    const auto dns = TRY(ServiceChild<EFI_DNS6_PROTOCOL>::Temporary(controller_));
     const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
                                          .Protocol = kProtocolUdp,
                                          .StationIp = station,
                                          .DnsServerCount = static_cast<uint32_t>(servers.Size()),
                                          .DnsServerList = servers.Data()};
-    TRY(dns->Configure(dns.Get(), &config));
-    const Deferred unconfigure([&dns] { dns->Configure(dns.Get(), nullptr); });
-
-    Completion answered;
-    TRY(answered.Create());
-    EFI_DNS6_COMPLETION_TOKEN token = {answered.Arm(), EFI_NOT_READY};
-    TRY(dns->HostNameToIp(dns.Get(), name.CStr(), &token));
-    answered.Await(dns.Get());
-
-    const PoolPtr<DNS_HOST_TO_ADDR_DATA<EFI_IPv6_ADDRESS>> answer(token.H2AData);
-    const PoolPtr<EFI_IPv6_ADDRESS> first(answer ? answer->IpList : nullptr);
-    TRY(token.Status);
-    TRY(Require(first && answer->IpCount > 0, EFI_DEVICE_ERROR));
-    return *first;
+    return LookUpHost(controller_, config, name.CStr());
 }
 
 } // namespace httpboot

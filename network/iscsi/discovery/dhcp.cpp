@@ -1,10 +1,11 @@
-
 #include "network/iscsi/discovery/dhcp.h"
+
 #include "base/dxe/console.h"
 #include "base/scope.h"
 #include "network/iscsi/discovery/root_path.h"
 #include "network/iscsi/settings/nic_info.h"
 #include "network/iscsi/settings/pause.h"
+#include "network/netlib/dhcp_client.h"
 #include "network/netlib/service_child.h"
 #include "uefi/dhcp_options.h"
 #include "uefi/protocol/dhcp4.h"
@@ -75,17 +76,6 @@ bool StoreNameServers(Bytes option, size_t addressSize, ISCSI_ATTEMPT_RECORD& at
     return true;
 }
 
-// The adapter's own DHCP client must not run beside ours.
-EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
-{
-    EFI_IP4_CONFIG2_POLICY policy = Ip4Config2PolicyStatic;
-    size_t size = sizeof(policy);
-    TRY(config->GetData(config, Ip4Config2DataTypePolicy, &size, &policy));
-    if (std::exchange(policy, Ip4Config2PolicyStatic) != Ip4Config2PolicyDhcp)
-        return EFI_SUCCESS;
-    return config->SetData(config, Ip4Config2DataTypePolicy, sizeof(policy), &policy);
-}
-
 // EFI_NOT_READY asks for another offer.
 EFI_STATUS Dhcp4OfferCallback(EFI_DHCP4_PROTOCOL* dhcp, void* attempt, EFI_DHCP4_STATE,
                               EFI_DHCP4_EVENT event, EFI_DHCP4_PACKET* offer, EFI_DHCP4_PACKET**)
@@ -137,10 +127,7 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         .OptionList = &option,
     };
     TRY(dhcp->Configure(dhcp.Get(), &config));
-    const Deferred stop([&dhcp] {
-        dhcp->Stop(dhcp.Get());
-        dhcp->Configure(dhcp.Get(), nullptr);
-    });
+    const Deferred stop([&dhcp] { StopDhcpExchange(dhcp.Get()); });
     TRY(dhcp->Start(dhcp.Get(), nullptr));
     return ReadDhcp4Results(dhcp.Get(), attempt);
 }

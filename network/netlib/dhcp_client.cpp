@@ -1,0 +1,14 @@
+#include "network/netlib/dhcp_client.h"
+
+#include "base/result.h"
+
+EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
+{
+    EFI_IP4_CONFIG2_POLICY policy = Ip4Config2PolicyStatic;
+    size_t size = sizeof(policy);
+    TRY(config->GetData(config, Ip4Config2DataTypePolicy, &size, &policy));
+    if (policy == Ip4Config2PolicyStatic)
+        return EFI_SUCCESS;
+    policy = Ip4Config2PolicyStatic;
+    return config->SetData(config, Ip4Config2DataTypePolicy, sizeof(policy), &policy);
+}
