@@ -1,7 +1,6 @@
 #include "network/ip4/config_form.h"
 
 #include "base/dxe/console.h"
-#include "base/dxe/device_path.h"
 #include "network/ip4/address_text.h"
 #include "network/ip4/service.h"
 
@@ -45,17 +44,9 @@ bool AreServers(const Array<EFI_IPv4_ADDRESS>& servers)
 
 EFI_STATUS ConfigForm::FormPublish()
 {
-    const DpView adapterPath = TRY(Require(DpOfHandle(service_.Controller), EFI_UNSUPPORTED));
-    TRY(Publish({.VendorGuid = gThisImage.FileGuid, .ParentPath = adapterPath}));
-    TRY(RecordAsChild());
+    TRY(kinship_.Publish(*this, service_.Controller, gThisImage.FileGuid,
+                         gManagedNetworkServiceBindingGuid));
     return NameTheAdapter();
-}
-
-EFI_STATUS ConfigForm::RecordAsChild()
-{
-    kinship_ = TRY(OpenedProtocol<void>::ByChild(service_.Controller, gImageHandle, DriverHandle(),
-                                                 gManagedNetworkServiceBindingGuid));
-    return EFI_SUCCESS;
 }
 
 EFI_STATUS ConfigForm::NameTheAdapter()
@@ -69,11 +60,7 @@ EFI_STATUS ConfigForm::NameTheAdapter()
 
 EFI_STATUS ConfigForm::FormWithdraw()
 {
-    kinship_.Close();
-    const EFI_STATUS status = Withdraw();
-    if (IsError(status))
-        RecordAsChild();
-    return status;
+    return kinship_.Withdraw(*this);
 }
 
 EFI_STATUS ConfigForm::Load(ANSWERS& answers)
