@@ -7,12 +7,20 @@
 namespace httpboot {
 namespace {
 
-constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32};
+constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32}; // seconds, one for each try
 
-// The codes of RFC 2132 that a boot may need: the network's settings, the lease and the boot file.
-constexpr auto kWantedOptions =
-    std::to_array<uint8_t>({1,  2,  3,  4,  5,  6,  12, 13, 15, 17, 18, 22, 23,
-                            28, 40, 41, 42, 43, 50, 51, 54, 58, 59, 60, 67, 97});
+// What a boot may need: the network's settings, the lease and the boot file.
+constexpr auto kWantedOptions = std::to_array<uint8_t>({
+    kDhcp4SubnetMask,        kDhcp4TimeOffset,        kDhcp4Routers,
+    kDhcp4TimeServers,       kDhcp4Ien116NameServers, kDhcp4NameServers,
+    kDhcp4HostName,          kDhcp4BootFileSize,      kDhcp4DomainName,
+    kDhcp4RootPath,          kDhcp4ExtensionsPath,    kDhcp4MaxReassemblySize,
+    kDhcp4DefaultTimeToLive, kDhcp4BroadcastAddress,  kDhcp4NisDomain,
+    kDhcp4NisServers,        kDhcp4NtpServers,        kDhcp4VendorSpecific,
+    kDhcp4RequestedAddress,  kDhcp4LeaseTime,         kDhcp4ServerId,
+    kDhcp4RenewalTime,       kDhcp4RebindingTime,     kDhcp4VendorClass,
+    kDhcp4BootFile,          kDhcp4MachineId,
+});
 
 struct [[gnu::packed]] MACHINE_ID {
     uint8_t Type; // 0 for a UUID

@@ -18,6 +18,19 @@ namespace {
 constexpr EFI_DHCP6_RETRANSMISSION kRetransmission = {.Irt = 4, .Mrc = 1, .Mrt = 10, .Mrd = 30};
 constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
 
+// The root path comes last, so that an attempt that knows its target can leave it out.
+struct [[gnu::packed]] DHCP4_PARAMETER_REQUEST {
+    uint8_t OpCode = kDhcp4ParameterRequest;
+    uint8_t Length = sizeof(Codes);
+    uint8_t Codes[4] = {kDhcp4SubnetMask, kDhcp4Routers, kDhcp4NameServers, kDhcp4RootPath};
+};
+
+struct [[gnu::packed]] DHCP6_OPTION_REQUEST {
+    Be16 OpCode = kDhcp6OptionRequest;
+    Be16 Length = sizeof(Codes);
+    Be16 Codes[3] = {kDhcp6NameServers, kDhcp6BootFileUrl, kDhcp6BootFileParameters};
+};
+
 uint16_t CodeOf(const EFI_DHCP4_PACKET_OPTION& option)
 {
     return option.OpCode;
@@ -115,11 +128,10 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
     const auto dhcp = TRY(ServiceChild<EFI_DHCP4_PROTOCOL>::Temporary(controller));
 
     const bool wantsTarget = attempt.TargetInfoFromDhcp;
-    const uint8_t codes = wantsTarget ? 4 : 3;
-    const uint8_t request[] = {kDhcp4ParameterRequest, codes,
-                               kDhcp4SubnetMask,       kDhcp4Routers,
-                               kDhcp4NameServers,      kDhcp4RootPath};
-    const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(request);
+    DHCP4_PARAMETER_REQUEST request;
+    if (!wantsTarget)
+        request.Length -= sizeof(request.Codes[0]);
+    const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(&request);
     const EFI_DHCP4_CONFIG_DATA config = {
         .Dhcp4Callback = wantsTarget ? Dhcp4OfferCallback : nullptr,
         .CallbackContext = &attempt,
@@ -167,12 +179,11 @@ EFI_STATUS RunDhcp6ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         return EFI_SUCCESS;
     const auto dhcp = TRY(ServiceChild<EFI_DHCP6_PROTOCOL>::Temporary(controller));
 
-    const Be16 request[] = {kDhcp6OptionRequest, 3 * sizeof(Be16), kDhcp6NameServers,
-                            kDhcp6BootFileUrl, kDhcp6BootFileParameters};
+    const DHCP6_OPTION_REQUEST request;
     DHCP6_QUERY query = {attempt};
     const auto ask = [&] {
         return dhcp->InfoRequest(dhcp.Get(), true,
-                                 reinterpret_cast<const EFI_DHCP6_PACKET_OPTION*>(request), 0,
+                                 reinterpret_cast<const EFI_DHCP6_PACKET_OPTION*>(&request), 0,
                                  nullptr, &kRetransmission, nullptr, Dhcp6ReplyCallback, &query);
     };
     EFI_STATUS status = ask();
