@@ -52,7 +52,7 @@ Result<NarrowString> PercentDecode(NarrowView text)
     while (!text.empty()) {
         if (text.size() < kCodeLength || !CharIsHexDigit(text[1]) || !CharIsHexDigit(text[2]))
             return EFI_INVALID_PARAMETER;
-        decoded.Append(static_cast<char>(HexCharToValue(text[1]) << 4 | HexCharToValue(text[2])));
+        decoded.Append(static_cast<char>(HexPairValue(text[1], text[2])));
         text.remove_prefix(kCodeLength);
         decoded.Append(TakeUntil(text, "%"));
     }
