@@ -16,7 +16,6 @@ namespace iscsi {
 namespace {
 
 constexpr EFI_DHCP6_RETRANSMISSION kRetransmission = {.Irt = 4, .Mrc = 1, .Mrt = 10, .Mrd = 30};
-constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
 
 // The root path comes last, so that an attempt that knows its target can leave it out.
 struct [[gnu::packed]] DHCP4_PARAMETER_REQUEST {
