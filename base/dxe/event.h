@@ -94,6 +94,15 @@ private:
     EFI_EVENT event_ = nullptr;
 };
 
+// Lets time pass by polling a timer, which works above TPL_APPLICATION too.
+inline EFI_STATUS Pause(uint64_t units)
+{
+    const Event timer = TRY(Event::Timeout(units));
+    while (!timer.IsSignalled()) {
+    }
+    return EFI_SUCCESS;
+}
+
 // The index of the first event that is signalled. Only at TPL_APPLICATION.
 Result<size_t> WaitForAny(std::initializer_list<EFI_EVENT> events);
 

@@ -4,7 +4,6 @@
 #include "base/scope.h"
 #include "network/iscsi/discovery/root_path.h"
 #include "network/iscsi/settings/nic_info.h"
-#include "network/iscsi/settings/pause.h"
 #include "network/netlib/dhcp_client.h"
 #include "network/netlib/service_child.h"
 #include "uefi/dhcp_options.h"
