@@ -1,6 +1,7 @@
 #include "network/httpboot/ip6_stack.h"
 
 #include "base/dxe/console.h"
+#include "base/dxe/ip6_mode.h"
 #include "base/scope.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/netlib/address.h"
@@ -71,15 +72,9 @@ void PrintStationAddress(const EFI_IPv6_ADDRESS& address)
 // The server's address is not known yet, so only a route that covers :: will do.
 Result<EFI_IPv6_ADDRESS> DefaultGatewayOf(EFI_IP6_PROTOCOL* ip)
 {
-    EFI_IP6_MODE_DATA mode = {};
+    Ip6ModeData mode;
     TRY(ip->GetModeData(ip, &mode, nullptr, nullptr));
-    const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
-    for (const void* table :
-         std::initializer_list<const void*>{mode.AddressList, mode.GroupTable, mode.NeighborCache,
-                                            mode.PrefixTable, mode.IcmpTypeList})
-        PoolRelease(table);
-
-    for (const EFI_IP6_ROUTE_TABLE& route : routes) {
+    for (const EFI_IP6_ROUTE_TABLE& route : mode.Routes()) {
         if (Ip6PrefixEqual(route.Destination, {}, route.PrefixLength))
             return route.Gateway;
     }
