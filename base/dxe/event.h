@@ -8,6 +8,10 @@ constexpr uint64_t kTimerMicrosecond = 10;
 constexpr uint64_t kTimerMillisecond = 1000 * kTimerMicrosecond;
 constexpr uint64_t kTimerSecond = 1000 * kTimerMillisecond;
 
+// Stall counts microseconds.
+constexpr uint64_t kStallMillisecond = 1000;
+constexpr uint64_t kStallSecond = 1000 * kStallMillisecond;
+
 // What a signalled event calls, and at which priority.
 struct NOTIFICATION {
     EFI_TPL Tpl = TPL_CALLBACK;
