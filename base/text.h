@@ -73,6 +73,13 @@ constexpr std::basic_string_view<CHAR> ViewOf(const CHAR* text, size_t maxChars 
     return {text, LengthBounded(text, maxChars)};
 }
 
+// The text of a fixed field, which may fill it and so lack a NUL.
+template <typename CHAR, size_t Size>
+constexpr std::basic_string_view<CHAR> TextOf(const CHAR (&field)[Size])
+{
+    return ViewOf(field, Size);
+}
+
 // Without the blanks and tabs at either end.
 template <typename CHAR>
 constexpr std::basic_string_view<CHAR> TrimBlanks(std::basic_string_view<CHAR> text)
