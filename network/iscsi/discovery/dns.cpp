@@ -1,6 +1,6 @@
 #include "network/iscsi/discovery/dns.h"
 
-#include "base/dxe/protocol.h"
+#include "base/dxe/config_items.h"
 #include "network/iscsi/settings/conversions.h"
 #include "network/netlib/address.h"
 #include "network/netlib/host_lookup.h"
@@ -9,20 +9,6 @@
 
 namespace iscsi {
 namespace {
-
-// With none, the resolver asks DHCP for them.
-template <typename CONFIG, typename ADDRESS>
-PoolArray<ADDRESS> NameServersOf(EFI_HANDLE controller, auto dataType)
-{
-    auto* config = ProtocolOn<CONFIG>(controller);
-    if (!config)
-        return {};
-    const auto fetch = [&](size_t* size, ADDRESS* list) {
-        return config->GetData(config, dataType, size, list);
-    };
-    PoolArray<ADDRESS> servers = FetchIntoPool<ADDRESS>(fetch).ValueOr({});
-    return servers.IsEmpty() ? PoolArray<ADDRESS>() : std::move(servers);
-}
 
 // The name is cut to what an attempt may hold.
 template <typename CONFIG>
@@ -39,7 +25,8 @@ Result<IP_ADDRESS> LookUp(EFI_HANDLE controller, const CONFIG& config, NarrowVie
 Result<IP_ADDRESS> ResolveTarget4(EFI_HANDLE controller, const ISCSI_ATTEMPT_RECORD& attempt,
                                   NarrowView hostName)
 {
-    const auto servers = NameServersOf<EFI_IP4_CONFIG2_PROTOCOL, EFI_IPv4_ADDRESS>(
+    // With none, the resolver asks DHCP for them.
+    const auto servers = ConfigItemList<EFI_IP4_CONFIG2_PROTOCOL, EFI_IPv4_ADDRESS>(
         controller, Ip4Config2DataTypeDnsServer);
     const EFI_DNS4_CONFIG_DATA config = {.DnsServerListCount = servers.Size(),
                                          .DnsServerList = servers.Data(),
@@ -52,7 +39,7 @@ Result<IP_ADDRESS> ResolveTarget4(EFI_HANDLE controller, const ISCSI_ATTEMPT_REC
 
 Result<IP_ADDRESS> ResolveTarget6(EFI_HANDLE controller, NarrowView hostName)
 {
-    const auto servers = NameServersOf<EFI_IP6_CONFIG_PROTOCOL, EFI_IPv6_ADDRESS>(
+    const auto servers = ConfigItemList<EFI_IP6_CONFIG_PROTOCOL, EFI_IPv6_ADDRESS>(
         controller, Ip6ConfigDataTypeDnsServer);
     const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
                                          .Protocol = kProtocolUdp,

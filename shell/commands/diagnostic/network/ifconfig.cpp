@@ -45,7 +45,7 @@ EFI_STATUS Refuse(Msg message, const auto&... arguments)
 
 EFI_STATUS ReadPolicyAndServers(IFCONFIG_INTERFACE& interface)
 {
-    auto servers = ReadSetting<EFI_IPv4_ADDRESS>(interface.Config, Ip4Config2DataTypeDnsServer);
+    auto servers = ReadConfigItem<EFI_IPv4_ADDRESS>(interface.Config, Ip4Config2DataTypeDnsServer);
     if (servers.Status() != EFI_NOT_FOUND)
         interface.DnsServers = TRY(std::move(servers));
     size_t size = sizeof(interface.Policy);
