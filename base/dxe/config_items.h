@@ -13,6 +13,11 @@ Result<PoolArray<T>> ReadConfigItem(auto* config, auto type)
     });
 }
 
+inline EFI_STATUS WriteConfigItem(auto* config, auto type, Bytes value)
+{
+    return config->SetData(config, type, value.size(), value.data());
+}
+
 // A list item of the adapter's CONFIG protocol, such as its name servers. Empty, and without even
 // a buffer, when the adapter has no such protocol, the item cannot be read, or it lists none.
 template <typename CONFIG, typename T>

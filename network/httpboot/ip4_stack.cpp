@@ -1,5 +1,6 @@
 #include "network/httpboot/ip4_stack.h"
 
+#include "base/dxe/config_items.h"
 #include "base/dxe/console.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/netlib/dhcp_client.h"
@@ -101,7 +102,7 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     info.SubnetMask = mode.SubnetMask;
     info.GatewayIp.v4 = mode.RouterAddress;
     if (mode.RouterAddress != EFI_IPv4_ADDRESS())
-        TRY(Set(Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
+        TRY(WriteConfigItem(config_, Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
 
     const uint8_t* address = mode.ClientAddress.Addr;
     ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
@@ -126,7 +127,8 @@ EFI_STATUS Ip4Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
         padded.v4 = server;
         TRY(Allocated(info.DnsServerIp.Append(padded)));
     }
-    return nameServers.empty() ? EFI_SUCCESS : Set(Ip4Config2DataTypeDnsServer, nameServers);
+    return nameServers.empty() ? EFI_SUCCESS
+                               : WriteConfigItem(config_, Ip4Config2DataTypeDnsServer, nameServers);
 }
 
 } // namespace httpboot

@@ -21,10 +21,6 @@ public:
 
 private:
     EFI_STATUS ConfigureDhcp(DHCP_EXCHANGE& exchange);
-    EFI_STATUS Set(EFI_IP4_CONFIG2_DATA_TYPE type, Bytes data)
-    {
-        return config_->SetData(config_, type, data.size(), data.data());
-    }
 
     EFI_HANDLE controller_ = nullptr;
     ServiceChild<DHCP> dhcp_;

@@ -101,7 +101,7 @@ EFI_STATUS Ip6Stack::PrepareAttempt()
     TRY(config_->GetData(config_, Ip6ConfigDataTypePolicy, &size, &policy));
     if (policy != Ip6ConfigPolicyManual)
         return EFI_SUCCESS;
-    return Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
+    return WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
 }
 
 EFI_STATUS Ip6Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
@@ -155,12 +155,12 @@ EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
     info.GatewayIp.v6 = FindIp6RouteGateway().ValueOr({});
     TRY(AssignIp6StationAddress(info.StationIp.v6));
     if (!Ipv6IsAllZero(info.GatewayIp.v6))
-        TRY(Set(Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
+        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
 
     for (const EFI_IPv6_ADDRESS& server : ElementsOf<EFI_IPv6_ADDRESS>(nameServers))
         TRY(Allocated(info.DnsServerIp.Append({.v6 = server})));
     if (!nameServers.empty())
-        TRY(Set(Ip6ConfigDataTypeDnsServer, nameServers));
+        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeDnsServer, nameServers));
 
     Result<EFI_IPv6_ADDRESS> server = UrlHostIpv6(info.BootFileUri.Parts);
     if (!server) {
@@ -191,14 +191,15 @@ Result<EFI_IPv6_ADDRESS> Ip6Stack::FindIp6RouteGateway()
 EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
 {
     constexpr auto kType = Ip6ConfigDataTypeManualAddress;
-    TRY(Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
+    TRY(WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
     Completion detected;
     TRY(detected.Create());
     EFI_EVENT event = detected.Arm();
     TRY(config_->RegisterDataNotify(config_, kType, event));
     const Deferred unregister([&] { config_->UnregisterDataNotify(config_, kType, event); });
 
-    const EFI_STATUS status = Set(kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
+    const EFI_STATUS status =
+        WriteConfigItem(config_, kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
     if (status != EFI_NOT_READY)
         return status;
     detected.Await(ip_.Get());

@@ -28,11 +28,6 @@ private:
     Result<EFI_IPv6_ADDRESS> ResolveHostByDns6(const WideString& name,
                                                const EFI_IPv6_ADDRESS& station);
 
-    EFI_STATUS Set(EFI_IP6_CONFIG_DATA_TYPE type, Bytes data)
-    {
-        return config_->SetData(config_, type, data.size(), data.data());
-    }
-
     template <typename T>
     Result<PoolArray<T>> GetList(EFI_IP6_CONFIG_DATA_TYPE type)
     {

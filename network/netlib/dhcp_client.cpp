@@ -1,6 +1,6 @@
 #include "network/netlib/dhcp_client.h"
 
-#include "base/result.h"
+#include "base/dxe/config_items.h"
 
 EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
 {
@@ -9,6 +9,5 @@ EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
     TRY(config->GetData(config, Ip4Config2DataTypePolicy, &size, &policy));
     if (policy == Ip4Config2PolicyStatic)
         return EFI_SUCCESS;
-    policy = Ip4Config2PolicyStatic;
-    return config->SetData(config, Ip4Config2DataTypePolicy, sizeof(policy), &policy);
+    return WriteConfigItem(config, Ip4Config2DataTypePolicy, BytesOf(Ip4Config2PolicyStatic));
 }

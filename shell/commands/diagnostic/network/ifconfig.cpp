@@ -23,8 +23,7 @@ constexpr uint64_t kAddressPatience = 5 * kTimerSecond;
 struct IFCONFIG_INTERFACE {
     EFI_STATUS Set(EFI_IP4_CONFIG2_DATA_TYPE type, const auto& value) const
     {
-        const Bytes bytes = BytesOf(value);
-        return Config->SetData(Config, type, bytes.size(), bytes.data());
+        return WriteConfigItem(Config, type, BytesOf(value));
     }
 
     EFI_HANDLE Handle;
