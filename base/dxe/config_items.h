@@ -13,6 +13,14 @@ Result<PoolArray<T>> ReadConfigItem(auto* config, auto type)
     });
 }
 
+// An item of a fixed size, such as the policy.
+template <typename T>
+EFI_STATUS ReadConfigValue(auto* config, auto type, T& value)
+{
+    size_t size = sizeof(value);
+    return config->GetData(config, type, &size, &value);
+}
+
 inline EFI_STATUS WriteConfigItem(auto* config, auto type, Bytes value)
 {
     return config->SetData(config, type, value.size(), value.data());

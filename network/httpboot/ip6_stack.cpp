@@ -97,8 +97,7 @@ EFI_STATUS Ip6Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
 EFI_STATUS Ip6Stack::PrepareAttempt()
 {
     EFI_IP6_CONFIG_POLICY policy = {};
-    size_t size = sizeof(policy);
-    TRY(config_->GetData(config_, Ip6ConfigDataTypePolicy, &size, &policy));
+    TRY(ReadConfigValue(config_, Ip6ConfigDataTypePolicy, policy));
     if (policy != Ip6ConfigPolicyManual)
         return EFI_SUCCESS;
     return WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));

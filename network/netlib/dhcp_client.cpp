@@ -5,8 +5,7 @@
 EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
 {
     EFI_IP4_CONFIG2_POLICY policy = Ip4Config2PolicyStatic;
-    size_t size = sizeof(policy);
-    TRY(config->GetData(config, Ip4Config2DataTypePolicy, &size, &policy));
+    TRY(ReadConfigValue(config, Ip4Config2DataTypePolicy, policy));
     if (policy == Ip4Config2PolicyStatic)
         return EFI_SUCCESS;
     return WriteConfigItem(config, Ip4Config2DataTypePolicy, BytesOf(Ip4Config2PolicyStatic));

@@ -47,9 +47,7 @@ EFI_STATUS ReadPolicyAndServers(IFCONFIG_INTERFACE& interface)
     auto servers = ReadConfigItem<EFI_IPv4_ADDRESS>(interface.Config, Ip4Config2DataTypeDnsServer);
     if (servers.Status() != EFI_NOT_FOUND)
         interface.DnsServers = TRY(std::move(servers));
-    size_t size = sizeof(interface.Policy);
-    return interface.Config->GetData(interface.Config, Ip4Config2DataTypePolicy, &size,
-                                     &interface.Policy);
+    return ReadConfigValue(interface.Config, Ip4Config2DataTypePolicy, interface.Policy);
 }
 
 Result<Interfaces> ReadInterfaces(std::optional<WideView> name)
