@@ -63,10 +63,8 @@ def echo_id(frame):
 
 def adapter_page(machine, mac):
     """The setup screens' page of one adapter, from the shell."""
-    machine.send_line("exit")
-    setup = SetupScreen(machine).expect_title("Front Page")
-    for row in ("Device Manager", "Network Device List", f"MAC:{mac}"):
-        setup.enter(row)
+    setup = SetupScreen.from_shell(machine)
+    setup.walk("Device Manager", "Network Device List", f"MAC:{mac}")
     return setup
 
 
@@ -256,19 +254,16 @@ def test_each_address_form_edits_its_own_adapter(shell, network):
 def test_a_vlan_added_in_its_form_has_its_own_address_form_and_tags_what_it_sends(shell, network):
     session = shell(nics=[network.nic, Nic()], prefix=network.prefix)
     setup = adapter_page(session.machine, Network.GUEST_MAC)
-    for row in ("VLAN Configuration", "Enter Configuration Menu"):
-        setup.enter(row)
+    setup.walk("VLAN Configuration", "Enter Configuration Menu")
     setup.fill("VLAN ID", "100")
     setup.fill("Priority", "3")
     setup.enter("Add VLAN")
     assert "VLAN ID: 100, Priority:3 [ ]" in setup.rows
 
-    while setup.title != "Device Manager":
-        setup.back()
+    setup.back_to("Device Manager")
     setup.enter("Network Device List")
     assert {f"MAC:{Network.GUEST_MAC}\\0064", "MAC:52:54:00:12:34:57"} <= set(setup.rows)
-    for row in (f"MAC:{Network.GUEST_MAC}\\0064", "IPv4 Network Configuration", "Configured"):
-        setup.enter(row)
+    setup.walk(f"MAC:{Network.GUEST_MAC}\\0064", "IPv4 Network Configuration", "Configured")
     setup.fill("Local IP Address", "192.168.78.2")
     setup.fill("Local NetMask", "255.255.255.0")
     setup.fill("Local Gateway", "192.168.78.1")
