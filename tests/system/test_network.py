@@ -10,12 +10,14 @@ import pytest
 
 from harness import Network, Nic, SetupScreen, Shell, ctrl
 from harness.machine import TIMEOUT
+from harness.network import mac_bytes, with_checksum
 
 HOST, GUEST = Network.HOST, "192.168.77.2"
 STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
 ICMP, IGMP = 1, 2
 MORE_FRAGMENTS = 0x2000
 IP_START = 14
+IP_CHECKSUM, MESSAGE_CHECKSUM = 10, 2  # where it lies in an IPv4 header, and in ICMP and IGMP
 SETTINGS = "setvar 525400123456 -guid 5b446ed1-e30b-4faa-871a-3654eca36080"
 DEFAULTS = "E9 FF 01 00 10 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 \n"
 
@@ -31,9 +33,9 @@ def await_address(session, prefix):
     return listing
 
 
-def with_checksum(data, offset):
-    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
-    return data[:offset] + struct.pack("!H", -total % 0xFFFF) + data[offset + 2 :]
+def icmp_or_igmp(data):
+    """An ICMP or IGMP message, with its checksum."""
+    return with_checksum(data, MESSAGE_CHECKSUM)
 
 
 def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST, mac=None):
@@ -42,8 +44,8 @@ def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST,
         "!BxHHHBB2x4s4s", 0x40 | size // 4, size + len(payload), ident, fragment, 1, protocol,
         socket.inet_aton(HOST), socket.inet_aton(to),
     )  # fmt: skip
-    macs = bytes.fromhex(((mac or Network.GUEST_MAC) + Network.HOST_MAC).replace(":", ""))
-    return macs + b"\x08\x00" + with_checksum(header + options, 10) + payload
+    macs = mac_bytes(mac or Network.GUEST_MAC) + mac_bytes(Network.HOST_MAC)
+    return macs + b"\x08\x00" + with_checksum(header + options, IP_CHECKSUM) + payload
 
 
 def carries(protocol):
@@ -191,8 +193,8 @@ def test_ping_passes_over_what_does_not_answer_it(configured, network):
     wire = network.wire()
     configured.machine.send_line(f"ping -n 2 {HOST}")
     request = wire.expect(lambda frame: carries(ICMP)(frame) and frame[IP_START + 20] == 8)
-    stray_reply = with_checksum(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8), 2)
-    unreachable = with_checksum(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28], 2)
+    stray_reply = icmp_or_igmp(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8))
+    unreachable = icmp_or_igmp(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28])
     for message in (stray_reply, unreachable):
         wire.send(ip_frame(message))
     assert "2 packets transmitted, 2 received" in configured.machine.expect_prompt()
@@ -208,7 +210,7 @@ def test_hostile_traffic_is_outlived(configured, network):
     wire = network.wire()
     replies = network.socket(socket.AF_INET, socket.SOCK_RAW, ICMP)
     chance = random.Random(1)
-    echo = with_checksum(b"\x08" + bytes(7) + chance.randbytes(60_000 - 8), 2)
+    echo = icmp_or_igmp(b"\x08" + bytes(7) + chance.randbytes(60_000 - 8))
     starts = list(range(0, len(echo), 1400))
     chance.shuffle(starts)
     for start in starts:
@@ -218,11 +220,12 @@ def test_hostile_traffic_is_outlived(configured, network):
     assert (reply[8], reply[20], reply[24:]) == (64, 0, echo[4:])
 
     # An option cut short, a record route of length 0 and one longer than the header.
+    unanswered = icmp_or_igmp(b"\x08" + bytes(3) + UNANSWERED + bytes(2))
     for options in (b"\x01\x01\x01\x07", b"\x07\x00\x00\x00", b"\x83\xff\x04\x00"):
-        wire.send(ip_frame(with_checksum(b"\x08" + bytes(3) + UNANSWERED + bytes(2), 2), options=options))
+        wire.send(ip_frame(unanswered, options=options))
     for ident in range(2, 1000):
         wire.send(ip_frame(bytes(1480), ident=ident, fragment=MORE_FRAGMENTS))
-    query = with_checksum(b"\x11\x01" + bytes(6), 2)
+    query = icmp_or_igmp(b"\x11\x01" + bytes(6))
     wire.send(ip_frame(query, IGMP, to="224.0.0.1", mac="01:00:5e:00:00:01"))
     answered = []
     report = wire.expect(lambda frame: answered.append(echo_id(frame)) or carries(IGMP)(frame))
