@@ -93,15 +93,15 @@ def test_comp_finds_the_last_byte_of_large_files(shell, fat_disk):
     shell(disks=disks).check([("comp fs1:big fs2:big", re.compile("  01000000: 61"), NOT_EQUAL)])
 
 
+FAT16_ENTRY, FAT16_LAST_CLUSTER = 2, b"\xff\xff"
+
+
 def break_chain(disk, name):
     """Ends the file's chain of clusters after the first, so that it cannot be read whole."""
     first = int(re.search(rb"<(\d+)", disk.mtools("mshowfat", f"::/{name}"))[1])
-    with open(disk.path, "r+b") as image:
-        boot = struct.unpack_from("<HBHBHHBH", image.read(24), 11)
-        sector, reserved, copies, fat_sectors = boot[0], boot[2], boot[3], boot[7]
-        for copy in range(copies):
-            image.seek((reserved + copy * fat_sectors) * sector + 2 * first)
-            image.write(b"\xff\xff")
+    layout = disk.layout()
+    for copy in range(layout.fats):
+        disk.write_volume(layout.fat(copy) + FAT16_ENTRY * first, FAT16_LAST_CLUSTER)
 
 
 def test_unreadable_input_and_a_full_disk_change_nothing(shell, fat_disk):
