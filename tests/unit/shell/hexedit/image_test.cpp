@@ -12,6 +12,7 @@
 #include "shell/support/shell_library.h"
 #include "tests/support/firmware/firmware.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
+#include "tests/unit/shell/support/texts.h"
 #include "uefi/protocol/block_io.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 std::string Message()
 {
-    const WideView message = StatusBarMessage();
-    return {message.begin(), message.end()};
+    return Plain(StatusBarMessage());
 }
 
 class HexImageTest : public testing::Test, public Firmware {
