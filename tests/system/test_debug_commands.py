@@ -6,8 +6,7 @@ import struct
 import uuid
 
 from harness import Image
-
-INVALID_PARAMETER, DEVICE_ERROR, NOT_FOUND, NOT_EQUAL = 2, 7, 14, 27
+from harness.status import ABORTED_BY_USER, DEVICE_ERROR, INVALID_PARAMETER, NOT_EQUAL, NOT_FOUND, VOLUME_FULL
 
 
 def dumped(output):
@@ -21,7 +20,7 @@ def test_setsize_creates_cuts_and_extends(shell):
     session.check([
         ("setsize 3 new long short", re.compile("(Size changed on '\\w+'.\n){3}"), 0),
         ("setsize x long", "setsize: A valid size must be specified\n", INVALID_PARAMETER),
-        ("setsize 0x7FFFFFFF long", "setsize: The volume is full\n", 11),
+        ("setsize 0x7FFFFFFF long", "setsize: The volume is full\n", VOLUME_FULL),
     ])  # fmt: skip
     sizes = [session.disk.read(name) for name in ("new", "long", "short")]
     assert sizes == [bytes(3), b"abc", b"a\0\0"]
@@ -143,7 +142,7 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     machine.expect(": 0xAB > ")
     machine.send("5", "\x03")
     machine.expect_prompt()
-    assert session.last_error() == 21
+    assert session.last_error() == ABORTED_BY_USER
     assert machine.read_memory(page, 8) == b"\xab" + written[1:]
 
 

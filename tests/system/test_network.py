@@ -11,6 +11,7 @@ import pytest
 from harness import Network, Nic, SetupScreen, Shell, ctrl
 from harness.machine import TIMEOUT
 from harness.network import mac_bytes, with_checksum
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER
 
 HOST, GUEST = Network.HOST, "192.168.77.2"
 STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
@@ -96,28 +97,31 @@ def test_without_an_address_and_with_bad_arguments(shell):
         ("ifconfig -l", has("eth0", "Media present", "policy       : static", "52:54:00:12:34:56",
                             "ipv4 address : 0.0.0.0"), 0),
         (SETTINGS, has(DEFAULTS), 0),
-        ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", 15),
-        ("ping 169.254.1.1", "Ping: Require source interface option\n", 15),
-        ("ping", "ping: Too few arguments.\n", 2),
-        ("ping -n 0 10.0.2.2", invalid(0), 2),
-        ("ping -l 32769 10.0.2.2", invalid(32769), 2),
-        ("ping 10.0.2", invalid("10.0.2"), 2),
-        ("ping -x", invalid("-x"), 2),
-        ("ifconfig", has("Flags lack."), 2),
-        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", 2),
-        ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", 2),
-        ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", 2),
+        ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", ACCESS_DENIED),
+        ("ping 169.254.1.1", "Ping: Require source interface option\n", ACCESS_DENIED),
+        ("ping", "ping: Too few arguments.\n", INVALID_PARAMETER),
+        ("ping -n 0 10.0.2.2", invalid(0), INVALID_PARAMETER),
+        ("ping -l 32769 10.0.2.2", invalid(32769), INVALID_PARAMETER),
+        ("ping 10.0.2", invalid("10.0.2"), INVALID_PARAMETER),
+        ("ping -x", invalid("-x"), INVALID_PARAMETER),
+        ("ifconfig", has("Flags lack."), INVALID_PARAMETER),
+        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", INVALID_PARAMETER),
+        ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", INVALID_PARAMETER),
+        ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", INVALID_PARAMETER),
         ("ifconfig -l nosuch", "Invalid interface name.\n", 0),
-        ("ifconfig -r nosuch", "Invalid interface name.\n", 2),
-        ("ifconfig -s", "Lack interface name.\n", 2),
-        ("ifconfig -s eth0", "Lack interface config option.\n", 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0", "Lack interface config option.\n", 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0 10.0.0.0", has("gateway address: '10.0.0.0"), 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.255.0 10.0.2.2", "Failed to set address.\n", 15),
-        ("ifconfig -s eth0 dns 10.0.2.3 x", "Invalid ipv4 address: 'x'\n", 2),
+        ("ifconfig -r nosuch", "Invalid interface name.\n", INVALID_PARAMETER),
+        ("ifconfig -s", "Lack interface name.\n", INVALID_PARAMETER),
+        ("ifconfig -s eth0", "Lack interface config option.\n", INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0", "Lack interface config option.\n",
+         INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0 10.0.0.0", has("gateway address: '10.0.0.0"),
+         INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.255.0 10.0.2.2", "Failed to set address.\n",
+         ACCESS_DENIED),
+        ("ifconfig -s eth0 dns 10.0.2.3 x", "Invalid ipv4 address: 'x'\n", INVALID_PARAMETER),
         ("ifconfig -s eth0 dhcp dhcp static x permanent y",
          has("Duplicate", "dhcp", "Conflict", "static", "Unknown", "'PERMANENT' is unsupported"), 0),
-        ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", 15),
+        ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", ACCESS_DENIED),
         ("help ping", has("PING [-n count]")),
     ])  # fmt: skip
 
@@ -175,7 +179,7 @@ def test_ping(configured, network):
     configured.check([
         (f"ping -n 3 {HOST}", has(reply, "3 packets transmitted, 3 received, 0% packet loss"), 0),
         ("ping -n 1 192.168.77.9", has("sequence 1 timeout.", "100% packet loss"), 0),
-        (f"ping -n 1 -s 192.168.77.3 {HOST}", has("No configured interfaces"), 15),
+        (f"ping -n 1 -s 192.168.77.3 {HOST}", has("No configured interfaces"), ACCESS_DENIED),
     ])  # fmt: skip
 
     wire = network.wire()

@@ -5,6 +5,7 @@ import struct
 import subprocess
 
 import pytest
+from harness.status import ABORTED_BY_USER
 
 SYSTEM = ["-smbios", "type=1,manufacturer=Acme,serial=S123%N"]
 
@@ -73,4 +74,4 @@ def test_structures_of_a_file_are_shown_to_a_redirection_and_a_break_stops_them(
     machine.send("\x03")
     shown = machine.expect_prompt()
     assert f"Handle=0x{handles[-1]:X}" not in shown
-    assert session.last_error() == 21
+    assert session.last_error() == ABORTED_BY_USER

@@ -6,9 +6,9 @@ import struct
 
 import pytest
 from harness import Key, Shell, ctrl
+from harness.status import INVALID_PARAMETER, UNSUPPORTED
 
 TITLE = "ZUVE RADA"
-INVALID_PARAMETER, UNSUPPORTED = 2, 3
 
 
 def start(session, name):

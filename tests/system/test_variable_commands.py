@@ -4,8 +4,7 @@ import re
 
 from harness.shell import NON_VOLATILE, saved_variable
 from harness.shell import VARIABLE_VENDOR as VENDOR
-
-INVALID_PARAMETER, NOT_READY, NOT_FOUND, ACCESS_DENIED = 2, 6, 14, 15
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER, NOT_FOUND, NOT_READY
 
 
 def test_setvar_joins_items_of_every_kind(shell):
