@@ -150,7 +150,7 @@ def test_names_go_where_they_say(shell):
     session = shell({"a[1]": "new", "ab/a/x": "", "to/a[1]": "much older"}, board="linux")
     assert answer(session, "cp a?1? to", OVERWRITE, "y") == 0
     assert session.disk.read("to/a?1?") == b"new"
-    session.check([("cd to", ""), ("cp * \\top", ..., 2), ("cp a* \\top", ..., 0)])
+    session.check([("cd to", ""), ("cp * \\top", ..., INVALID_PARAMETER), ("cp a* \\top", ..., 0)])
     session.check([("cp -r -q \\ab\\a \\", ..., 0), ("mv \\top", ..., 0)])
     assert {"a/x", "to/top"} < set(session.disk.names())
 
@@ -201,7 +201,7 @@ def test_attributes_labels_and_times_reach_the_disk(shell):
     assert b"2031-03-04" in disk.mtools("mdir", "::/d/e/f")
     assert b"HR" in disk.mtools("mattrib", "::/a.txt")
     assert b"NEWLAB" in disk.mtools("mlabel", "-s", "::")
-    session.check([("touch a.txt", ..., 14), ("vol -d", re.compile(r"\AVolume  \(rw\)"))])
+    session.check([("touch a.txt", ..., NOT_FOUND), ("vol -d", re.compile(r"\AVolume  \(rw\)"))])
     disk.check()
 
 

@@ -5,7 +5,7 @@ import struct
 import subprocess
 
 import pytest
-from harness.status import ABORTED_BY_USER
+from harness.status import ABORTED_BY_USER, INVALID_PARAMETER
 
 SYSTEM = ["-smbios", "type=1,manufacturer=Acme,serial=S123%N"]
 
@@ -39,7 +39,10 @@ def test_every_structure_is_shown(shell, tmp_path, bits, anchor):
     assert session.run("smbiosview -s").count("Index=") == len(wanted)
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -t 17")) == ["17"]
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -h 0x100")) == ["1"]
-    session.check([("smbiosview -t 1 -a", re.compile("Too many"), 2), ("smbiosview -h", ..., 2)])
+    session.check([
+        ("smbiosview -t 1 -a", re.compile("Too many"), INVALID_PARAMETER),
+        ("smbiosview -h", ..., INVALID_PARAMETER),
+    ])
 
 
 def oem_strings(handle):
