@@ -1,7 +1,6 @@
 // hexedit's image and its three sources, in a shell whose FS0: is a small FAT volume.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "base/dxe/protocol.h"
@@ -10,11 +9,12 @@
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_library.h"
+#include "tests/support/disk_tools.h"
 #include "tests/support/firmware/firmware.h"
+#include "tests/support/firmware/shell_command.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
 #include "uefi/protocol/block_io.h"
-#include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell::debug1 {
 namespace {
@@ -48,42 +48,17 @@ protected:
         shell_->Execute(&gImageHandle, line, nullptr, &status_);
         return Console();
     }
-    std::string Mtools(const std::string& script);
+    std::string Mtools(const std::string& script) { return RunOnImage(Volume, script); }
 
     std::vector<uint8_t> Volume;
     EFI_HANDLE Disk = nullptr;
 
 private:
-    struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
-        FunctionRef<void()> Work;
-        HexImageTest* Test;
-    };
-
     EFI_SHELL_PROTOCOL* shell_ = nullptr;
 
 protected:
     EFI_STATUS status_ = EFI_SUCCESS;
 };
-
-std::string HexImageTest::Mtools(const std::string& script)
-{
-    char name[] = "/tmp/hexeditXXXXXX";
-    const int descriptor = mkstemp(name);
-    std::FILE* file = fdopen(descriptor, "w+b");
-    std::fwrite(Volume.data(), 1, Volume.size(), file);
-    std::fflush(file);
-    const std::string command = "f=" + std::string(name) + "; " + script;
-    std::FILE* output = popen(command.c_str(), "r");
-    std::string text;
-    for (int character; (character = std::fgetc(output)) != EOF;)
-        text += static_cast<char>(character);
-    pclose(output);
-    std::rewind(file);
-    EXPECT_EQ(std::fread(Volume.data(), 1, Volume.size(), file), Volume.size());
-    std::fclose(file);
-    std::remove(name);
-    return text;
-}
 
 void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
 {
@@ -93,20 +68,12 @@ void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRe
     Disk = AddDisk(Volume);
     gBootServices->ConnectController(Disk, nullptr, nullptr, true);
 
-    const auto handler = [](EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
-                            EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell) {
-        auto* command = static_cast<COMMAND*>(self);
-        command->Test->shell_ = shell;
+    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
+        shell_ = shell;
         BindShellLibrary(gImageHandle);
-        command->Test->Run(u"fs0:");
-        command->Work();
-        return SHELL_SUCCESS;
-    };
-    COMMAND command = {{u"work", handler}, work, this};
-    EFI_HANDLE handle = nullptr;
-    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
-                                            &command);
-    ASSERT_TRUE(Start("Shell", u"shell -nonest -nomap -exit work"));
+        Run(u"fs0:");
+        work();
+    });
     ASSERT_NE(shell_, nullptr);
 }
 
