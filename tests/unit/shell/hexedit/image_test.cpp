@@ -19,6 +19,8 @@
 namespace shell::debug1 {
 namespace {
 
+constexpr size_t kSectorSize = 512; // mformat's
+
 std::string Message()
 {
     return Plain(StatusBarMessage());
@@ -63,7 +65,7 @@ protected:
 void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
 {
     Load("Storage");
-    Volume.assign(sectors * 512, 0);
+    Volume.assign(sectors * kSectorSize, 0);
     Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
     Disk = AddDisk(Volume);
     gBootServices->ConnectController(Disk, nullptr, nullptr, true);
@@ -172,9 +174,10 @@ void InsistOnAlignment(EFI_BLOCK_IO_PROTOCOL& disk)
 
 TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
 {
-    InShell(64, "true", [&] {
+    constexpr uint64_t kSectors = 64, kLast = kSectors - 1;
+    InShell(kSectors, "true", [&] {
         InsistOnAlignment(*ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Disk));
-        ASSERT_EQ(DiskImageRead(u"blk0", 63, 1, false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(DiskImageRead(u"blk0", kLast, 1, false), EFI_SUCCESS) << Message();
         EXPECT_EQ(Message(), "33 Lines Read");
 
         struct CASE {
@@ -184,8 +187,8 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
             const char* Message;
         };
         const CASE cases[] = {
-            {u"blk0", 63, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
-            {u"blk0", 64, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", kLast, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", kSectors, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", 0, 0, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", UINT64_MAX, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", 1, UINT64_MAX / 256, EFI_LOAD_ERROR, "Invalid Offset + Size"},
@@ -196,8 +199,8 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
                       test.Status);
             EXPECT_EQ(Message(), test.Message);
             // What failed to read changed nothing: a save still goes to the block read last.
-            EXPECT_EQ(HexCurrentSource().Offset, 63u);
-            EXPECT_EQ(Image().Lines.Size(), 512u);
+            EXPECT_EQ(HexCurrentSource().Offset, kLast);
+            EXPECT_EQ(Image().Lines.Size(), kSectorSize);
         }
 
         const std::vector<uint8_t> before = Volume;
@@ -206,10 +209,10 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
         ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
         EXPECT_FALSE(Image().Modified);
         for (size_t index = 0; index < Volume.size(); index++) {
-            if (index != 63 * 512 + 5)
+            if (index != kLast * kSectorSize + 5)
                 ASSERT_EQ(Volume[index], before[index]) << index;
         }
-        EXPECT_EQ(Volume[63 * 512 + 5], 0x5A);
+        EXPECT_EQ(Volume[kLast * kSectorSize + 5], 0x5A);
     });
 }
 
