@@ -26,7 +26,7 @@ def stored_options(setup):
     setup.enter("Boot Manager")
     setup.leave_by("UEFI Shell")
     setup.machine.enter_shell()
-    return re.findall(r"Desc +- (.*)", setup.machine.run("bcfg boot dump"))
+    return setup.machine.boot_descriptions()
 
 
 def test_the_front_page_describes_the_machine_and_keeps_a_language(boot):

@@ -6,7 +6,6 @@ machine = boot_over_http(boot(**network.machine_options))
 """
 
 import contextlib
-import re
 import socket
 import struct
 import threading
@@ -63,8 +62,7 @@ def offer_boot_file_by_proxy(network, uri):
 
 def boot_over_http(machine, version=4, description=None):
     """Puts the automatic option first, from the shell, and resets the machine."""
-    descriptions = re.findall(r"Desc +- (.*)", machine.run("bcfg boot dump"))
-    position = descriptions.index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
+    position = machine.boot_descriptions().index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
     machine.run(f"bcfg boot mv {position:x} 0")
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")
