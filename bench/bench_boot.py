@@ -1,12 +1,12 @@
 """The time from QEMU's start to a loader and to the shell, against the legacy BIOS's to its own."""
 
-import shutil
 import statistics
 import time
 
 import pytest
 import qemu_command
 from harness import BUILD, FatDisk, Machine, QemuMachine, image_path
+from harness.paths import empty_variables
 
 RUNS = 7
 MIB = 1 << 20
@@ -37,7 +37,7 @@ def test_start(tmp_path, goal, text, largest_ratio):
     disk = FatDisk(tmp_path / "disk.img", table="gpt")
     if goal == "a loader":
         disk.add({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
-    variables = shutil.copyfile(BUILD / "variables.rom", tmp_path / "variables.rom")
+    variables = empty_variables(tmp_path / "variables.rom")
 
     def kestry():
         return QemuMachine(variables=variables, disks=[disk])
