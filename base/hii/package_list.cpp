@@ -81,12 +81,10 @@ size_t CopyIntoList(Bytes package, ByteWriter* writer)
             writer->Write(package);
         return package.size();
     }
-    constexpr size_t kHeader = sizeof(EFI_HII_PACKAGE_HEADER);
-    if (writer) {
-        writer->Write(
-            EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, CopyIntoList(package, nullptr)));
-        writer->Write(package.subspan(kHeader, *blocks - kHeader));
-    }
+    // The header's length is known only at the end: the blocks are read once, and it is set then.
+    const size_t start = writer ? writer->Offset() : 0;
+    if (writer)
+        writer->Write(package.first(*blocks));
     size_t size = *blocks;
     ByteReader reader(package.subspan(*blocks));
     while (!reader.AtEnd()) {
@@ -102,6 +100,9 @@ size_t CopyIntoList(Bytes package, ByteWriter* writer)
                 writer->Write(kept);
         }
     }
+    if (writer)
+        WriteAt(writer->Written(), start,
+                EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, size));
     return size;
 }
 
