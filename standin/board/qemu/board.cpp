@@ -11,11 +11,8 @@
 #include "standin/reset/descriptors.h"
 #include "uefi/pe_image.h"
 
-constexpr size_t kExceptionCount = 32;
-
 // In x64/entries.S.
 extern "C" {
-extern const uint8_t ExceptionEntries[kExceptionCount][16];
 extern const uint8_t AlarmEntry[];
 extern const uint8_t SpuriousEntry[];
 EFI_STATUS CallWithWayOut(EFI_HANDLE image, EFI_SYSTEM_TABLE* table, EFI_IMAGE_ENTRY_POINT entry,
@@ -29,10 +26,6 @@ namespace {
 
 // As code it is an undefined instruction, and as the first member of a protocol no valid address.
 constexpr uint64_t kNullTrap = 0x8000000000000B0F;
-
-struct INTERRUPT_FRAME {
-    uint64_t Rip, Cs, Rflags, Rsp, Ss;
-};
 
 constinit INTERRUPT_GATE gIdt[kSpuriousVector + 1] = {};
 
