@@ -99,16 +99,9 @@ EFI_STATUS GetRng(EFI_RNG_PROTOCOL*, const EFI_GUID* algorithm, size_t size, uin
 
 constinit EFI_RNG_PROTOCOL gProtocol = {GetInfo, GetRng};
 
-class VirtioEntropy : public Controller {
+class VirtioEntropy : public virtio::DeviceController<virtio::DEVICE_TYPE::Entropy> {
 public:
-    using TAKEN = EFI_PCI_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Virtio Entropy Driver";
-    static constexpr uint32_t kVersion = 0x10;
-
-    static bool Supports(EFI_HANDLE, TAKEN& pciIo)
-    {
-        return virtio::IsDevice(pciIo, virtio::DEVICE_TYPE::Entropy);
-    }
 
     // One seed is all that the pool needs of it.
     EFI_STATUS Start(TAKEN& pciIo)
