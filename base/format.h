@@ -152,6 +152,9 @@ PoolString<CHAR> Format(AnyText format, const auto&... arguments)
     return text;
 }
 
+// Two upper-case hexadecimal digits for each byte, in their order.
+void AppendHexBytes(WideString& text, Bytes bytes);
+
 enum FORMAT_FLAGS : uint16_t {
     FMT_ALIGN_LEFT = 0x0001,
     FMT_FORCE_SIGN = 0x0002,
