@@ -23,7 +23,7 @@ constexpr size_t kPollMicroseconds = 10;
 
 constexpr SERIAL_IO_MODE kDefaults = {
     .ControlMask = EFI_SERIAL_INPUT_BUFFER_EMPTY | EFI_SERIAL_OUTPUT_BUFFER_EMPTY,
-    .Timeout = 1'000'000,
+    .Timeout = 1'000'000, // microseconds: a second
     .BaudRate = kSerialBaudRate,
     .ReceiveFifoDepth = 1,
     .DataBits = kMostDataBits,

@@ -12,8 +12,9 @@
 #include "standin/board/linux/board.h"
 #include "standin/core/core.h"
 
-const IMAGE_IDENTITY gThisImage = {"kestry-linux", "3a9d6e40-71c2-4b8f-a5d3-0e64f8b92c17"_guid,
-                                   320};
+const IMAGE_IDENTITY gThisImage = {.Name = "kestry-linux",
+                                   .FileGuid = "3a9d6e40-71c2-4b8f-a5d3-0e64f8b92c17"_guid,
+                                   .ConsolePrintMaxChars = 320};
 
 namespace {
 
