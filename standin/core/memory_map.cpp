@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/caller_buffer.h"
 #include "base/hob.h"
 #include "standin/core/events.h"
 
@@ -232,7 +233,7 @@ EFI_STATUS GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key,
 
     const Critical critical;
     const size_t needed = gRangeCount * kDescriptorSize;
-    TRY(Require(std::exchange(*size, needed) >= needed, EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(*size, needed));
     TRY(Require(map, EFI_INVALID_PARAMETER));
     ByteWriter writer(MutableBytesAt(map, needed));
     for (const RANGE& range : Ranges()) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/byte_reader.h"
+#include "base/caller_buffer.h"
 #include "base/driver/controller_driver.h"
 #include "base/dxe/tpl.h"
 #include "base/machine.h"
@@ -81,7 +82,7 @@ void AbsorbProcessorNoise()
 EFI_STATUS GetInfo(EFI_RNG_PROTOCOL*, size_t* size, EFI_GUID* algorithms)
 {
     TRY(Require(size != nullptr, EFI_INVALID_PARAMETER));
-    TRY(Require(std::exchange(*size, sizeof(EFI_GUID)) >= sizeof(EFI_GUID), EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(*size, sizeof(EFI_GUID)));
     TRY(Require(algorithms != nullptr, EFI_INVALID_PARAMETER));
     *algorithms = gRngAlgorithmRawGuid;
     return EFI_SUCCESS;
