@@ -74,10 +74,7 @@ void Program()
                           (gMode.StopBits == OneStopBit ? 0 : kLongStop);
 
     const RaisedTpl tpl(TPL_NOTIFY);
-    Put(kUartLineControl, frame | kUartDivisorLatch);
-    Put(kUartDivisorHigh, divisor >> 8);
-    Put(kUartDivisorLow, divisor & UINT8_MAX);
-    Put(kUartLineControl, frame);
+    SerialPortProgram(divisor, frame);
 }
 
 bool IsPossible(const SERIAL_IO_MODE& mode)
