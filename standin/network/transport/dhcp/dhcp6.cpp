@@ -16,7 +16,7 @@ constexpr EFI_DHCP6_RETRANSMISSION kUsualRetransmission = {.Irt = 1, .Mrc = 5, .
 constexpr uint32_t kLongestTimeout = 3600;
 constexpr uint64_t kElapsedUnitsPerSecond = 100;
 
-constexpr uint16_t kLinkLayerDuid = 3;  // a DUID-LL of RFC 8415
+constexpr uint16_t kLinkLayerDuid = 3;    // a DUID-LL of RFC 8415
 constexpr uint16_t kEthernetHardware = 1; // of the ARP hardware types
 constexpr size_t kEthernetAddressSize = 6;
 
