@@ -31,8 +31,10 @@ struct RANGE {
     }
 };
 
+constexpr size_t kMostRanges = 1024;
+
 // Sorted and disjoint; neighbours that are alike are one.
-constinit RANGE gRanges[1024] = {};
+constinit RANGE gRanges[kMostRanges] = {};
 constinit size_t gRangeCount = 0;
 constinit size_t gMapKey = 1;
 constinit MEMORY_TYPE_INFO_ENTRY gInUse[EfiMaxMemoryType + 1] = {};
