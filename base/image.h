@@ -1,6 +1,8 @@
 // What every image knows about itself, and how it gives up.
 #pragma once
 
+#include <string_view>
+
 #include "uefi/types.h"
 
 struct IMAGE_IDENTITY {
@@ -23,3 +25,6 @@ constexpr bool IsDebugOnlyCodeOn()
 // For a broken invariant, never for bad input: prints "FATAL:", the image's name, the caller's
 // offset in it and the reason on the serial port, and halts.
 [[noreturn]] void Fatal(const char* reason);
+
+// The same, for a fault whose image and offset the caller has found.
+[[noreturn]] void FatalAt(std::string_view image, uint64_t offset, const char* reason);

@@ -3,8 +3,8 @@
 
 #include "base/byte_reader.h"
 #include "base/format.h"
+#include "base/image.h"
 #include "base/machine.h"
-#include "base/serial.h"
 #include "standin/board/qemu/clock.h"
 #include "standin/core/images.h"
 #include "standin/core/pool.h"
@@ -52,11 +52,9 @@ extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FR
         place = core::PlaceOfCode(*PointerTo<uint64_t>(frame.Rsp));
     const auto [image, offset] = place.value_or(core::CODE_PLACE{"unknown", frame.Rip});
 
-    char line[160];
-    SerialPortWrite(
-        {line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d at 0x%lx\n", image,
-                            offset, vector, frame.Rip)});
-    HaltForever();
+    char reason[48];
+    NarrowFormat(reason, "processor exception %d at 0x%lx", vector, frame.Rip);
+    FatalAt(image, offset, reason);
 }
 
 void* AllocateBlock(EFI_MEMORY_TYPE type, size_t size)

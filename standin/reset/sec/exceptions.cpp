@@ -2,9 +2,9 @@
 
 #include "base/byte_reader.h"
 #include "base/format.h"
+#include "base/image.h"
 #include "base/machine.h"
 #include "base/pdb_path.h"
-#include "base/serial.h"
 #include "standin/reset/descriptors.h"
 
 namespace standin::sec {
@@ -45,10 +45,9 @@ void CatchExceptions(const pei::MEMORY_REGION& memory)
 extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame)
 {
     const auto [image, offset] = ImageAndOffsetOf(frame.Rip);
-    char line[120];
-    SerialPortWrite({line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d\n", image,
-                                        offset, vector)});
-    HaltForever();
+    char reason[32];
+    NarrowFormat(reason, "processor exception %d", vector);
+    FatalAt(image, offset, reason);
 }
 
 } // namespace standin::sec
