@@ -14,12 +14,12 @@ struct IMAGE_IDENTITY {
 // The build defines it from the image's declaration.
 extern const IMAGE_IDENTITY gThisImage;
 
-// Bit 2 turns on the steps that only help debugging.
 constexpr uint8_t kDebugFeatureMask = 0xFF;
+constexpr uint8_t kDebugOnlyCodeBit = 1 << 2; // turns on the steps that only help debugging
 
 constexpr bool IsDebugOnlyCodeOn()
 {
-    return (kDebugFeatureMask & 4) != 0;
+    return (kDebugFeatureMask & kDebugOnlyCodeBit) != 0;
 }
 
 // For a broken invariant, never for bad input: prints "FATAL:", the image's name, the caller's
