@@ -152,9 +152,6 @@ PoolString<CHAR> Format(AnyText format, const auto&... arguments)
     return text;
 }
 
-// Two upper-case hexadecimal digits for each byte, in their order.
-void AppendHexBytes(WideString& text, Bytes bytes);
-
 enum FORMAT_FLAGS : uint16_t {
     FMT_ALIGN_LEFT = 0x0001,
     FMT_FORCE_SIGN = 0x0002,
@@ -173,3 +170,6 @@ enum FORMAT_FLAGS : uint16_t {
 // FMT_BASE16 and FMT_GROUP_THOUSANDS.
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value,
                             size_t width);
+
+// Two upper-case hexadecimal digits for each byte, in their order.
+void AppendHexBytes(WideString& text, Bytes bytes);
