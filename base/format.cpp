@@ -405,6 +405,12 @@ NarrowString& AppendFormatV(NarrowString& text, AnyText format, FormatArguments 
     return AppendFormatted(text, format, arguments);
 }
 
+void AppendHexBytes(WideString& text, Bytes bytes)
+{
+    for (const uint8_t byte : bytes)
+        text.Append(kHexDigitChars[byte >> 4]).Append(kHexDigitChars[byte & 0x0F]);
+}
+
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value, size_t width)
 {
     constexpr unsigned kAllowed = FMT_ALIGN_LEFT | FMT_GROUP_THOUSANDS | FMT_ZERO_FILL | FMT_BASE16;

@@ -189,3 +189,6 @@ enum FORMAT_FLAGS : uint16_t {
 // FMT_BASE16 and FMT_GROUP_THOUSANDS.
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value,
                             size_t width);
+
+// Two upper-case hexadecimal digits for each byte, in their order.
+void AppendHexBytes(WideString& text, Bytes bytes);
