@@ -9,6 +9,11 @@
 namespace shell {
 
 constexpr uint32_t kShellSupportLevel = 3;
+// By support level; the banner and `ver` name the shell's.
+constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
+                                                  u"Interactive"};
+// What the banner and `ver` show on the line between the shell's version and the firmware's.
+constexpr const char16_t* kFirmwareFamily = u"Brov";
 
 struct COMMAND;
 struct COMMAND_SET;

@@ -32,9 +32,6 @@ using core::Msg;
 
 constexpr EFI_GUID gShellHiiGuid = "7c04a583-9e3e-4f1c-ad65-e05268d0b4d1"_guid;
 constexpr size_t kLogScreenCount = 3;
-constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
-                                                  u"Interactive"};
-constexpr const char16_t* kFirmwareFamily = u"Brov";
 
 struct VERSION {
     uint32_t Major;

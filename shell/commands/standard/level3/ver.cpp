@@ -6,9 +6,6 @@ namespace shell::level3 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-s"}, {u"-terse"}, {u"-t"}, {u"-_pa"}};
-constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
-                                                  u"Interactive"};
-constexpr char16_t kFirmwareFamily[] = u"Brov";
 constexpr unsigned kAddressBits = 64;
 
 EFI_STATUS Ver(const Call& call)
