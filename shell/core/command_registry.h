@@ -4,11 +4,10 @@
 #include "base/hii/strings.h"
 #include "base/pool_string.h"
 #include "base/result.h"
+#include "shell/core/versions.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell {
-
-constexpr uint32_t kShellSupportLevel = 3;
 
 struct COMMAND;
 struct COMMAND_SET;
