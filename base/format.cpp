@@ -403,6 +403,19 @@ NarrowString& AppendFormatV(NarrowString& text, AnyText format, FormatArguments 
     return AppendFormatted(text, format, arguments);
 }
 
+WideString& AppendHexBytes(WideString& text, Bytes bytes, HEX_LETTERS letters)
+{
+    constexpr unsigned kDigitBits = 4;
+    constexpr uint8_t kLowDigit = 0xF;
+    const auto digit = [letters](unsigned value) {
+        const char16_t upper = kHexDigitChars[value];
+        return letters == HEX_LETTERS::Lower ? CharToLower(upper) : upper;
+    };
+    for (const uint8_t byte : bytes)
+        text.Append(digit(byte >> kDigitBits)).Append(digit(byte & kLowDigit));
+    return text;
+}
+
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value, size_t width)
 {
     constexpr unsigned kAllowed = FMT_ALIGN_LEFT | FMT_GROUP_THOUSANDS | FMT_ZERO_FILL | FMT_BASE16;

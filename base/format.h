@@ -152,6 +152,11 @@ PoolString<CHAR> Format(AnyText format, const auto&... arguments)
     return text;
 }
 
+enum class HEX_LETTERS : uint8_t { Upper, Lower };
+
+// Each byte as two digits, with nothing between them. The text becomes missing without memory.
+WideString& AppendHexBytes(WideString& text, Bytes bytes, HEX_LETTERS letters = HEX_LETTERS::Upper);
+
 enum FORMAT_FLAGS : uint16_t {
     FMT_ALIGN_LEFT = 0x0001,
     FMT_FORCE_SIGN = 0x0002,

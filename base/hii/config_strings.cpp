@@ -12,12 +12,6 @@ constexpr WideView kDummyHeader = u"GUID=00000000000000000000000000000000&NAME=0
 
 constexpr auto FormBrowser = KeptProtocol<EFI_FORM_BROWSER2_PROTOCOL>;
 
-void AppendHexBytes(WideString& text, Bytes bytes)
-{
-    for (const uint8_t byte : bytes)
-        text.Append(kHexDigitChars[byte / 16]).Append(kHexDigitChars[byte % 16]);
-}
-
 // Whether the digits between the tags spell these elements, each as one number in lower case.
 template <typename T>
 bool SegmentSpells(WideView text, WideView startTag, WideView endTag, std::span<const T> elements)
