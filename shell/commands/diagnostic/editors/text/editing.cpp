@@ -8,11 +8,6 @@ namespace {
 
 constexpr char16_t kLastTypedCharacter = 0x7F;
 
-size_t TextRows()
-{
-    return gEditorScreen.Rows - 2;
-}
-
 EFI_STATUS RefuseReadOnly()
 {
     return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
@@ -159,7 +154,7 @@ void TextCursorMoveTo(size_t row, size_t column)
     TEXT_POSITION& file = buffer.FilePosition;
     TEXT_POSITION& low = buffer.LowVisibleRange;
 
-    if (row > low.Row + TextRows() - 1) {
+    if (row > low.Row + TextRowCount() - 1) {
         // Below the view: it scrolls, and the cursor keeps its screen row.
     } else if (row < low.Row) {
         if (row + 1 < display.Row)
@@ -168,7 +163,7 @@ void TextCursorMoveTo(size_t row, size_t column)
         display.Row = display.Row + row - file.Row;
     }
     file.Row = row;
-    low.Row = row + 2 - display.Row;
+    low.Row = row + kFirstTextRow - display.Row;
 
     if (column > low.Column + gEditorScreen.Columns - 1) {
         display.Column = gEditorScreen.Columns;
@@ -218,14 +213,14 @@ void CursorPageDown()
 {
     const TEXT_POSITION at = FileBuffer().FilePosition;
     const size_t lines = FileBuffer().NumLines();
-    const size_t gap = lines >= at.Row + TextRows() ? TextRows() : lines - at.Row;
+    const size_t gap = lines >= at.Row + TextRowCount() ? TextRowCount() : lines - at.Row;
     TextCursorMoveTo(at.Row + gap, Limited(at.Column, at.Row + gap));
 }
 
 void CursorPageUp()
 {
     const TEXT_POSITION at = FileBuffer().FilePosition;
-    const size_t gap = std::min(TextRows(), at.Row - 1);
+    const size_t gap = std::min(TextRowCount(), at.Row - 1);
     TextCursorMoveTo(at.Row - gap, Limited(at.Column, at.Row - gap));
 }
 
@@ -376,7 +371,7 @@ void MouseMoveBy(int32_t columns, int32_t rows)
         return std::clamp<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 0)), least, most);
     };
     marker.Column = moved(marker.Column, columns, 1, gEditorScreen.Columns);
-    marker.Row = moved(marker.Row, rows, 2, gEditorScreen.Rows - 1);
+    marker.Row = moved(marker.Row, rows, kFirstTextRow, gEditorScreen.Rows - 1);
 }
 
 } // namespace shell::debug1

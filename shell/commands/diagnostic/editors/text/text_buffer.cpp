@@ -153,10 +153,10 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
 
 void ResetPositions(TEXT_FILE_BUFFER& buffer)
 {
-    buffer.DisplayPosition = {2, 1};
+    buffer.DisplayPosition = {kFirstTextRow, 1};
     buffer.LowVisibleRange = {1, 1};
     buffer.FilePosition = {1, 1};
-    buffer.MousePosition = {2, 1};
+    buffer.MousePosition = {kFirstTextRow, 1};
     buffer.FileModified = false;
     buffer.NeedRefresh = true;
     buffer.OnlyLineNeedRefresh = false;
@@ -181,11 +181,17 @@ void TextLineDraw(const TEXT_LINE* line, size_t row)
     }
 }
 
+// The 0-based index of the line that a row between the bars shows.
+size_t LineIndexOnRow(size_t row)
+{
+    return FileBuffer().LowVisibleRange.Row - 1 + row - kFirstTextRow;
+}
+
 // The cell as the text shows it, in the given colours.
 void DrawCell(TEXT_POSITION cell, size_t attribute)
 {
     const TEXT_FILE_BUFFER& buffer = FileBuffer();
-    const size_t line = buffer.LowVisibleRange.Row + cell.Row - 3;
+    const size_t line = LineIndexOnRow(cell.Row);
     const size_t index = buffer.LowVisibleRange.Column + cell.Column - 2;
     const bool hasCharacter = line < buffer.NumLines() && index < buffer.Lines[line].Size();
     const char16_t shown = hasCharacter ? ShownCharacter(buffer.Lines[line].Text[index]) : u' ';
@@ -204,7 +210,7 @@ void MouseMarkerDraw()
     if (buffer.MousePosition == old && gTextEditor.MouseHandled)
         return;
     const size_t normal = gEditorScreen.Colours;
-    if (old.Row >= 2 && old.Row < gEditorScreen.Rows)
+    if (old.Row >= kFirstTextRow && old.Row < gEditorScreen.Rows)
         DrawCell(old, normal);
     DrawCell(buffer.MousePosition, InverseOf(normal));
     SetAttribute(normal);
@@ -347,8 +353,8 @@ void TextBufferDraw()
     const bool scrolled = buffer.LowVisibleRange != gTextEditor.Snapshotted.LowVisibleRange;
     if (gTextEditor.First || buffer.NeedRefresh || scrolled) {
         ShowCursor(false);
-        for (size_t row = 2; row < gEditorScreen.Rows; row++) {
-            const size_t index = buffer.LowVisibleRange.Row + row - 3;
+        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
+            const size_t index = LineIndexOnRow(row);
             TextLineDraw(index < buffer.NumLines() ? &buffer.Lines[index] : nullptr, row);
         }
     } else if (buffer.OnlyLineNeedRefresh) {
