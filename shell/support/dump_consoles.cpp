@@ -25,9 +25,9 @@ void AppendResolutions(WideString& text, EFI_GRAPHICS_OUTPUT_PROTOCOL& graphics)
         EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = nullptr;
         if (IsError(graphics.QueryMode(&graphics, number, &size, &info)))
             continue;
+        const PoolPtr<EFI_GRAPHICS_OUTPUT_MODE_INFORMATION> owner(info);
         AppendMessage(text, Msg::Resolution, number, info->HorizontalResolution,
                       info->VerticalResolution);
-        PoolRelease(info);
     }
 }
 
