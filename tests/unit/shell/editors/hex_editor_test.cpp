@@ -34,13 +34,11 @@ protected:
     HexEditorScreen()
     {
         EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS);
-        PromptBarSetup();
         Image().MemImage.IoFncs = &io_;
     }
     ~HexEditorScreen() override
     {
         StatusBarFree();
-        PromptBarFree();
         gHexEditor = {};
     }
 

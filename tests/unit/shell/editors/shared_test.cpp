@@ -18,13 +18,11 @@ protected:
     EditorBars()
     {
         EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS);
-        PromptBarSetup();
     }
     ~EditorBars()
     {
         TitleBarFree();
         StatusBarFree();
-        PromptBarFree();
     }
 };
 

@@ -209,10 +209,6 @@ void StatusBarDraw(size_t row, size_t column, bool insertMode)
     gMessageChanged = false;
 }
 
-void PromptBarSetup() {}
-
-void PromptBarFree() {}
-
 Result<WideString> PromptBarAsk(WideView question, size_t limit)
 {
     WideString answer;

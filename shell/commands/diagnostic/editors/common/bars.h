@@ -42,9 +42,6 @@ bool StatusBarRedrawRequested();
 constexpr size_t kNoPosition = SIZE_MAX;
 void StatusBarDraw(size_t row, size_t column, bool insertMode);
 
-void PromptBarSetup();
-void PromptBarFree();
-
 // Asks on the bottom row and gives what was typed before Enter, at most `limit` characters of
 // ' ' to '~'. A question that holds "Yes/No" shows no echo and ends with the first character.
 // EFI_NOT_READY after Escape. The cursor and the colours are as they were, and the status bar

@@ -110,7 +110,6 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};
-    PromptBarSetup();
     if (IsError(HexImageSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 1;
@@ -123,7 +122,6 @@ void HexEditorRelease()
 {
     TitleBarFree();
     StatusBarFree();
-    PromptBarFree();
     gHexEditor = {};
 }
 

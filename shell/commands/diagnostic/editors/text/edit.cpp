@@ -33,7 +33,6 @@ public:
     {
         TitleBarFree();
         StatusBarFree();
-        PromptBarFree();
         gTextEditor.Buffer = {};
         gTextEditor.Snapshotted = {};
         gTextEditor.Clipboard = {};
@@ -47,7 +46,6 @@ public:
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);
-        PromptBarSetup();
         gTextEditor.Buffer = {};
         gTextEditor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
         if (!gTextEditor.Buffer.FileName)
