@@ -101,6 +101,11 @@ inline int64_t WideCompare(const char16_t* a, const char16_t* b)
 
 // The same after CharToUpper. For the firmware's own collation see CompareWideNoCase.
 int64_t WideCompareUpper(WideView a, WideView b);
+
+inline bool WideStartsWithUpper(WideView text, WideView prefix)
+{
+    return WideCompareUpper(text.substr(0, prefix.size()), prefix) == 0;
+}
 int64_t NarrowCompareNoCase(NarrowView a, NarrowView b);
 
 // The first occurrence of `search`, or null. An empty one is found at the start.
