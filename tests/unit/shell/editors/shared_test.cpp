@@ -15,10 +15,7 @@ constexpr uint32_t kLeftShift = EFI_SHIFT_STATE_VALID | EFI_LEFT_SHIFT_PRESSED;
 
 class EditorBars : public testing::Test, public FakeConsole {
 protected:
-    EditorBars()
-    {
-        EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS);
-    }
+    EditorBars() { EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS); }
     ~EditorBars()
     {
         TitleBarFree();
