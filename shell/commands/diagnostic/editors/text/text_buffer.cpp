@@ -1,4 +1,5 @@
 // Loading, saving and drawing the text editor's file.
+#include "base/byte_reader.h"
 #include "base/format.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
@@ -10,8 +11,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr uint8_t kMarkLow = 0xFF;
-constexpr uint8_t kMarkHigh = 0xFE;
 constexpr size_t kLargestAsciiCharacter = 0xFF;
 
 // A line is drawn in pieces of this many characters.
@@ -218,10 +217,10 @@ void MouseMarkerDraw()
 
 Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
 {
-    const bool wide = bytes.size() >= 2 && bytes[0] == kMarkLow && bytes[1] == kMarkHigh;
-    TRY(Require(!wide || bytes.size() % 2 == 0, EFI_LOAD_ERROR));
+    const bool wide = ReadAt<char16_t>(bytes) == kByteOrderMark;
+    TRY(Require(!wide || bytes.size() % sizeof(char16_t) == 0, EFI_LOAD_ERROR));
     fileKind = wide ? TitleUnicode : TitleAscii;
-    const Characters text(wide ? bytes.subspan(2) : bytes, wide);
+    const Characters text(wide ? bytes.subspan(sizeof(kByteOrderMark)) : bytes, wide);
 
     Array<TEXT_LINE> lines;
     size_t start = 0;
@@ -246,7 +245,7 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
     auto space = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(kWriteBufferSize)));
     WriteBuffer buffer(space.Span(), write);
     if (wide)
-        TRY(buffer.Append(BytesOf(std::array<uint8_t, 2>{kMarkLow, kMarkHigh})));
+        TRY(buffer.Append(BytesOf(kByteOrderMark)));
 
     LINE_END_KIND previous = LineEndCrLf;
     for (size_t i = 0; i < lines.size(); i++) {
