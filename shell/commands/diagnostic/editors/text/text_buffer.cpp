@@ -33,11 +33,10 @@ class Characters {
 public:
     Characters(Bytes bytes, bool wide) : bytes_(bytes), wide_(wide) {}
 
-    size_t Size() const { return wide_ ? bytes_.size() / 2 : bytes_.size(); }
+    size_t Size() const { return wide_ ? bytes_.size() / sizeof(char16_t) : bytes_.size(); }
     char16_t operator[](size_t index) const
     {
-        return wide_ ? static_cast<char16_t>(bytes_[2 * index] | bytes_[2 * index + 1] << 8)
-                     : bytes_[index];
+        return wide_ ? LoadUnaligned<char16_t>(&bytes_[index * sizeof(char16_t)]) : bytes_[index];
     }
 
 private:
