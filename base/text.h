@@ -50,6 +50,13 @@ constexpr uint8_t HexCharToValue(char32_t c)
 
 inline constexpr char kHexDigitChars[] = "0123456789ABCDEF";
 
+// From space to 0x7F, DEL included: the keys that prompts and the editors take as typed text.
+constexpr bool CharIsTypedAscii(char32_t c)
+{
+    constexpr char32_t kLastAscii = 0x7F;
+    return c >= ' ' && c <= kLastAscii;
+}
+
 // The characters before the NUL, but at most `maxChars`; 0 for null.
 template <typename CHAR>
 constexpr size_t LengthBounded(const CHAR* text, size_t maxChars)

@@ -174,7 +174,7 @@ EFI_STATUS HexCharacterKey(char16_t character)
     case u'\r':
         return EFI_SUCCESS;
     default:
-        return character >= 0x20 && character <= 0x7F ? HexTypeDigit(character) : UnknownCommand();
+        return CharIsTypedAscii(character) ? HexTypeDigit(character) : UnknownCommand();
     }
 }
 

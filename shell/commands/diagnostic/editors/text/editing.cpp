@@ -6,8 +6,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr char16_t kLastTypedCharacter = 0x7F;
-
 EFI_STATUS RefuseReadOnly()
 {
     return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
@@ -106,7 +104,7 @@ EFI_STATUS EditCharacterKey(char16_t character)
         return EditBackspace();
     if (character == CHAR_LINEFEED || character == CHAR_CARRIAGE_RETURN)
         return EditSplitLine();
-    if (character >= u' ' && character <= kLastTypedCharacter)
+    if (CharIsTypedAscii(character))
         return EditTypeChar(character);
     return StatusBarSetMessage(u"Unknown Command");
 }
