@@ -37,6 +37,11 @@ constexpr CHAR CharToLower(CHAR c)
     return c >= 'A' && c <= 'Z' ? static_cast<CHAR>(c - 'A' + 'a') : c;
 }
 
+constexpr bool CharIsAsciiLetter(char32_t c)
+{
+    return CharToUpper(c) >= 'A' && CharToUpper(c) <= 'Z';
+}
+
 constexpr bool CharIsHexDigit(char32_t c)
 {
     return CharIsDecimalDigit(c) || (CharToUpper(c) >= 'A' && CharToUpper(c) <= 'F');
