@@ -228,44 +228,36 @@ void CursorLineEnd()
     TextCursorMoveTo(at.Row, FileBuffer().CurrentLine().Size() + 1);
 }
 
+namespace {
+
+void CursorLineStart()
+{
+    TextCursorMoveTo(FileBuffer().FilePosition.Row, 1);
+}
+
+void ToggleInsertMode()
+{
+    FileBuffer().ModeInsert = !FileBuffer().ModeInsert;
+}
+
+// By scan code; Delete, which changes the file, is dealt with apart.
+constexpr void (*kMovementKeys[])() = {
+    nullptr,       CursorUp,         CursorDown, CursorRight,  CursorLeft,     CursorLineStart,
+    CursorLineEnd, ToggleInsertMode, nullptr,    CursorPageUp, CursorPageDown,
+};
+
+} // namespace
+
 EFI_STATUS EditKeyDispatch(const EFI_INPUT_KEY& key)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
-    switch (key.ScanCode) {
-    case SCAN_NULL:
-        return buffer.ReadOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
-    case SCAN_UP:
-        CursorUp();
-        break;
-    case SCAN_DOWN:
-        CursorDown();
-        break;
-    case SCAN_RIGHT:
-        CursorRight();
-        break;
-    case SCAN_LEFT:
-        CursorLeft();
-        break;
-    case SCAN_HOME:
-        TextCursorMoveTo(buffer.FilePosition.Row, 1);
-        break;
-    case SCAN_END:
-        CursorLineEnd();
-        break;
-    case SCAN_INSERT:
-        buffer.ModeInsert = !buffer.ModeInsert;
-        break;
-    case SCAN_DELETE:
-        return buffer.ReadOnly ? RefuseReadOnly() : EditDeleteKey();
-    case SCAN_PAGE_UP:
-        CursorPageUp();
-        break;
-    case SCAN_PAGE_DOWN:
-        CursorPageDown();
-        break;
-    default:
+    const bool readOnly = FileBuffer().ReadOnly;
+    if (key.ScanCode == SCAN_NULL)
+        return readOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
+    if (key.ScanCode == SCAN_DELETE)
+        return readOnly ? RefuseReadOnly() : EditDeleteKey();
+    if (key.ScanCode >= std::size(kMovementKeys) || !kMovementKeys[key.ScanCode])
         return StatusBarSetMessage(u"Unknown Command");
-    }
+    kMovementKeys[key.ScanCode]();
     return EFI_SUCCESS;
 }
 
