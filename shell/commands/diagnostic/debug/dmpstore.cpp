@@ -237,8 +237,8 @@ EFI_STATUS Dmpstore(const Call& call)
     if (!call.FlagPresent(u"-all"))
         job.Vendor = TRY(ChosenVendor(call));
 
-    const char16_t* saveTo = TRY(ValueOfFlag(call, u"-s"));
-    const char16_t* loadFrom = TRY(ValueOfFlag(call, u"-l"));
+    const char16_t* saveTo = TRY(call.CheckedFlagValue(u"-s"));
+    const char16_t* loadFrom = TRY(call.CheckedFlagValue(u"-l"));
     if (saveTo) {
         job.File = TRY(CreateAnew(call, saveTo));
         Print(Msg::SavingVariables, saveTo);
