@@ -152,6 +152,25 @@ PoolString<CHAR> Format(AnyText format, const auto&... arguments)
     return text;
 }
 
+// A format that memory did not suffice for, as a fetched text, gives a missing result, not an empty
+// one that would stand for the text.
+template <typename CHAR, typename FORMAT_CHAR>
+PoolString<CHAR>& AppendFormat(PoolString<CHAR>& text, const PoolString<FORMAT_CHAR>& format,
+                               const auto&... arguments)
+{
+    if (!format)
+        return text = PoolString<CHAR>::Missing();
+    return AppendFormat(text, AnyText(format), arguments...);
+}
+
+template <typename CHAR = char16_t, typename FORMAT_CHAR>
+PoolString<CHAR> Format(const PoolString<FORMAT_CHAR>& format, const auto&... arguments)
+{
+    PoolString<CHAR> text;
+    AppendFormat(text, format, arguments...);
+    return text;
+}
+
 enum class HEX_LETTERS : uint8_t { Upper, Lower };
 
 // Each byte as two digits, with nothing between them. The text becomes missing without memory.

@@ -236,6 +236,14 @@ EFI_STATUS WideHexToByteArray(WideView text, MutableBytes buffer)
         return EFI_UNSUPPORTED;
 
     for (size_t i = 0; i < text.size() / 2; i++)
-        buffer[i] = HexCharToValue(text[2 * i]) << 4 | HexCharToValue(text[2 * i + 1]);
+        buffer[i] = HexPairValue(text[2 * i], text[2 * i + 1]);
     return EFI_SUCCESS;
+}
+
+std::optional<uint64_t> NarrowWholeDecimal(NarrowView text)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), CharIsDecimalDigit))
+        return std::nullopt;
+    const PARSED_NUMBER number = NarrowDecimalToNative(text);
+    return IsError(number.Status) ? std::nullopt : std::optional(number.Value);
 }

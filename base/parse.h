@@ -2,6 +2,8 @@
 // EFI_UNSUPPORTED. Each result says where the reading stopped; what follows is the caller's affair.
 #pragma once
 
+#include <optional>
+
 #include "base/memory.h"
 #include "base/result.h"
 #include "base/text.h"
@@ -36,6 +38,9 @@ inline uint64_t NarrowDecimalValue64(NarrowView text)
 {
     return NarrowDecimalToNative(text).Value;
 }
+
+// Nothing unless the whole text is decimal digits, and their value fits.
+std::optional<uint64_t> NarrowWholeDecimal(NarrowView text);
 
 constexpr uint8_t kNoPrefixLength = 0xFF;
 

@@ -53,6 +53,12 @@ constexpr uint8_t HexCharToValue(char32_t c)
     return static_cast<uint8_t>(CharIsDecimalDigit(c) ? c - '0' : CharToUpper(c) - 'A' + 10);
 }
 
+// The byte that two hex digits spell, the high one first.
+constexpr uint8_t HexPairValue(char32_t high, char32_t low)
+{
+    return static_cast<uint8_t>(HexCharToValue(high) << 4 | HexCharToValue(low));
+}
+
 inline constexpr char kHexDigitChars[] = "0123456789ABCDEF";
 
 // From space to 0x7F, DEL included: the keys that prompts and the editors take as typed text.
@@ -77,6 +83,13 @@ template <typename CHAR>
 constexpr std::basic_string_view<CHAR> ViewOf(const CHAR* text, size_t maxChars = SIZE_MAX)
 {
     return {text, LengthBounded(text, maxChars)};
+}
+
+// The text of a fixed field, which may fill it and so lack a NUL.
+template <typename CHAR, size_t Size>
+constexpr std::basic_string_view<CHAR> TextOf(const CHAR (&field)[Size])
+{
+    return ViewOf(field, Size);
 }
 
 // Without the blanks and tabs at either end.

@@ -142,3 +142,12 @@ Result<EFI_INPUT_KEY> PopupAndWait(size_t attribute, std::initializer_list<WideV
     DrawPopupBox(attribute, lines);
     return WaitForKey();
 }
+
+EFI_STATUS PopupUntilEnter(size_t attribute, std::initializer_list<WideView> lines)
+{
+    for (;;) {
+        const EFI_INPUT_KEY key = TRY(PopupAndWait(attribute, lines));
+        if (key.UnicodeChar == CHAR_CARRIAGE_RETURN)
+            return EFI_SUCCESS;
+    }
+}

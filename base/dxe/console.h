@@ -59,3 +59,7 @@ void DrawPopupBox(size_t attribute, std::initializer_list<WideView> lines);
 
 // The same, followed by WaitForKey.
 Result<EFI_INPUT_KEY> PopupAndWait(size_t attribute, std::initializer_list<WideView> lines);
+
+// Shows the popup again after each key until the user presses Enter. An error of the console ends
+// it too, and is given back.
+EFI_STATUS PopupUntilEnter(size_t attribute, std::initializer_list<WideView> lines);

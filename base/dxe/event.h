@@ -8,6 +8,10 @@ constexpr uint64_t kTimerMicrosecond = 10;
 constexpr uint64_t kTimerMillisecond = 1000 * kTimerMicrosecond;
 constexpr uint64_t kTimerSecond = 1000 * kTimerMillisecond;
 
+// Stall counts microseconds.
+constexpr uint64_t kStallMillisecond = 1000;
+constexpr uint64_t kStallSecond = 1000 * kStallMillisecond;
+
 // What a signalled event calls, and at which priority.
 struct NOTIFICATION {
     EFI_TPL Tpl = TPL_CALLBACK;
@@ -93,6 +97,15 @@ public:
 private:
     EFI_EVENT event_ = nullptr;
 };
+
+// Lets time pass by polling a timer, which works above TPL_APPLICATION too.
+inline EFI_STATUS Pause(uint64_t units)
+{
+    const Event timer = TRY(Event::Timeout(units));
+    while (!timer.IsSignalled()) {
+    }
+    return EFI_SUCCESS;
+}
 
 // The index of the first event that is signalled. Only at TPL_APPLICATION.
 Result<size_t> WaitForAny(std::initializer_list<EFI_EVENT> events);

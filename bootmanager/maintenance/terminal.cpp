@@ -33,16 +33,17 @@ constexpr COM_CHOICE kTerminalTypes[] = {
     {Msg::PcAnsi}, {Msg::Vt100},   {Msg::Vt100Plus}, {Msg::VtUtf8}, {Msg::TtyTerm},
     {Msg::Linux},  {Msg::XtermR6}, {Msg::Vt400},     {Msg::Sco},
 };
+
+// The vendor nodes of the terminal types that the serial I/O header does not name.
+constexpr EFI_GUID gTtyTermGuid = "7d916d80-5bb1-458c-a48f-e25fdd51ef94"_guid;
+constexpr EFI_GUID gLinuxTermGuid = "e4364a7f-f825-430e-9d3a-9c9be6817ca5"_guid;
+constexpr EFI_GUID gXtermR6Guid = "fbfca56b-bb36-4b78-aaab-be1b97ec7ccb"_guid;
+constexpr EFI_GUID gVt400Guid = "8e46dddd-3d49-4a9d-b875-3c086f6aa2bd"_guid;
+constexpr EFI_GUID gScoTermGuid = "fc7dd6e0-813c-434d-b4da-3bd649e9e15a"_guid;
+
 constexpr EFI_GUID kTerminalTypeGuids[std::size(kTerminalTypes)] = {
-    gPcAnsiGuid,
-    gVt100Guid,
-    gVt100PlusGuid,
-    gVtUtf8Guid,
-    "7d916d80-5bb1-458c-a48f-e25fdd51ef94"_guid,
-    "e4364a7f-f825-430e-9d3a-9c9be6817ca5"_guid,
-    "fbfca56b-bb36-4b78-aaab-be1b97ec7ccb"_guid,
-    "8e46dddd-3d49-4a9d-b875-3c086f6aa2bd"_guid,
-    "fc7dd6e0-813c-434d-b4da-3bd649e9e15a"_guid,
+    gPcAnsiGuid,    gVt100Guid,   gVt100PlusGuid, gVtUtf8Guid,  gTtyTermGuid,
+    gLinuxTermGuid, gXtermR6Guid, gVt400Guid,     gScoTermGuid,
 };
 
 // Nothing unless the first UART node follows that of a 16550.

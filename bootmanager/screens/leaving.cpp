@@ -14,15 +14,9 @@ void ResetCold()
 
 void PromptResetAfterChange()
 {
-    for (;;) {
-        const Result<EFI_INPUT_KEY> key =
-            PopupAndWait(kPopupAttribute, {u"Configuration changed. Reset to apply it Now.",
-                                           u"Press ENTER to reset"});
-        if (!key)
-            return;
-        if (key->UnicodeChar == u'\r')
-            ResetCold();
-    }
+    if (!IsError(PopupUntilEnter(kPopupAttribute, {u"Configuration changed. Reset to apply it Now.",
+                                                   u"Press ENTER to reset"})))
+        ResetCold();
 }
 
 static void PromptResetIfRequired()

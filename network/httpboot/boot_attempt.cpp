@@ -64,8 +64,8 @@ EFI_STATUS BootAttempt::LoadBootFile(MutableBytes buffer)
 
 EFI_STATUS BootAttempt::DiscoverAndDownload(MutableBytes buffer)
 {
-    TRY(callback_.Attach(child_.Handle));
-    const Deferred detach([this] { callback_.Detach(child_.Handle); });
+    TRY(callback_.Attach(child_.Handle()));
+    const Deferred detach([this] { callback_.Detach(child_.Handle()); });
     if (!discovered_) {
         if (const EFI_STATUS status = DiscoverBootInfo(); IsError(status)) {
             ConsolePrint("\n  Error: Could not retrieve NBP file size from HTTP server.\n");
@@ -89,7 +89,7 @@ EFI_STATUS BootAttempt::DiscoverBootInfo()
 EFI_STATUS BootAttempt::RebuildChildDevicePath()
 {
     DpOwner path = TRY(Allocated(LearnedChildPath(DpOfHandle(child_.Controller), info_)));
-    TRY(gBootServices->ReinstallProtocolInterface(child_.Handle, &gDevicePathProtocolGuid,
+    TRY(gBootServices->ReinstallProtocolInterface(child_.Handle(), &gDevicePathProtocolGuid,
                                                   child_.DevicePath.get(), path.get()));
     child_.DevicePath = std::move(path);
     return EFI_SUCCESS;

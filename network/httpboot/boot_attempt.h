@@ -2,6 +2,7 @@
 // Everything that it learns goes with it.
 #pragma once
 
+#include "base/driver/child_handle.h"
 #include "network/httpboot/download.h"
 #include "network/httpboot/ip_stack.h"
 #include "uefi/protocol/load_file.h"
@@ -18,9 +19,10 @@ struct LOAD_FILE_CHILD {
     EFI_HANDLE Controller;
     EFI_HANDLE Driver;
     EFI_LOAD_FILE_PROTOCOL LoadFile;
-    EFI_HANDLE Handle = nullptr;
     DpOwner DevicePath;
-    OpenRecord Kinship;
+    ChildHandle Installed;
+
+    EFI_HANDLE Handle() const { return Installed.Handle(); }
 };
 
 class BootAttempt {

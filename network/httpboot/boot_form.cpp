@@ -26,8 +26,8 @@ EFI_STATUS BootForm::Load(ANSWERS& answers)
 
 EFI_STATUS BootForm::Save(ANSWERS& answers, const CONFIG_ROUTE&)
 {
-    const WideView description = TextIn<char16_t>(BytesOf(answers.Description));
-    NarrowString uri = TRY(Allocated(Narrow(TextIn<char16_t>(BytesOf(answers.Uri)))));
+    const WideView description = TextOf(answers.Description);
+    NarrowString uri = TRY(Allocated(Narrow(TextOf(answers.Uri))));
     TRY(Require(!description.empty() && uri.Length() < kUriFieldLength, EFI_INVALID_PARAMETER));
 
     // Without a URI the option asks DHCP for one.

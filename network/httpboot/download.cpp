@@ -3,13 +3,13 @@
 #include "base/build_setting.h"
 #include "base/byte_reader.h"
 #include "base/dxe/console.h"
+#include "base/dxe/event.h"
 
 namespace httpboot {
 namespace {
 
 constexpr unsigned kBootFileRetryCount = BuildSetting("BootFileRetryCount", 5U);
 constexpr size_t kBootFileRetryIntervalSeconds = BuildSetting("BootFileRetryIntervalSeconds", 2U);
-constexpr size_t kMicrosecondsPerSecond = 1'000'000;
 
 constexpr NarrowView kUserAgent = "VevuVeraVavu/1.0";
 constexpr size_t kAuthDataSize = 255;
@@ -44,7 +44,7 @@ EFI_STATUS Download::DownloadWithRetries(MutableBytes buffer)
             return status;
         channel_.reset();
         TRY(OpenChannel());
-        gBootServices->Stall(kBootFileRetryIntervalSeconds * kMicrosecondsPerSecond);
+        gBootServices->Stall(kBootFileRetryIntervalSeconds * kStallSecond);
     }
 }
 

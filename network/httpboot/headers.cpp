@@ -1,6 +1,6 @@
 #include "network/httpboot/headers.h"
 
-#include "network/httpboot/url.h"
+#include "base/parse.h"
 
 namespace httpboot {
 
@@ -22,7 +22,7 @@ bool IsChunkedTransfer(Headers headers)
 Result<uint64_t> ContentLengthOfHeaders(Headers headers)
 {
     const NarrowView length = TRY(Require(LookupHeader(headers, "Content-Length"), EFI_NOT_FOUND));
-    return Require(WholeDecimal(length), EFI_PROTOCOL_ERROR);
+    return Require(NarrowWholeDecimal(length), EFI_PROTOCOL_ERROR);
 }
 
 Result<CONTENT_RANGE> ContentRangeOfHeaders(Headers headers)
@@ -32,9 +32,9 @@ Result<CONTENT_RANGE> ContentRangeOfHeaders(Headers headers)
     TRY(Require(text.starts_with(kUnit), EFI_UNSUPPORTED));
     text = TrimBlanks(text.substr(kUnit.size()));
 
-    const std::optional<uint64_t> first = WholeDecimal(TakeField(text, '-'));
-    const std::optional<uint64_t> last = WholeDecimal(TakeField(text, '/'));
-    const std::optional<uint64_t> total = WholeDecimal(text);
+    const std::optional<uint64_t> first = NarrowWholeDecimal(TakeField(text, '-'));
+    const std::optional<uint64_t> last = NarrowWholeDecimal(TakeField(text, '/'));
+    const std::optional<uint64_t> total = NarrowWholeDecimal(text);
     TRY(Require(first && last && total, EFI_INVALID_PARAMETER));
     return CONTENT_RANGE{*first, *last, *total};
 }

@@ -1,17 +1,27 @@
 #include "network/httpboot/ip4_stack.h"
 
+#include "base/dxe/config_items.h"
 #include "base/dxe/console.h"
 #include "network/httpboot/dhcp_messages.h"
+#include "network/netlib/dhcp_client.h"
 
 namespace httpboot {
 namespace {
 
-constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32};
+constexpr uint32_t kDiscoverTimeouts[] = {4, 8, 16, 32}; // seconds, one for each try
 
-// The codes of RFC 2132 that a boot may need: the network's settings, the lease and the boot file.
-constexpr auto kWantedOptions =
-    std::to_array<uint8_t>({1,  2,  3,  4,  5,  6,  12, 13, 15, 17, 18, 22, 23,
-                            28, 40, 41, 42, 43, 50, 51, 54, 58, 59, 60, 67, 97});
+// What a boot may need: the network's settings, the lease and the boot file.
+constexpr auto kWantedOptions = std::to_array<uint8_t>({
+    kDhcp4SubnetMask,        kDhcp4TimeOffset,        kDhcp4Routers,
+    kDhcp4TimeServers,       kDhcp4Ien116NameServers, kDhcp4NameServers,
+    kDhcp4HostName,          kDhcp4BootFileSize,      kDhcp4DomainName,
+    kDhcp4RootPath,          kDhcp4ExtensionsPath,    kDhcp4MaxReassemblySize,
+    kDhcp4DefaultTimeToLive, kDhcp4BroadcastAddress,  kDhcp4NisDomain,
+    kDhcp4NisServers,        kDhcp4NtpServers,        kDhcp4VendorSpecific,
+    kDhcp4RequestedAddress,  kDhcp4LeaseTime,         kDhcp4ServerId,
+    kDhcp4RenewalTime,       kDhcp4RebindingTime,     kDhcp4VendorClass,
+    kDhcp4BootFile,          kDhcp4MachineId,
+});
 
 struct [[gnu::packed]] MACHINE_ID {
     uint8_t Type; // 0 for a UUID
@@ -60,17 +70,6 @@ EFI_STATUS Ip4Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
     return Require(config_ != nullptr, EFI_UNSUPPORTED);
 }
 
-// Only one can run DHCP on an adapter, and it must not be the IPv4 driver now.
-EFI_STATUS Ip4Stack::ForceIp4StaticPolicy()
-{
-    EFI_IP4_CONFIG2_POLICY policy = {};
-    size_t size = sizeof(policy);
-    TRY(config_->GetData(config_, Ip4Config2DataTypePolicy, &size, &policy));
-    if (policy == Ip4Config2PolicyStatic)
-        return EFI_SUCCESS;
-    return Set(Ip4Config2DataTypePolicy, BytesOf(Ip4Config2PolicyStatic));
-}
-
 EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 {
     const CLIENT_IDENTITY identity = IdentityOf(controller_);
@@ -94,7 +93,7 @@ EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 
 EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 {
-    TRY(ForceIp4StaticPolicy());
+    TRY(ForceStaticIp4Policy(config_));
     TRY(ConfigureDhcp(exchange));
     TRY(dhcp_->Start(dhcp_.Get(), nullptr));
     EFI_DHCP4_MODE_DATA mode = {};
@@ -103,7 +102,7 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     info.SubnetMask = mode.SubnetMask;
     info.GatewayIp.v4 = mode.RouterAddress;
     if (mode.RouterAddress != EFI_IPv4_ADDRESS())
-        TRY(Set(Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
+        TRY(WriteConfigItem(config_, Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
 
     const uint8_t* address = mode.ClientAddress.Addr;
     ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
@@ -117,8 +116,7 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 
 void Ip4Stack::StopDhcp()
 {
-    dhcp_->Stop(dhcp_.Get());
-    dhcp_->Configure(dhcp_.Get(), nullptr);
+    StopDhcpExchange(dhcp_.Get());
 }
 
 // The HTTP protocol looks the host up itself, with these servers.
@@ -129,7 +127,8 @@ EFI_STATUS Ip4Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
         padded.v4 = server;
         TRY(Allocated(info.DnsServerIp.Append(padded)));
     }
-    return nameServers.empty() ? EFI_SUCCESS : Set(Ip4Config2DataTypeDnsServer, nameServers);
+    return nameServers.empty() ? EFI_SUCCESS
+                               : WriteConfigItem(config_, Ip4Config2DataTypeDnsServer, nameServers);
 }
 
 } // namespace httpboot

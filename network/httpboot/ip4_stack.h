@@ -20,12 +20,7 @@ public:
     EFI_STATUS ResolveBootInfo(Bytes nameServers, BOOT_INFO& info) override;
 
 private:
-    EFI_STATUS ForceIp4StaticPolicy();
     EFI_STATUS ConfigureDhcp(DHCP_EXCHANGE& exchange);
-    EFI_STATUS Set(EFI_IP4_CONFIG2_DATA_TYPE type, Bytes data)
-    {
-        return config_->SetData(config_, type, data.size(), data.data());
-    }
 
     EFI_HANDLE controller_ = nullptr;
     ServiceChild<DHCP> dhcp_;

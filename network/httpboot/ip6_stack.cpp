@@ -1,13 +1,15 @@
 #include "network/httpboot/ip6_stack.h"
 
 #include "base/dxe/console.h"
+#include "base/dxe/ip6_mode.h"
 #include "base/scope.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/netlib/address.h"
 #include "network/netlib/completion.h"
+#include "network/netlib/dhcp_client.h"
+#include "network/netlib/host_lookup.h"
 #include "network/netlib/nic.h"
 #include "network/netlib/random.h"
-#include "uefi/protocol/dns.h"
 
 namespace httpboot {
 namespace {
@@ -70,15 +72,9 @@ void PrintStationAddress(const EFI_IPv6_ADDRESS& address)
 // The server's address is not known yet, so only a route that covers :: will do.
 Result<EFI_IPv6_ADDRESS> DefaultGatewayOf(EFI_IP6_PROTOCOL* ip)
 {
-    EFI_IP6_MODE_DATA mode = {};
+    Ip6ModeData mode;
     TRY(ip->GetModeData(ip, &mode, nullptr, nullptr));
-    const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
-    for (const void* table :
-         std::initializer_list<const void*>{mode.AddressList, mode.GroupTable, mode.NeighborCache,
-                                            mode.PrefixTable, mode.IcmpTypeList})
-        PoolRelease(table);
-
-    for (const EFI_IP6_ROUTE_TABLE& route : routes) {
+    for (const EFI_IP6_ROUTE_TABLE& route : mode.Routes()) {
         if (Ip6PrefixEqual(route.Destination, {}, route.PrefixLength))
             return route.Gateway;
     }
@@ -101,11 +97,10 @@ EFI_STATUS Ip6Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
 EFI_STATUS Ip6Stack::PrepareAttempt()
 {
     EFI_IP6_CONFIG_POLICY policy = {};
-    size_t size = sizeof(policy);
-    TRY(config_->GetData(config_, Ip6ConfigDataTypePolicy, &size, &policy));
+    TRY(ReadConfigValue(config_, Ip6ConfigDataTypePolicy, policy));
     if (policy != Ip6ConfigPolicyManual)
         return EFI_SUCCESS;
-    return Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
+    return WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
 }
 
 EFI_STATUS Ip6Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
@@ -149,8 +144,7 @@ EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 
 void Ip6Stack::StopDhcp()
 {
-    dhcp_->Stop(dhcp_.Get());
-    dhcp_->Configure(dhcp_.Get(), nullptr);
+    StopDhcpExchange(dhcp_.Get());
 }
 
 EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
@@ -160,12 +154,12 @@ EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
     info.GatewayIp.v6 = FindIp6RouteGateway().ValueOr({});
     TRY(AssignIp6StationAddress(info.StationIp.v6));
     if (!Ipv6IsAllZero(info.GatewayIp.v6))
-        TRY(Set(Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
+        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
 
     for (const EFI_IPv6_ADDRESS& server : ElementsOf<EFI_IPv6_ADDRESS>(nameServers))
         TRY(Allocated(info.DnsServerIp.Append({.v6 = server})));
     if (!nameServers.empty())
-        TRY(Set(Ip6ConfigDataTypeDnsServer, nameServers));
+        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeDnsServer, nameServers));
 
     Result<EFI_IPv6_ADDRESS> server = UrlHostIpv6(info.BootFileUri.Parts);
     if (!server) {
@@ -196,14 +190,15 @@ Result<EFI_IPv6_ADDRESS> Ip6Stack::FindIp6RouteGateway()
 EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
 {
     constexpr auto kType = Ip6ConfigDataTypeManualAddress;
-    TRY(Set(Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
+    TRY(WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
     Completion detected;
     TRY(detected.Create());
     EFI_EVENT event = detected.Arm();
     TRY(config_->RegisterDataNotify(config_, kType, event));
     const Deferred unregister([&] { config_->UnregisterDataNotify(config_, kType, event); });
 
-    const EFI_STATUS status = Set(kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
+    const EFI_STATUS status =
+        WriteConfigItem(config_, kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
     if (status != EFI_NOT_READY)
         return status;
     detected.Await(ip_.Get());
@@ -219,26 +214,12 @@ Result<EFI_IPv6_ADDRESS> Ip6Stack::ResolveHostByDns6(const WideString& name,
                                                      const EFI_IPv6_ADDRESS& station)
 {
     const auto servers = GetList<EFI_IPv6_ADDRESS>(Ip6ConfigDataTypeDnsServer).ValueOr({});
-    const auto dns = TRY(ServiceChild<EFI_DNS6_PROTOCOL>::Temporary(controller_));
     const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
                                          .Protocol = kProtocolUdp,
                                          .StationIp = station,
                                          .DnsServerCount = static_cast<uint32_t>(servers.Size()),
                                          .DnsServerList = servers.Data()};
-    TRY(dns->Configure(dns.Get(), &config));
-    const Deferred unconfigure([&dns] { dns->Configure(dns.Get(), nullptr); });
-
-    Completion answered;
-    TRY(answered.Create());
-    EFI_DNS6_COMPLETION_TOKEN token = {answered.Arm(), EFI_NOT_READY};
-    TRY(dns->HostNameToIp(dns.Get(), name.CStr(), &token));
-    answered.Await(dns.Get());
-
-    const PoolPtr<DNS_HOST_TO_ADDR_DATA<EFI_IPv6_ADDRESS>> answer(token.H2AData);
-    const PoolPtr<EFI_IPv6_ADDRESS> first(answer ? answer->IpList : nullptr);
-    TRY(token.Status);
-    TRY(Require(first && answer->IpCount > 0, EFI_DEVICE_ERROR));
-    return *first;
+    return LookUpHost(controller_, config, name.CStr());
 }
 
 } // namespace httpboot

@@ -1,6 +1,7 @@
 // HTTP boot over IPv6.
 #pragma once
 
+#include "base/dxe/config_items.h"
 #include "network/httpboot/ip_stack.h"
 #include "network/netlib/service_child.h"
 #include "uefi/protocol/dhcp6.h"
@@ -27,16 +28,10 @@ private:
     Result<EFI_IPv6_ADDRESS> ResolveHostByDns6(const WideString& name,
                                                const EFI_IPv6_ADDRESS& station);
 
-    EFI_STATUS Set(EFI_IP6_CONFIG_DATA_TYPE type, Bytes data)
-    {
-        return config_->SetData(config_, type, data.size(), data.data());
-    }
-
     template <typename T>
     Result<PoolArray<T>> GetList(EFI_IP6_CONFIG_DATA_TYPE type)
     {
-        return FetchIntoPool<T>(
-            [&](size_t* size, T* list) { return config_->GetData(config_, type, size, list); });
+        return ReadConfigItem<T>(config_, type);
     }
 
     EFI_HANDLE controller_ = nullptr;

@@ -26,21 +26,9 @@ bool HasLink(EFI_HANDLE controller)
     return state ? *state == MEDIA_STATE::Present : state.Status() != EFI_TIMEOUT;
 }
 
-EFI_STATUS NoteKinship(LOAD_FILE_CHILD& child)
-{
-    child.Kinship = TRY(OpenedProtocol<void>::ByChild(child.Controller, child.Driver, child.Handle,
-                                                      gHttpBootDriverGuid));
-    return EFI_SUCCESS;
-}
-
 EFI_STATUS Uninstall(LOAD_FILE_CHILD& child)
 {
-    child.Kinship.Close();
-    const EFI_STATUS status =
-        UninstallProtocols(child.Handle, {&child.LoadFile, child.DevicePath.get()});
-    if (IsError(status))
-        NoteKinship(child);
-    return status;
+    return child.Installed.Uninstall({&child.LoadFile, child.DevicePath.get()});
 }
 
 EFI_STATUS Install(LOAD_FILE_CHILD& child)
@@ -48,11 +36,8 @@ EFI_STATUS Install(LOAD_FILE_CHILD& child)
     child.LoadFile = {HttpBootLoadFile};
     child.DevicePath =
         TRY(Allocated(FreshChildPath(DpOfHandle(child.Controller), child.Stack.IsIpv6())));
-    TRY(InstallProtocols(child.Handle, {&child.LoadFile, child.DevicePath.get()}));
-    const EFI_STATUS status = NoteKinship(child);
-    if (IsError(status))
-        Uninstall(child);
-    return status;
+    return child.Installed.Install(child.Controller, child.Driver, gHttpBootDriverGuid,
+                                   {&child.LoadFile, child.DevicePath.get()});
 }
 
 } // namespace

@@ -52,7 +52,7 @@ Result<NarrowString> PercentDecode(NarrowView text)
     while (!text.empty()) {
         if (text.size() < kCodeLength || !CharIsHexDigit(text[1]) || !CharIsHexDigit(text[2]))
             return EFI_INVALID_PARAMETER;
-        decoded.Append(static_cast<char>(HexCharToValue(text[1]) << 4 | HexCharToValue(text[2])));
+        decoded.Append(static_cast<char>(HexPairValue(text[1], text[2])));
         text.remove_prefix(kCodeLength);
         decoded.Append(TakeUntil(text, "%"));
     }
@@ -113,7 +113,7 @@ Result<EFI_IPv6_ADDRESS> UrlHostIpv6(const URL_PARSE_RESULT& url)
 Result<uint16_t> UrlPort(const URL_PARSE_RESULT& url)
 {
     const NarrowString digits = TRY(DecodePart(url.Port));
-    const std::optional<uint64_t> port = WholeDecimal(digits);
+    const std::optional<uint64_t> port = NarrowWholeDecimal(digits);
     TRY(Require(port && *port <= UINT16_MAX, EFI_INVALID_PARAMETER));
     return static_cast<uint16_t>(*port);
 }
@@ -129,14 +129,6 @@ Result<BOOT_URI> BOOT_URI::Parse(NarrowView text)
     uri.Text = TRY(Allocated(NarrowString(text)));
     uri.Parts = TRY(ScanUrl(uri.Text));
     return uri;
-}
-
-std::optional<uint64_t> WholeDecimal(NarrowView text)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), CharIsDecimalDigit))
-        return std::nullopt;
-    const PARSED_NUMBER number = NarrowDecimalToNative(text);
-    return IsError(number.Status) ? std::nullopt : std::optional(number.Value);
 }
 
 } // namespace httpboot

@@ -44,7 +44,4 @@ struct BOOT_URI {
     bool IsEmpty() const { return Text.IsEmpty(); }
 };
 
-// Nothing unless the whole text is decimal digits, and their value fits.
-std::optional<uint64_t> WholeDecimal(NarrowView text);
-
 } // namespace httpboot

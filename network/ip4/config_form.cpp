@@ -1,22 +1,15 @@
 #include "network/ip4/config_form.h"
 
 #include "base/dxe/console.h"
-#include "base/dxe/device_path.h"
 #include "network/ip4/address_text.h"
 #include "network/ip4/service.h"
 
 namespace ip4 {
 namespace {
 
-// A field need not end in a NUL.
-WideView TextOf(std::span<const char16_t> field)
+std::optional<uint32_t> AddressIn(WideView text)
 {
-    return TextIn<char16_t>(BytesOf(field));
-}
-
-std::optional<uint32_t> AddressIn(std::span<const char16_t> field)
-{
-    const std::optional<EFI_IPv4_ADDRESS> address = FormTextToIpv4(TextOf(field));
+    const std::optional<EFI_IPv4_ADDRESS> address = FormTextToIpv4(text);
     return address ? std::optional(Ipv4Value(*address)) : std::nullopt;
 }
 
@@ -45,17 +38,9 @@ bool AreServers(const Array<EFI_IPv4_ADDRESS>& servers)
 
 EFI_STATUS ConfigForm::FormPublish()
 {
-    const DpView adapterPath = TRY(Require(DpOfHandle(service_.Controller), EFI_UNSUPPORTED));
-    TRY(Publish({.VendorGuid = gThisImage.FileGuid, .ParentPath = adapterPath}));
-    TRY(RecordAsChild());
+    TRY(kinship_.Publish(*this, service_.Controller, gThisImage.FileGuid,
+                         gManagedNetworkServiceBindingGuid));
     return NameTheAdapter();
-}
-
-EFI_STATUS ConfigForm::RecordAsChild()
-{
-    kinship_ = TRY(OpenedProtocol<void>::ByChild(service_.Controller, gImageHandle, DriverHandle(),
-                                                 gManagedNetworkServiceBindingGuid));
-    return EFI_SUCCESS;
 }
 
 EFI_STATUS ConfigForm::NameTheAdapter()
@@ -69,11 +54,7 @@ EFI_STATUS ConfigForm::NameTheAdapter()
 
 EFI_STATUS ConfigForm::FormWithdraw()
 {
-    kinship_.Close();
-    const EFI_STATUS status = Withdraw();
-    if (IsError(status))
-        RecordAsChild();
-    return status;
+    return kinship_.Withdraw(*this);
 }
 
 EFI_STATUS ConfigForm::Load(ANSWERS& answers)
@@ -108,11 +89,11 @@ EFI_STATUS ConfigForm::OnQuestion(const FORM_EVENT& event)
 
     switch (event.Question) {
     case Question::Address:
-        return Insist(IsHost(AddressIn(answers.AddressText)), Msg::InvalidAddress);
+        return Insist(IsHost(AddressIn(TextOf(answers.AddressText))), Msg::InvalidAddress);
     case Question::Mask:
-        return Insist(IsMask(AddressIn(answers.MaskText)), Msg::InvalidMask);
+        return Insist(IsMask(AddressIn(TextOf(answers.MaskText))), Msg::InvalidMask);
     case Question::Gateway:
-        return Insist(IsGateway(AddressIn(answers.GatewayText)), Msg::InvalidGateway);
+        return Insist(IsGateway(AddressIn(TextOf(answers.GatewayText))), Msg::InvalidGateway);
     case Question::Dns: {
         const auto servers = FormTextToIpv4List(TextOf(answers.DnsText));
         return Insist(servers && AreServers(*servers), Msg::InvalidDns);
@@ -136,9 +117,9 @@ EFI_STATUS ConfigForm::FormToConfig(const ANSWERS& answers)
 // Nothing changes until every answer has been checked.
 EFI_STATUS ConfigForm::ApplyStatic(const ANSWERS& answers)
 {
-    const std::optional<uint32_t> mask = AddressIn(answers.MaskText);
-    const std::optional<uint32_t> address = AddressIn(answers.AddressText);
-    const std::optional<uint32_t> gateway = AddressIn(answers.GatewayText);
+    const std::optional<uint32_t> mask = AddressIn(TextOf(answers.MaskText));
+    const std::optional<uint32_t> address = AddressIn(TextOf(answers.AddressText));
+    const std::optional<uint32_t> gateway = AddressIn(TextOf(answers.GatewayText));
     TRY(Insist(IsMask(mask), Msg::InvalidMask));
     TRY(Insist(address && StationAddressAcceptable(*address, *mask), Msg::InvalidAddress));
     TRY(Insist(IsGateway(gateway, *mask), Msg::InvalidGateway));

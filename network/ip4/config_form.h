@@ -1,7 +1,7 @@
 // The form "IPv4 Network Configuration" of one adapter. It stores nothing itself.
 #pragma once
 
-#include "base/dxe/protocol.h"
+#include "base/hii/child_form.h"
 #include "network/ip4/settings_form.h"
 
 namespace ip4 {
@@ -27,7 +27,6 @@ private:
     }
     EFI_STATUS OnQuestion(const FORM_EVENT& event) override;
 
-    EFI_STATUS RecordAsChild();
     EFI_STATUS NameTheAdapter();
     EFI_STATUS FormToConfig(const ANSWERS& answers);
     EFI_STATUS ApplyStatic(const ANSWERS& answers);
@@ -36,7 +35,7 @@ private:
     EFI_STATUS Insist(bool valid, Msg complaint) const;
 
     IPV4_NIC_SERVICE& service_;
-    OpenRecord kinship_;
+    ChildForm kinship_;
 };
 
 } // namespace ip4

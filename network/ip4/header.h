@@ -29,9 +29,16 @@ struct [[gnu::packed]] HEADER_FIELDS {
     Be32 Source;
     Be32 Destination;
 
-    uint8_t Version() const { return VersionAndLength >> 4; }
-    size_t Length() const { return (VersionAndLength & 0xF) * kHeaderUnit; }
-    void SetLength(size_t length) { VersionAndLength = kIpVersion << 4 | length / kHeaderUnit; }
+    // The version in the high half of the byte, the length in units in the low one.
+    static constexpr unsigned kVersionShift = 4;
+    static constexpr uint8_t kLengthBits = 0xF;
+
+    uint8_t Version() const { return VersionAndLength >> kVersionShift; }
+    size_t Length() const { return (VersionAndLength & kLengthBits) * kHeaderUnit; }
+    void SetLength(size_t length)
+    {
+        VersionAndLength = kIpVersion << kVersionShift | length / kHeaderUnit;
+    }
 
     size_t FragmentOffset() const { return (FragmentField & kFragmentOffsetMask) * kFragmentUnit; }
     bool IsFragment() const { return FragmentField & (kMoreFragments | kFragmentOffsetMask); }

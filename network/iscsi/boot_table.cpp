@@ -87,6 +87,15 @@ uint16_t TableBuilder::PlaceInitiator()
     });
 }
 
+// Bus, device and function, packed as a PCI requester ID.
+uint16_t PciLocationOf(const ISCSI_NIC_INFO& info)
+{
+    constexpr unsigned kBusShift = 8;
+    constexpr unsigned kDeviceShift = 3;
+    return static_cast<uint16_t>(info.PciBus << kBusShift | info.PciDevice << kDeviceShift |
+                                 info.PciFunction);
+}
+
 uint16_t TableBuilder::PlaceNic(const ISCSI_ATTEMPT_RECORD& attempt, uint8_t index)
 {
     const ISCSI_NIC_INFO& info = *gGlobal.FindNicInfo(attempt.NicIndex);
@@ -101,8 +110,7 @@ uint16_t TableBuilder::PlaceNic(const ISCSI_ATTEMPT_RECORD& attempt, uint8_t ind
         .SecondaryDns = AddressFor(attempt, attempt.SecondaryDns),
         .DhcpServer = AddressFor(attempt, attempt.DhcpServer),
         .Vlan = info.VlanId,
-        .PciLocation =
-            static_cast<uint16_t>(info.PciBus << 8 | info.PciDevice << 3 | info.PciFunction),
+        .PciLocation = PciLocationOf(info),
     };
     CopyBytes(nic.Mac, info.MacAddress.Span());
     return Place(nic);

@@ -149,10 +149,7 @@ Result<MEDIA_STATE> DetectMediaStateTimed(EFI_HANDLE handle, uint64_t timeout)
         return first;
 
     for (; timeout >= kMediaPollInterval; timeout -= kMediaPollInterval) {
-        const Result<Event> pause = Event::Timeout(kMediaPollInterval);
-        TRY(Require(static_cast<bool>(pause), EFI_DEVICE_ERROR));
-        while (!pause->IsSignalled()) {
-        }
+        TRY(Require(!IsError(Pause(kMediaPollInterval)), EFI_DEVICE_ERROR));
         const MEDIA_STATE state = TRY(ReportedMediaState(nic));
         if (state != MEDIA_STATE::StillDetecting)
             return state;

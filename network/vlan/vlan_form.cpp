@@ -1,6 +1,5 @@
 #include "network/vlan/vlan_form.h"
 
-#include "base/dxe/device_path.h"
 #include "base/format.h"
 #include "network/netlib/nic.h"
 #include "network/vlan/settings_form.h"
@@ -24,26 +23,13 @@ VLAN_CONFIG_PRIVATE_DATA::VLAN_CONFIG_PRIVATE_DATA(
 
 EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::VlanInstallForm()
 {
-    const DpView adapterPath = TRY(Require(DpOfHandle(Adapter()), EFI_UNSUPPORTED));
-    TRY(Publish({.VendorGuid = gFormSet.Guid, .ParentPath = adapterPath}));
-    TRY(RecordAsChild());
+    TRY(kinship_.Publish(*this, Adapter(), gFormSet.Guid, EFI_VLAN_CONFIG_PROTOCOL::kGuid));
     return NameTheAdapter();
 }
 
 EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::VlanUninstallForm()
 {
-    kinship_.Close();
-    const EFI_STATUS status = Withdraw();
-    if (IsError(status))
-        RecordAsChild();
-    return status;
-}
-
-EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::RecordAsChild()
-{
-    kinship_ = TRY(
-        OpenedProtocol<EFI_VLAN_CONFIG_PROTOCOL>::ByChild(Adapter(), gImageHandle, DriverHandle()));
-    return EFI_SUCCESS;
+    return kinship_.Withdraw(*this);
 }
 
 EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::NameTheAdapter()

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/dxe/protocol.h"
-#include "base/hii/form_driver.h"
+#include "base/hii/child_form.h"
 #include "base/hii/row_texts.h"
 #include "network/vlan/form_answers.h"
 #include "uefi/protocol/vlan_config.h"
@@ -24,14 +24,13 @@ private:
     EFI_STATUS OnQuestion(const FORM_EVENT& event) override;
 
     EFI_HANDLE Adapter() const { return vlanConfig_.Handle(); }
-    EFI_STATUS RecordAsChild();
     EFI_STATUS NameTheAdapter();
     EFI_STATUS VlanRefreshList();
     void AddVlan(VLAN_ANSWERS& answers);
     void RemoveVlans(VLAN_ANSWERS& answers);
 
     OpenedProtocol<EFI_VLAN_CONFIG_PROTOCOL> vlanConfig_;
-    OpenRecord kinship_;
+    ChildForm kinship_;
     PoolArray<EFI_VLAN_FIND_DATA> listed_;
     RowTexts rowTexts_;
 };

@@ -18,6 +18,9 @@ struct OPERAND {
     }
 };
 
+// An expression that nests deeper is refused.
+constexpr size_t kDeepestStack = 64;
+
 // Each operation says whether the stack allowed it.
 class OperandStack {
 public:
@@ -52,7 +55,7 @@ public:
 private:
     OPERAND& Top() { return operands_[count_ - 1]; }
 
-    std::array<OPERAND, 64> operands_;
+    std::array<OPERAND, kDeepestStack> operands_;
     size_t count_ = 0;
 };
 

@@ -40,11 +40,12 @@ void RebaseNotifies(auto& list, const AddressMap& moved)
 // The ranges are fixed beforehand; what a notify function adds is left to a later call.
 void PpiDatabase::DispatchNotifications(const auto& notifyList, RANGE notifies, RANGE ppis) const
 {
-    for (size_t n = notifies.Start; n < notifies.Stop; n++) {
-        const EFI_PEI_NOTIFY_DESCRIPTOR* notify = notifyList[n];
-        for (size_t p = ppis.Start; p < ppis.Stop; p++) {
-            if (*ppiList_[p]->Guid == *notify->Guid)
-                notify->Notify(FetchPeiServices(), notify, const_cast<void*>(ppiList_[p]->Ppi));
+    for (size_t notifyAt = notifies.Start; notifyAt < notifies.Stop; notifyAt++) {
+        const EFI_PEI_NOTIFY_DESCRIPTOR* notify = notifyList[notifyAt];
+        for (size_t ppiAt = ppis.Start; ppiAt < ppis.Stop; ppiAt++) {
+            const EFI_PEI_PPI_DESCRIPTOR* ppi = ppiList_[ppiAt];
+            if (*ppi->Guid == *notify->Guid)
+                notify->Notify(FetchPeiServices(), notify, const_cast<void*>(ppi->Ppi));
         }
     }
 }

@@ -7,8 +7,11 @@
 namespace pei {
 
 constexpr uint8_t kCmosShutdownStatus = 0x0F;
-constexpr uint8_t kCmosLowMemory = 0x34;  // two bytes: what lies between 16 MiB and 4 GiB
-constexpr uint8_t kCmosHighMemory = 0x5B; // three bytes: what lies above 4 GiB
+constexpr uint8_t kCmosLowMemory = 0x34; // what lies between 16 MiB and 4 GiB
+constexpr unsigned kCmosLowMemoryBytes = 2;
+constexpr uint64_t kCmosLowMemoryBase = 16 * kMiB;
+constexpr uint8_t kCmosHighMemory = 0x5B; // what lies above 4 GiB
+constexpr unsigned kCmosHighMemoryBytes = 3;
 constexpr uint64_t kCmosMemoryUnit = 64 * kKiB;
 
 constexpr uint8_t kShutdownStatusS3 = 0xFE;
@@ -23,12 +26,13 @@ inline uint64_t ReadCmosNumber(uint8_t index, unsigned size)
 
 inline uint32_t CmosLowMemorySize()
 {
-    return static_cast<uint32_t>(16 * kMiB + ReadCmosNumber(kCmosLowMemory, 2) * kCmosMemoryUnit);
+    return static_cast<uint32_t>(
+        kCmosLowMemoryBase + ReadCmosNumber(kCmosLowMemory, kCmosLowMemoryBytes) * kCmosMemoryUnit);
 }
 
 inline uint64_t CmosHighMemorySize()
 {
-    return ReadCmosNumber(kCmosHighMemory, 3) * kCmosMemoryUnit;
+    return ReadCmosNumber(kCmosHighMemory, kCmosHighMemoryBytes) * kCmosMemoryUnit;
 }
 
 inline bool CmosReportsWake()

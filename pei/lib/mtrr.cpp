@@ -17,12 +17,18 @@ constexpr uint32_t kFirstVariableMsr = 0x200; // base and mask alternate
 constexpr uint32_t kEncryptionActivateMsr = 0x982;
 
 constexpr uint64_t kHasFixedMtrrs = 1 << 8;
+constexpr unsigned kVariableCountBits = 8; // the low bits of the capabilities
 constexpr uint64_t kMaskValid = 1 << 11;
+constexpr unsigned kRangeTypeBits = 8;   // the low bits of a variable MTRR's base
+constexpr unsigned kDefaultTypeBits = 3; // the low bits of the default type register
 constexpr uint64_t kEncryptionEnabled = 1 << 1;
+constexpr unsigned kKeyIdBitsShift = 32; // how many address bits name keys
+constexpr unsigned kKeyIdBitsWidth = 4;
 
 constexpr uint32_t kCpuidMoreFeatures = 7;
 constexpr uint32_t kCpuidTrustDomain = 0x21;
 constexpr uint32_t kCpuidAddressSizes = 0x80000008;
+constexpr unsigned kPhysicalAddressBits = 8; // the low bits of its EAX
 constexpr uint32_t kFeatureMtrr = 1 << 12;
 constexpr uint32_t kFeatureHypervisor = 1U << 31;
 constexpr uint32_t kFeatureMemoryEncryption = 1 << 13;
@@ -77,20 +83,22 @@ CAPABILITIES ReadCapabilities()
         return {};
     const uint64_t value = ReadMsr(kCapabilitiesMsr);
     return {(value & kHasFixedMtrrs) != 0,
-            std::min<size_t>(BitField(value, 0, 8), kMaxVariableMtrrs)};
+            std::min<size_t>(BitField(value, 0, kVariableCountBits), kMaxVariableMtrrs)};
 }
 
 uint64_t AddressSpaceSize()
 {
     uint64_t width = kDefaultAddressWidth;
     if (ReadCpuid(kCpuidHighestExtendedLeaf).Eax >= kCpuidAddressSizes)
-        width = BitField(ReadCpuid(kCpuidAddressSizes).Eax, 0, 8);
+        width = BitField(ReadCpuid(kCpuidAddressSizes).Eax, 0, kPhysicalAddressBits);
 
     // Memory encryption takes its key numbers from the top address bits.
     if (ReadCpuid(kCpuidVendor).Eax >= kCpuidMoreFeatures &&
         (ReadCpuid(kCpuidMoreFeatures).Ecx & kFeatureMemoryEncryption) != 0) {
         const uint64_t activation = ReadMsr(kEncryptionActivateMsr);
-        width -= (activation & kEncryptionEnabled) != 0 ? BitField(activation, 32, 4) : 0;
+        width -= (activation & kEncryptionEnabled) != 0
+                     ? BitField(activation, kKeyIdBitsShift, kKeyIdBitsWidth)
+                     : 0;
     }
     return ShiftLeft64(1, width);
 }
@@ -270,7 +278,7 @@ private:
     MTRR_RANGE Decode(const VARIABLE_MTRR& slot) const
     {
         return {slot.Base & addressMask_, spaceSize_ - (slot.Mask & addressMask_),
-                static_cast<CACHE_TYPE>(BitField(slot.Base, 0, 8))};
+                static_cast<CACHE_TYPE>(BitField(slot.Base, 0, kRangeTypeBits))};
     }
 
     VARIABLE_MTRR Encode(const MTRR_RANGE& range) const
@@ -296,7 +304,7 @@ bool MtrrsPresent()
 CACHE_TYPE DefaultCacheType(const MTRR_STATE_RECORD* record)
 {
     return static_cast<CACHE_TYPE>(
-        BitField(record ? record->DefType : ReadMsr(kMtrrDefaultTypeMsr), 0, 3));
+        BitField(record ? record->DefType : ReadMsr(kMtrrDefaultTypeMsr), 0, kDefaultTypeBits));
 }
 
 MTRR_STATE_RECORD ReadMtrrState()

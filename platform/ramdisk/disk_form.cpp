@@ -10,12 +10,8 @@ namespace {
 // Gives false, for its caller to return.
 bool Complain(WideView message)
 {
-    for (;;) {
-        const Result<EFI_INPUT_KEY> key =
-            PopupAndWait(kPopupAttribute, {u"", message, u"Press ENTER to continue ...", u""});
-        if (!key || key->UnicodeChar == u'\r')
-            return false;
-    }
+    (void)PopupUntilEnter(kPopupAttribute, {u"", message, u"Press ENTER to continue ...", u""});
+    return false;
 }
 
 void RemoveSelectedDisks()

@@ -1,5 +1,6 @@
 #include "shell/core/startup_script.h"
 
+#include "base/dxe/event.h"
 #include "base/path.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/environment.h"
@@ -15,7 +16,6 @@ namespace shell {
 namespace {
 
 constexpr WideView kStartupScript = u"startup.nsh";
-constexpr size_t kMicrosecondsPerSecond = 1000000;
 constexpr EFI_INPUT_KEY kEscapeKey = {SCAN_ESC, 0};
 
 EFI_STATUS RunGivenLine()
@@ -36,7 +36,7 @@ EFI_INPUT_KEY CountDown()
     screen->EnableCursor(screen, false);
     for (uint64_t seconds = gShell.Options.StartupDelay; seconds > 0; seconds--) {
         PrintAtPosition(0, screen->Mode->CursorRow, core::Msg::Countdown, seconds);
-        gBootServices->Stall(kMicrosecondsPerSecond);
+        gBootServices->Stall(kStallSecond);
         if (!IsError(keyboard->ReadKeyStroke(keyboard, &key)))
             break;
         key = {};

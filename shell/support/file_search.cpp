@@ -71,6 +71,17 @@ WideString SearchFileWithExtensions(WideView name, WideView extensions)
     return found;
 }
 
+EFI_STATUS NameIsTaken(WideView name)
+{
+    return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status();
+}
+
+WideView LastElementOf(WideView name)
+{
+    const size_t separator = name.find_last_of(u"\\:");
+    return separator == WideView::npos ? name : name.substr(separator + 1);
+}
+
 EFI_STATUS RemoveFileByName(WideView name)
 {
     ShellFile file = TRY(OpenFileByPathName(name, kFileReadWrite));

@@ -24,6 +24,12 @@ WideString SearchFileAlongPath(WideView name);
 // Tries the name as it is, then with each of the extensions, such as ".NSH;.EFI".
 WideString SearchFileWithExtensions(WideView name, WideView extensions);
 
+// EFI_NOT_FOUND when nothing has the name; any other answer names something, or a failure.
+EFI_STATUS NameIsTaken(WideView name);
+
+// What follows the last '\' or ':', or all of it.
+WideView LastElementOf(WideView name);
+
 // The name is no pattern. Gives the failure to open or to delete it.
 EFI_STATUS RemoveFileByName(WideView name);
 

@@ -48,9 +48,11 @@ RANGE* RangeFrom(uint64_t address)
                                 [address](const RANGE& range) { return range.End <= address; });
 }
 
+// What each type holds of RAM. Ranges a chipset reserves are no allocation, and were they counted,
+// the bins kept for the next boot would ask for more memory than the machine has.
 void Count(const RANGE& range, int sign)
 {
-    if (range.Type < EfiMaxMemoryType)
+    if (range.IsRam() && range.Type < EfiMaxMemoryType)
         gInUse[range.Type].NumberOfPages += sign * static_cast<uint32_t>(range.Pages());
 }
 

@@ -1,6 +1,7 @@
 """Boot selection, judged by GRUB and Linux."""
 
 import re
+import struct
 
 import pytest
 
@@ -108,6 +109,34 @@ def test_a_partition_is_found_again_after_its_disk_moved(boot, shell, fat_disk):
         machine = boot(disks=disks, variables=session.machine.variables)
         machine.expect("Hello from an image")
         machine.close()
+
+
+def listed_options(machine):
+    return re.findall(r"Variable: (\w+) *\n *Desc +- (.*)", machine.run("bcfg boot dump"))
+
+
+def test_an_automatic_option_goes_with_its_disk_and_the_users_own_stays(boot, shell, fat_disk):
+    session = shell(disks=[fat_disk({"a.efi": image_path("Hello")})])
+    session.run("bcfg boot add 9 fs1:\\a.efi Mine")
+    disk, kept = "UEFI Non-Block Boot Device", [("Boot0002", "UEFI Shell"), ("Boot0003", "Mine")]
+    assert listed_options(session.machine) == [("Boot0000", disk), ("Boot0001", f"{disk} 2"), *kept]
+    session.machine.close()
+
+    machine = boot(disks=[session.disk], variables=session.machine.variables)
+    machine.enter_shell()
+    assert listed_options(machine) == [("Boot0000", disk), *kept]
+
+
+def test_a_preparation_option_that_names_only_its_file_runs_before_the_boot(shell):
+    name = "\\EFI\\prep.efi\0".encode("utf-16-le")
+    path = struct.pack("<BBH", 4, 4, 4 + len(name)) + name + bytes.fromhex("7FFF0400")
+    option = struct.pack("<IH", 1, len(path)) + "Prep\0".encode("utf-16-le") + path
+    session = shell({"EFI/prep.efi": Image("Hello")})
+    session.run(f"setvar SysPrep0003 -guid {GLOBAL} -nv -bs -rt ={option.hex()}")
+    session.run(f"setvar SysPrepOrder -guid {GLOBAL} -nv -bs -rt =0300")
+    session.machine.send_line("reset")
+    session.machine.expect("Hello from an image []")
+    session.machine.enter_shell()
 
 
 DAMAGED_OPTIONS = [

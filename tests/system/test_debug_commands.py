@@ -163,6 +163,26 @@ def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
     ])  # fmt: skip
 
 
+def test_mm_writes_pci_space_that_qemu_sees_and_reads_extended_registers(shell):
+    express = ["-device", "pcie-root-port,id=root,chassis=1", "-device", "e1000e,bus=root,romfile="]
+    session = shell(arguments=express)
+
+    def disk():
+        devices = session.machine.qmp("query-pci")[0]["devices"]
+        return next(device for device in devices if device["id"]["device"] == 0x1001)
+
+    interrupt_line = 0x3C
+    slot = disk()["slot"]
+    session.check([
+        (f"mm {slot << 16 | interrupt_line:X} 0A -pci", "", 0),
+        (f"mm {slot << 20 | interrupt_line:X} -pcie -n", re.compile(r" : 0x0A\n$")),
+        # Behind the root port, on bus 1: the adapter's first extended capability, error
+        # reporting (1) of version 2, whose successor is at 0x140.
+        ("mm 10000100 -pcie -w 4 -n", re.compile(r" : 0x14020001\n$")),
+    ])  # fmt: skip
+    assert disk()["irq"] == 0x0A
+
+
 def execution_entry(action, name, size=None):
     text = (name + "\0").encode("utf-16-le")
     return struct.pack("<II", action, 8 + len(text) if size is None else size) + text

@@ -109,3 +109,16 @@ def test_a_form_drivers_packages_go_to_a_file_and_back(machine, disk):
     exported = disk.read("forms.bin")
     assert struct.unpack_from("<I", exported, 16) == (len(exported),)
     assert "nobody.bin" not in disk.names()
+
+
+def test_connect_says_when_it_connected_nothing(shell):
+    session = shell()
+    devices = session.run("devices")
+    bridge = re.search(r"^ +(\w+) D .* PciRoot\(0x0\)/Pci\(0x1F,0x0\)$", devices, re.MULTILINE)[1]
+    session.check([
+        (f"connect {bridge}", "Connect No drivers could be connected.\n", 7),
+        (f"reconnect {bridge}", re.compile(r"Result Success\.\nConnect No drivers"), 7),
+        ("connect zz", "connect: Handle - 'zz' not found\n", 2),
+        ("connect -c 1", "connect: Too many arguments\n", 2),
+        ("connect -c", "", 0),
+    ])  # fmt: skip

@@ -1,12 +1,15 @@
 """The DXE core on the machines that it is made for."""
 
 import re
+import struct
+import uuid
 
 import pytest
 
 from harness import Image, image_path
 
 PROBE = {"probe.efi": Image("DxeProbe")}
+BINS_VENDOR = uuid.UUID("4c19049f-4137-4dd3-9c10-8b97a83ffdfa")
 
 
 @pytest.mark.parametrize("chipset", ["q35", "pc"])
@@ -29,6 +32,15 @@ def test_what_pei_stored_reaches_dxe(shell, chipset, wanted):
     settings = [(int(token), int(value, 16)) for token, value in re.findall(r"(\d+)=(\w+)", listing)]
     assert [token for token, _ in settings] == list(range(1, 43))
     assert wanted.items() <= set(settings)
+
+
+def test_the_memory_bins_kept_for_the_next_boot_fit_in_the_machine(shell):
+    """They grow with what was allocated of each type, not with what the chipset reserves."""
+    variables = shell(memory=64).machine.variables
+    name = BINS_VENDOR.bytes_le + "MemoryTypeInformation\0".encode("utf-16-le")
+    bins = dict(struct.iter_unpack("<II", variables.read_bytes().rpartition(name)[2][:64]))
+    assert list(bins) == [10, 9, 0, 6, 5, 3, 4, 16]
+    assert 4096 * sum(bins.values()) < 64 << 20
 
 
 def test_timers_interrupt_and_exit_returns_to_the_caller(shell):

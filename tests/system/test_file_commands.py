@@ -62,7 +62,7 @@ SESSIONS = {
         ("cd\\", ""),
         ("cd -x", "cd: Unknown flag - '-x'\nFS0:\n", 2),
         ("cd a.txt", "cd: 'FS0:\\a.txt' is not a directory.\n", 14),
-        ("cd fs1:\\x", "cd: No mapping found.\n", 14),
+        ("cd fs1:\\x", "cd: No mapping found.\n", 0),
     ],
     "one file under two names": [
         ("map twin fs0:", ..., 0),

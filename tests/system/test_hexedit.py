@@ -138,3 +138,24 @@ def test_a_save_that_does_not_fit_keeps_the_old_file(boot, fat_disk):
     assert disk.read("a.bin") == b"old"
     assert disk.names() == ["a.bin", "fill"]
     disk.check()
+
+
+def test_a_cut_block_is_pasted_where_the_cursor_stands_as_often_as_asked(shell):
+    session = shell({"a.bin": bytes(range(32))})
+    machine = session.machine
+    start(session, "hexedit a.bin")
+    for offset, key in (("2", Key.F4), ("5", ctrl("d"))):
+        machine.send(ctrl("g"))
+        ask(machine, "Go To Offset:", offset)
+        machine.send(key)
+    machine.send(Key.F6)
+    machine.expect_screen(re.compile(r"^00000000 00 01 06 07 08 09 ", re.M))
+    machine.send(ctrl("g"))
+    ask(machine, "Go To Offset:", "1B")
+    machine.send(Key.RIGHT, ctrl("v"), Key.F7)  # behind the last byte
+    machine.expect_screen(re.compile(r"^00000010 .* 1E 1F 02 03 04 05 .*\n00000020 02 03 04 05 ", re.M))
+    machine.send(ctrl("s"))
+    ask(machine, "File to Save: [a.bin]", "")
+    machine.expect_screen("Lines Written")
+    leave(session)
+    assert session.disk.read("a.bin") == bytes([0, 1, *range(6, 32)]) + bytes(range(2, 6)) * 2

@@ -68,10 +68,12 @@ def checked_disk(fat_disk):
 
 @pytest.mark.parametrize(
     "version, host",
-    [(4, "192.168.77.1"), (4, "boot.test"), (4, "10.9.9.9"), (6, "[fd77::1]"), (6, "boot.test")],
-)
+    [(4, "192.168.77.1"), (4, "boot.test"), (4, "10.9.9.9"),
+     (6, "[fd77::1]"), (6, "boot.test"), (6, "[fd99::9]")],
+)  # fmt: skip
 def test_an_image_boots(network, serve, http_boot, version, host):
-    network.run("ip", "address", "add", "10.9.9.9/32", "dev", "lo")
+    for beyond_the_link in ("10.9.9.9/32", "fd99::9/128"):
+        network.run("ip", "address", "add", beyond_the_link, "dev", "lo")
     web = serve({"a.efi": image_path("Hello")})
     name = "--host-record=boot.test,192.168.77.1,fd77::1"
     machine = http_boot(f"http://{host}/a.efi", name, version=version)
@@ -205,8 +207,9 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
     disk, digest = checked_disk(2 * MIB)
     web = serve({"disk": disk}, f"default_type application/vnd.efi-img; {directives}")
     http_boot(f"{SERVER}/disk").expect(digest)
-    for request in requests:
-        assert next_request(web) == f"{request.replace(' ', ' /disk ')} {AGENT}"
+    # A chunked answer to the size query is kept, and not asked for again.
+    made = [line.strip() for line in re.findall(r"(?m)^> \S+ (.*)$", web.log)]
+    assert made == [f"{request.replace(' ', ' /disk ')} {AGENT}" for request in requests]
 
 
 def make_iso(path, volume):

@@ -21,6 +21,11 @@ SESSIONS = {
         ("type none wide.txt", "type: Cannot open file - 'none'\n", 14),
         ("type d wide.txt", "type: 'd' is a directory\n", 14),
     ],
+    "touch": [
+        ("attrib +r d\\e\\f", ""),
+        ("touch -r d", "touch: Cannot open file - 'FS0:\\d\\e\\f'\n", 0),
+        ("touch nosuch", "touch: Invalid argument - 'nosuch'\n", 14),
+    ],
     "ver, echo and getmtc": [
         ("ver -terse", "UEFI Interactive Shell v2.2\n"),
         ("ver -s -_pa", "2.2\n64\n"),

@@ -163,6 +163,13 @@ def test_a_lease_comes_again_after_a_reset_and_after_a_lost_link(shell, network)
     wire.expect(lambda frame: b"\x63\x82\x53\x63\x35\x01\x01" in frame)  # DHCPDISCOVER
 
 
+def test_a_renewal_turns_a_static_interface_to_dhcp(shell, network):
+    network.dnsmasq()
+    session = shell(**network.machine_options)
+    session.check([(STATIC, "", 0), ("ifconfig -r eth0", "", 0)])
+    assert "policy       : dhcp" in await_address(session, "192.168.77.1")
+
+
 def test_ping(configured, network):
     reply = f"16 bytes from {HOST} : icmp_seq=1 ttl=64"
     configured.check([

@@ -3,6 +3,8 @@
 import hashlib
 import re
 
+import pytest
+
 from harness import Image, Key, SetupScreen, grub_and_linux, guest_output
 
 RAM_DISKS = "2a46715f-3581-4a55-8e73-2b769aaa30c5", "RAM Disk HII Main Screen"
@@ -73,16 +75,23 @@ def test_raw_disks_are_cleared_and_can_be_removed(shell):
     assert listed_disks(setup) == disks[2:]
 
 
-def test_the_explorer_creates_a_file_in_the_listed_folder(shell):
+@pytest.mark.parametrize(
+    "kind, made, message",
+    [("File", "a/twenty-characters.20", "Fail to register the newly created RAM disk!"),
+     ("Folder", "a/twenty-characters.20/", "File content read error!")],
+)  # fmt: skip
+def test_the_explorer_creates_an_item_in_the_listed_folder(shell, kind, made, message):
+    """The form goes on to make a disk of what was made, which cannot be done."""
     session = shell({**FORM, "a/old.txt": ""})
     setup = open_form(session, RAM_DISKS)
     setup.enter("Create from file")
-    for row in ("KESTRY", "<a>", "***NEW FILE***"):
+    for row in ("KESTRY", "<a>", f"***NEW {kind.upper()}***"):
         setup.enter(row)
-    setup.fill("File Name", "twenty-characters.20")
-    setup.enter("Create File and Exit", message="Fail to register the newly created RAM disk!")
+    setup.fill(f"{kind} Name", "twenty-characters.20")
+    setup.enter(f"Create {kind} and Exit", message=message)
     close_form(setup)
-    assert session.disk.read("a/twenty-characters.20") == b""
+    assert made in session.disk.names()
+    session.disk.check()
 
 
 def test_linux_finds_a_disk_in_reserved_memory(shell, fat_disk):

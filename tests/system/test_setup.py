@@ -61,11 +61,16 @@ def test_the_front_page_describes_the_machine_and_keeps_a_language(boot):
     assert "Choisir la Langue <Français>" in exit_to_setup(machine).rows
 
 
-def test_the_device_manager_sorts_the_network_forms_by_adapter(boot):
+def test_the_device_manager_lists_the_setup_forms_and_sorts_the_network_ones_by_adapter(boot):
     machine = boot(nics=["user,restrict=on"] * 2)
     machine.enter_shell()
     setup = exit_to_setup(machine)
     setup.enter("Device Manager")
+    forms = ["Kestry Platform Configuration", "iSCSI Configuration", "RAM Disk Configuration"]
+    assert set(forms) <= set(setup.rows)
+    setup.enter("RAM Disk Configuration")
+    setup.expect_title("RAM Disk HII Main Screen").back()
+    setup.expect_title("Device Manager")
     assert setup.rows.count("Network Device List") == 1
     setup.enter("Network Device List")
     adapters = [row for row in setup.rows if row.startswith("MAC:")]
@@ -164,6 +169,14 @@ def test_options_beyond_the_hundredth_survive_every_page(shell, board):
     go(setup, COMMIT, "Delete Boot Option", "N2 [")
     setup.save()
     assert stored_options(setup)[2:] == ["N1", "N0", *names[3:]]
+
+
+def test_a_file_boots_from_the_explorer_which_stays_open(shell):
+    setup, _ = with_options(shell, [], files={"EFI/a/x.efi": Image("Hello")})
+    go(setup, MAINTENANCE, "Boot From File", "", "<EFI>", "<a>")
+    setup.leave_by("x.efi")
+    setup.machine.expect("Hello from an image")
+    assert "x.efi" in setup.expect_title("File Explorer").rows
 
 
 def test_a_file_is_made_in_a_folder_behind_300_entries(shell):

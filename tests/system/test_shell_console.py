@@ -43,6 +43,21 @@ def test_escape_skips_the_start_up_script(boot, fat_disk):
     assert machine.text.endswith("Shell> ")
 
 
+def test_a_message_is_coloured_on_the_background_in_force(shell):
+    session = shell()
+    session.run("cls 1")
+    session.run("ls a b")
+    rows = session.machine.screen.buffer
+
+    def colours(row, start, end):
+        return {(rows[row][x].fg, rows[row][x].bold, rows[row][x].bg) for x in range(start, end)}
+
+    assert "".join(rows[1][x].data for x in range(23)) == "ls: Too many arguments."
+    assert colours(1, 0, 2) == {("white", True, "blue")}  # the command's name
+    assert colours(1, 2, 23) == {("white", False, "blue")}
+    assert colours(2, 0, 6) == {("brown", True, "blue")}  # the prompt, in yellow
+
+
 def test_editing_keys(shell):
     session = shell(PROBE)
     session.run("probe count 30")  # so that a long line scrolls the screen

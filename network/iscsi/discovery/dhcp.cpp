@@ -1,10 +1,10 @@
-
 #include "network/iscsi/discovery/dhcp.h"
+
 #include "base/dxe/console.h"
 #include "base/scope.h"
 #include "network/iscsi/discovery/root_path.h"
 #include "network/iscsi/settings/nic_info.h"
-#include "network/iscsi/settings/pause.h"
+#include "network/netlib/dhcp_client.h"
 #include "network/netlib/service_child.h"
 #include "uefi/dhcp_options.h"
 #include "uefi/protocol/dhcp4.h"
@@ -15,7 +15,19 @@ namespace iscsi {
 namespace {
 
 constexpr EFI_DHCP6_RETRANSMISSION kRetransmission = {.Irt = 4, .Mrc = 1, .Mrt = 10, .Mrd = 30};
-constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
+
+// The root path comes last, so that an attempt that knows its target can leave it out.
+struct [[gnu::packed]] DHCP4_PARAMETER_REQUEST {
+    uint8_t OpCode = kDhcp4ParameterRequest;
+    uint8_t Length = sizeof(Codes);
+    uint8_t Codes[4] = {kDhcp4SubnetMask, kDhcp4Routers, kDhcp4NameServers, kDhcp4RootPath};
+};
+
+struct [[gnu::packed]] DHCP6_OPTION_REQUEST {
+    Be16 OpCode = kDhcp6OptionRequest;
+    Be16 Length = sizeof(Codes);
+    Be16 Codes[3] = {kDhcp6NameServers, kDhcp6BootFileUrl, kDhcp6BootFileParameters};
+};
 
 uint16_t CodeOf(const EFI_DHCP4_PACKET_OPTION& option)
 {
@@ -75,17 +87,6 @@ bool StoreNameServers(Bytes option, size_t addressSize, ISCSI_ATTEMPT_RECORD& at
     return true;
 }
 
-// The adapter's own DHCP client must not run beside ours.
-EFI_STATUS ForceStaticIp4Policy(EFI_IP4_CONFIG2_PROTOCOL* config)
-{
-    EFI_IP4_CONFIG2_POLICY policy = Ip4Config2PolicyStatic;
-    size_t size = sizeof(policy);
-    TRY(config->GetData(config, Ip4Config2DataTypePolicy, &size, &policy));
-    if (std::exchange(policy, Ip4Config2PolicyStatic) != Ip4Config2PolicyDhcp)
-        return EFI_SUCCESS;
-    return config->SetData(config, Ip4Config2DataTypePolicy, sizeof(policy), &policy);
-}
-
 // EFI_NOT_READY asks for another offer.
 EFI_STATUS Dhcp4OfferCallback(EFI_DHCP4_PROTOCOL* dhcp, void* attempt, EFI_DHCP4_STATE,
                               EFI_DHCP4_EVENT event, EFI_DHCP4_PACKET* offer, EFI_DHCP4_PACKET**)
@@ -125,11 +126,10 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
     const auto dhcp = TRY(ServiceChild<EFI_DHCP4_PROTOCOL>::Temporary(controller));
 
     const bool wantsTarget = attempt.TargetInfoFromDhcp;
-    const uint8_t codes = wantsTarget ? 4 : 3;
-    const uint8_t request[] = {kDhcp4ParameterRequest, codes,
-                               kDhcp4SubnetMask,       kDhcp4Routers,
-                               kDhcp4NameServers,      kDhcp4RootPath};
-    const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(request);
+    DHCP4_PARAMETER_REQUEST request;
+    if (!wantsTarget)
+        request.Length -= sizeof(request.Codes[0]);
+    const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(&request);
     const EFI_DHCP4_CONFIG_DATA config = {
         .Dhcp4Callback = wantsTarget ? Dhcp4OfferCallback : nullptr,
         .CallbackContext = &attempt,
@@ -137,10 +137,7 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         .OptionList = &option,
     };
     TRY(dhcp->Configure(dhcp.Get(), &config));
-    const Deferred stop([&dhcp] {
-        dhcp->Stop(dhcp.Get());
-        dhcp->Configure(dhcp.Get(), nullptr);
-    });
+    const Deferred stop([&dhcp] { StopDhcpExchange(dhcp.Get()); });
     TRY(dhcp->Start(dhcp.Get(), nullptr));
     return ReadDhcp4Results(dhcp.Get(), attempt);
 }
@@ -180,12 +177,11 @@ EFI_STATUS RunDhcp6ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         return EFI_SUCCESS;
     const auto dhcp = TRY(ServiceChild<EFI_DHCP6_PROTOCOL>::Temporary(controller));
 
-    const Be16 request[] = {kDhcp6OptionRequest, 3 * sizeof(Be16), kDhcp6NameServers,
-                            kDhcp6BootFileUrl, kDhcp6BootFileParameters};
+    const DHCP6_OPTION_REQUEST request;
     DHCP6_QUERY query = {attempt};
     const auto ask = [&] {
         return dhcp->InfoRequest(dhcp.Get(), true,
-                                 reinterpret_cast<const EFI_DHCP6_PACKET_OPTION*>(request), 0,
+                                 reinterpret_cast<const EFI_DHCP6_PACKET_OPTION*>(&request), 0,
                                  nullptr, &kRetransmission, nullptr, Dhcp6ReplyCallback, &query);
     };
     EFI_STATUS status = ask();

@@ -1,59 +1,32 @@
 #include "network/iscsi/discovery/dns.h"
 
-#include "base/scope.h"
+#include "base/dxe/config_items.h"
 #include "network/iscsi/settings/conversions.h"
 #include "network/netlib/address.h"
-#include "network/netlib/completion.h"
-#include "network/netlib/service_child.h"
-#include "uefi/protocol/dns.h"
+#include "network/netlib/host_lookup.h"
 #include "uefi/protocol/ip4_config2.h"
 #include "uefi/protocol/ip6_config.h"
 
 namespace iscsi {
 namespace {
 
-// With none, the resolver asks DHCP for them.
-template <typename CONFIG, typename ADDRESS>
-PoolArray<ADDRESS> NameServersOf(EFI_HANDLE controller, auto dataType)
+// The name is cut to what an attempt may hold.
+template <typename CONFIG>
+Result<IP_ADDRESS> LookUp(EFI_HANDLE controller, const CONFIG& config, NarrowView hostName)
 {
-    auto* config = ProtocolOn<CONFIG>(controller);
-    if (!config)
-        return {};
-    const auto fetch = [&](size_t* size, ADDRESS* list) {
-        return config->GetData(config, dataType, size, list);
-    };
-    PoolArray<ADDRESS> servers = FetchIntoPool<ADDRESS>(fetch).ValueOr({});
-    return servers.IsEmpty() ? PoolArray<ADDRESS>() : std::move(servers);
-}
-
-template <typename DNS, typename ADDRESS>
-Result<IP_ADDRESS> LookUp(EFI_HANDLE controller, const auto& config, NarrowView hostName)
-{
-    const auto dns = TRY(ServiceChild<DNS>::Temporary(controller));
-    TRY(dns->Configure(dns.Get(), &config));
-    const Deferred reset([&dns] { dns->Configure(dns.Get(), nullptr); });
-
     char16_t name[kHostNameSize];
     StoreText(name, hostName);
-    Completion completion;
-    TRY(completion.Create());
-    EFI_DNS_COMPLETION_TOKEN<ADDRESS> token = {.Event = completion.Arm()};
-    TRY(dns->HostNameToIp(dns.Get(), name, &token));
-    completion.Await(dns.Get());
-
-    const PoolPtr<DNS_HOST_TO_ADDR_DATA<ADDRESS>> answer(token.H2AData);
-    const PoolPtr<ADDRESS> first(answer ? answer->IpList : nullptr);
-    TRY(token.Status);
-    TRY(Require(first && answer->IpCount > 0, EFI_DEVICE_ERROR));
+    const auto found = TRY(LookUpHost(controller, config, name));
     IP_ADDRESS address = {};
-    CopyBytes(MutableBytesOf(address), BytesOf(*first));
+    CopyBytes(MutableBytesOf(address), BytesOf(found));
     return address;
 }
 
 Result<IP_ADDRESS> ResolveTarget4(EFI_HANDLE controller, const ISCSI_ATTEMPT_RECORD& attempt,
                                   NarrowView hostName)
 {
-    const auto servers = NameServersOf<EFI_IP4_CONFIG2_PROTOCOL, EFI_IPv4_ADDRESS>(
+    // With none, the resolver asks DHCP for them.
+    const auto servers = ConfigItemList<EFI_IP4_CONFIG2_PROTOCOL, EFI_IPv4_ADDRESS>(
         controller, Ip4Config2DataTypeDnsServer);
     const EFI_DNS4_CONFIG_DATA config = {.DnsServerListCount = servers.Size(),
                                          .DnsServerList = servers.Data(),
@@ -61,18 +34,18 @@ Result<IP_ADDRESS> ResolveTarget4(EFI_HANDLE controller, const ISCSI_ATTEMPT_REC
                                          .Protocol = kProtocolUdp,
                                          .StationIp = attempt.LocalIp.v4,
                                          .SubnetMask = attempt.SubnetMask};
-    return LookUp<EFI_DNS4_PROTOCOL, EFI_IPv4_ADDRESS>(controller, config, hostName);
+    return LookUp(controller, config, hostName);
 }
 
 Result<IP_ADDRESS> ResolveTarget6(EFI_HANDLE controller, NarrowView hostName)
 {
-    const auto servers = NameServersOf<EFI_IP6_CONFIG_PROTOCOL, EFI_IPv6_ADDRESS>(
+    const auto servers = ConfigItemList<EFI_IP6_CONFIG_PROTOCOL, EFI_IPv6_ADDRESS>(
         controller, Ip6ConfigDataTypeDnsServer);
     const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
                                          .Protocol = kProtocolUdp,
                                          .DnsServerCount = static_cast<uint32_t>(servers.Size()),
                                          .DnsServerList = servers.Data()};
-    return LookUp<EFI_DNS6_PROTOCOL, EFI_IPv6_ADDRESS>(controller, config, hostName);
+    return LookUp(controller, config, hostName);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ bool FitsMask(EFI_IPv4_ADDRESS address, const ISCSI_ATTEMPT_RECORD& attempt)
 
 void ShowMessage(WideView text)
 {
-    (void)PopupAndWait(TextAttribute(EFI_LIGHTGRAY, EFI_BLUE), {text});
+    (void)PopupAndWait(kPopupAttribute, {text});
 }
 
 EFI_STATUS Refuse(Msg message, EFI_STATUS status)

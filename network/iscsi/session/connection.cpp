@@ -1,6 +1,7 @@
 #include "network/iscsi/session/connection.h"
 
 #include "base/byte_reader.h"
+#include "base/dxe/ip6_mode.h"
 #include "network/netlib/address.h"
 
 namespace iscsi {
@@ -67,26 +68,19 @@ Result<RECEIVED_PDU> ISCSI_CONNECTION::ReceivePdu(MutableBytes dataIn)
 EFI_STATUS ISCSI_CONNECTION::ReadBackIpv6Config(ISCSI_ATTEMPT_RECORD& attempt) const
 {
     EFI_TCP6_PROTOCOL* tcp = socket_.Child().Tcp6.Get();
-    EFI_IP6_MODE_DATA mode = {};
+    Ip6ModeData mode;
     TRY(tcp->GetModeData(tcp, nullptr, nullptr, &mode, nullptr, nullptr));
-    const auto addresses =
-        PoolArray<EFI_IP6_ADDRESS_INFO>::Adopt(mode.AddressList, mode.AddressCount);
-    const auto routes = PoolArray<EFI_IP6_ROUTE_TABLE>::Adopt(mode.RouteTable, mode.RouteCount);
-    PoolRelease(mode.GroupTable);
-    PoolRelease(mode.NeighborCache);
-    PoolRelease(mode.PrefixTable);
-    PoolRelease(mode.IcmpTypeList);
     TRY(Require(mode.IsConfigured, EFI_ABORTED));
 
     attempt.LocalIp.v6 = mode.ConfigData.StationAddress;
     attempt.PrefixLength = 0;
-    for (const EFI_IP6_ADDRESS_INFO& own : addresses) {
+    for (const EFI_IP6_ADDRESS_INFO& own : mode.Addresses()) {
         if (own.Address == attempt.LocalIp.v6)
             attempt.PrefixLength = own.PrefixLength;
     }
 
     uint8_t longest = 0;
-    for (const EFI_IP6_ROUTE_TABLE& route : routes) {
+    for (const EFI_IP6_ROUTE_TABLE& route : mode.Routes()) {
         if (route.PrefixLength > longest &&
             Ip6PrefixEqual(route.Destination, remote_.v6, route.PrefixLength)) {
             longest = route.PrefixLength;

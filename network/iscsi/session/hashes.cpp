@@ -12,6 +12,14 @@ using BLOCK = CHAP_HASH_ENTRY::BLOCK;
 using std::rotl, std::rotr;
 
 constexpr size_t kRounds = 64;
+
+// The numbers that name the algorithms in CHAP_A (RFC 7143).
+constexpr uint32_t kChapMd5 = 5;
+constexpr uint32_t kChapSha256 = 7;
+
+constexpr size_t kMd5DigestSize = 16;
+constexpr size_t kSha256DigestSize = 32;
+static_assert(kSha256DigestSize == kLongestDigest);
 constexpr size_t kBlockWords = std::tuple_size_v<BLOCK>;
 
 // The fractions of the cube roots of the first primes.
@@ -156,14 +164,14 @@ private:
 } // namespace
 
 constexpr std::array<CHAP_HASH_ENTRY, 2> gChapHashTable = {{
-    {.Algorithm = 7,
-     .DigestSize = 32,
+    {.Algorithm = kChapSha256,
+     .DigestSize = kSha256DigestSize,
      .IsBigEndian = true,
      .InitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c,
                       0x1f83d9ab, 0x5be0cd19},
      .Compress = CompressSha256},
-    {.Algorithm = 5,
-     .DigestSize = 16,
+    {.Algorithm = kChapMd5,
+     .DigestSize = kMd5DigestSize,
      .IsBigEndian = false,
      .InitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476},
      .Compress = CompressMd5},

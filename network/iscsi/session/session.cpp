@@ -4,7 +4,6 @@
 #include "network/iscsi/session/login.h"
 #include "network/iscsi/settings/conversions.h"
 #include "network/iscsi/settings/nic_info.h"
-#include "network/iscsi/settings/pause.h"
 
 namespace iscsi {
 

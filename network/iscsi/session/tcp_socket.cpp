@@ -1,11 +1,12 @@
 #include "network/iscsi/session/tcp_socket.h"
 
+#include "network/iscsi/settings/nic_info.h"
+
 namespace iscsi {
 namespace {
 
 constexpr uint8_t kTypeOfService = 8;
 constexpr uint8_t kHopLimit = 255;
-constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
 
 constexpr EFI_TCP_OPTION kOptions = {
     .ReceiveBufferSize = 2 * kMiB,

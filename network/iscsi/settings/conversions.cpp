@@ -116,7 +116,7 @@ Result<Bytes> HexTextToBin(NarrowView text, MutableBytes buffer)
     TRY(Require(size <= buffer.size(), EFI_BUFFER_TOO_SMALL));
     TRY(Require(IsAllHex(text), EFI_INVALID_PARAMETER));
     for (size_t index = 0; index < size; index++)
-        buffer[index] = HexCharToValue(text[2 * index]) << 4 | HexCharToValue(text[2 * index + 1]);
+        buffer[index] = HexPairValue(text[2 * index], text[2 * index + 1]);
     return Bytes(buffer.first(size));
 }
 

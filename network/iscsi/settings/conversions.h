@@ -8,13 +8,6 @@ namespace iscsi {
 
 constexpr size_t kLunTextSize = 21;
 
-// The text of a field, which may lack its NUL.
-template <typename CHAR, size_t Size>
-std::basic_string_view<CHAR> TextOf(const CHAR (&field)[Size])
-{
-    return ViewOf(field, Size);
-}
-
 // Replaces the whole field, so that nothing of an old secret stays. The text is cut to fit.
 void StoreText(std::span<char> field, AnyText text);
 void StoreText(std::span<char16_t> field, AnyText text);

@@ -2,11 +2,15 @@
 #pragma once
 
 #include "base/byte_reader.h"
+#include "base/dxe/event.h"
 #include "base/list.h"
 #include "network/iscsi/settings/attempt_record.h"
 #include "network/netlib/nic.h"
 
 namespace iscsi {
+
+// How long an adapter may still lack its IPv6 address, which it reports as EFI_NO_MAPPING.
+constexpr uint64_t kWaitForIpv6Address = 10 * kTimerSecond;
 
 struct ISCSI_NIC_INFO {
     LINK_NODE Link;

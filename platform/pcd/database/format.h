@@ -41,13 +41,20 @@ enum class STORAGE_KIND : uint8_t {
 };
 
 struct [[gnu::packed]] PCD_TOKEN_WORD {
+    static constexpr unsigned kKindShift = 28;
+    static constexpr uint32_t kKindBits = 0xD; // the bit between them belongs to the offset
+    static constexpr unsigned kDatumSizeShift = 24;
+    static constexpr uint32_t kDatumSizeBits = 0xF;
+    static constexpr uint32_t kBooleanFlag = 1U << 20;
+    static constexpr uint32_t kOffsetBits = 0x20EFFFFF;
+
     uint32_t Bits;
 
-    STORAGE_KIND Kind() const { return static_cast<STORAGE_KIND>(Bits >> 28 & 0xD); }
-    size_t DatumSize() const { return Bits >> 24 & 0xF; }
+    STORAGE_KIND Kind() const { return static_cast<STORAGE_KIND>(Bits >> kKindShift & kKindBits); }
+    size_t DatumSize() const { return Bits >> kDatumSizeShift & kDatumSizeBits; }
     bool IsPointer() const { return DatumSize() == 0; }
-    bool IsBoolean() const { return (Bits & 1U << 20) != 0; }
-    uint32_t Offset() const { return Bits & 0x20EFFFFF; }
+    bool IsBoolean() const { return (Bits & kBooleanFlag) != 0; }
+    uint32_t Offset() const { return Bits & kOffsetBits; }
 };
 
 struct [[gnu::packed]] PCD_EX_MAP_ENTRY {
@@ -91,11 +98,14 @@ struct [[gnu::packed]] PCD_SKU_DELTA_RECORD {
 };
 static_assert(sizeof(PCD_SKU_DELTA_RECORD) == 20);
 
+// The offset in the low bits, the value above them.
 struct [[gnu::packed]] PCD_SKU_DELTA {
+    static constexpr unsigned kOffsetWidth = 24;
+
     uint32_t Bits;
 
-    uint32_t Offset() const { return Bits & 0xFFFFFF; }
-    uint8_t Value() const { return Bits >> 24; }
+    uint32_t Offset() const { return Bits & ((1U << kOffsetWidth) - 1); }
+    uint8_t Value() const { return Bits >> kOffsetWidth; }
 };
 
 } // namespace pcd

@@ -1,5 +1,7 @@
 #include "standin/network/transport/ip_version.h"
 
+#include "base/dxe/ip6_mode.h"
+
 namespace standin::transport {
 
 Result<size_t> IPV4::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
@@ -36,12 +38,8 @@ Result<size_t> IPV6::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
     };
     TRY(ip.Configure(&ip, &config));
 
-    EFI_IP6_MODE_DATA mode = {};
+    Ip6ModeData mode;
     TRY(ip.GetModeData(&ip, &mode, nullptr, nullptr));
-    for (void* table :
-         std::initializer_list<void*>{mode.AddressList, mode.GroupTable, mode.RouteTable,
-                                      mode.NeighborCache, mode.PrefixTable, mode.IcmpTypeList})
-        PoolRelease(table);
     settings.Station.Ip = mode.ConfigData.StationAddress;
     return mode.MaxPacketSize;
 }

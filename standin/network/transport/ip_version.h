@@ -1,7 +1,7 @@
 // All that the transport protocols need to know of the differences between IPv4 and IPv6.
 #pragma once
 
-#include "base/dxe/protocol.h"
+#include "base/dxe/config_items.h"
 #include "standin/network/transport/channel.h"
 #include "uefi/protocol/ip4_config2.h"
 #include "uefi/protocol/ip6_config.h"
@@ -40,13 +40,8 @@ struct IPV6 {
 template <typename VERSION>
 PoolArray<typename VERSION::ADDRESS> ConfiguredAddresses(const ADAPTER& adapter, auto type)
 {
-    auto* config = ProtocolOn<typename VERSION::CONFIG>(adapter.Handle);
-    if (!config)
-        return {};
-    const auto fetch = [&](size_t* size, void* data) {
-        return config->GetData(config, type, size, data);
-    };
-    return FetchIntoPool<typename VERSION::ADDRESS>(fetch).ValueOr({});
+    return ConfigItemList<typename VERSION::CONFIG, typename VERSION::ADDRESS>(adapter.Handle,
+                                                                               type);
 }
 
 // An IPv4 instance with an address of its own knows no routes, so this adds the adapter's gateway.

@@ -10,8 +10,8 @@ static EFI_STATUS Main()
     const auto* image =
         TRY(Require(ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(gImageHandle), EFI_NOT_FOUND));
     const WideView options = TextIn<char16_t>(BytesAt(image->LoadOptions, image->LoadOptionsSize));
-    ConsolePrint("Hello from an image [%s]\n", options);
-    return EFI_SUCCESS;
+    // A greeting that could not be printed proves nothing, so it is no success.
+    return ConsolePrint("Hello from an image [%s]\n", options) > 0 ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }
 
 const IMAGE_ENTRY_SETTINGS gImageEntrySettings = {.Entry = Main};

@@ -23,8 +23,7 @@ constexpr uint64_t kAddressPatience = 5 * kTimerSecond;
 struct IFCONFIG_INTERFACE {
     EFI_STATUS Set(EFI_IP4_CONFIG2_DATA_TYPE type, const auto& value) const
     {
-        const Bytes bytes = BytesOf(value);
-        return Config->SetData(Config, type, bytes.size(), bytes.data());
+        return WriteConfigItem(Config, type, BytesOf(value));
     }
 
     EFI_HANDLE Handle;
@@ -45,12 +44,10 @@ EFI_STATUS Refuse(Msg message, const auto&... arguments)
 
 EFI_STATUS ReadPolicyAndServers(IFCONFIG_INTERFACE& interface)
 {
-    auto servers = ReadSetting<EFI_IPv4_ADDRESS>(interface.Config, Ip4Config2DataTypeDnsServer);
+    auto servers = ReadConfigItem<EFI_IPv4_ADDRESS>(interface.Config, Ip4Config2DataTypeDnsServer);
     if (servers.Status() != EFI_NOT_FOUND)
         interface.DnsServers = TRY(std::move(servers));
-    size_t size = sizeof(interface.Policy);
-    return interface.Config->GetData(interface.Config, Ip4Config2DataTypePolicy, &size,
-                                     &interface.Policy);
+    return ReadConfigValue(interface.Config, Ip4Config2DataTypePolicy, interface.Policy);
 }
 
 Result<Interfaces> ReadInterfaces(std::optional<WideView> name)

@@ -12,14 +12,13 @@ public:
     EFI_STATUS Start()
     {
         constexpr uint32_t kCalibrationTicks = 10;
-        constexpr size_t kMicrosecondsPerMillisecond = 1000;
 
         timer_ = TRY(Event::Timer(Calling<&RoundTripClock::Tick>(TPL_NOTIFY, *this)));
         const RaisedTpl raised(TPL_CALLBACK);
         TRY(timer_.SignalEvery(kTimerMillisecond));
         uint32_t milliseconds = 0;
         for (; ticks_ < kCalibrationTicks; milliseconds++)
-            gBootServices->Stall(kMicrosecondsPerMillisecond);
+            gBootServices->Stall(kStallMillisecond);
         tickPeriodMs_ = std::max<uint32_t>(milliseconds / ticks_, 1);
         ticks_ = 0;
         return EFI_SUCCESS;

@@ -1,5 +1,6 @@
 #include "shell/commands/standard/level2/file_copy.h"
 
+#include "shell/support/file_replace.h"
 #include "shell/support/file_search.h"
 
 namespace shell::level2 {
@@ -7,19 +8,24 @@ namespace {
 
 constexpr size_t kFileBufferSize = 4096;
 
-// A volume that does not tell its free space gets the benefit of the doubt.
-EFI_STATUS CheckRoom(const Call& call, const PLACE& target, uint64_t needed)
+// A volume that does not tell its free space gets the benefit of the doubt. True when the copy
+// fits beside the file that it replaces.
+Result<bool> CheckRoom(const Call& call, const PLACE& target, uint64_t needed)
 {
     const Result<File> root = File::OpenVolume(target.Volume);
+    if (!root && root.Status() == EFI_OUT_OF_RESOURCES)
+        return call.OutOfMemory();
     if (!root)
-        return root.Status() == EFI_OUT_OF_RESOURCES ? call.OutOfMemory() : EFI_SUCCESS;
+        return true;
     const auto volume = root->Info<EFI_FILE_SYSTEM_INFO>();
     if (volume.Status() == EFI_OUT_OF_RESOURCES)
         return call.OutOfMemory();
+    if (!volume)
+        return true;
     const uint64_t replaced = target.Info ? target.Info->PhysicalSize : 0;
-    if (volume && (*volume)->FreeSpace + replaced < needed)
+    if ((*volume)->FreeSpace + replaced < needed)
         return call.Fail(EFI_VOLUME_FULL, Msg::VolumeFull);
-    return EFI_SUCCESS;
+    return (*volume)->FreeSpace >= needed;
 }
 
 Result<ShellFile> CreateAfresh(WideView name, const PLACE& target)
@@ -29,32 +35,55 @@ Result<ShellFile> CreateAfresh(WideView name, const PLACE& target)
     return OpenFileByPathName(name, kFileCreate);
 }
 
-// The old file goes only when all that can be known beforehand is in order.
+EFI_STATUS CopyBlocks(SHELL_FILE_HANDLE from, SHELL_FILE_HANDLE to, MutableBytes buffer,
+                      bool& inReading)
+{
+    for (;;) {
+        inReading = true;
+        const MutableBytes block = TRY(LibReadFile(from, buffer));
+        inReading = false;
+        // Closing would flush as well, but has no way to fail.
+        TRY(block.empty() ? LibFlushFile(to) : LibWriteFile(to, block));
+        if (block.empty())
+            return EFI_SUCCESS;
+    }
+}
+
+// The copy takes the old file's place only once it is whole, so a failure leaves the old one as
+// it was. Only when the volume has no room for both does the old file go first.
 EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, WideView destination,
                         const PLACE& target)
 {
     const Result<ShellFile> from = OpenFileByPathName(source.FullName);
     if (!from)
         return call.Fail(EFI_ACCESS_DENIED, Msg::SourceNotOpened, source.FullName);
-    TRY(CheckRoom(call, target, source.Info->FileSize));
+    const bool besideTheOld = TRY(CheckRoom(call, target, source.Info->FileSize));
     const auto buffer = PoolArray<uint8_t>::AllocateUncleared(kFileBufferSize);
     if (!buffer)
         return call.OutOfMemory();
-    Result<ShellFile> to = CreateAfresh(destination, target);
-    if (!to)
-        return call.Fail(EFI_ACCESS_DENIED, Msg::FileNotCreated, destination);
 
-    for (;;) {
-        const Result<MutableBytes> block = LibReadFile(*from, buffer.Span());
-        if (!block)
-            return call.Fail(block.Status(), Msg::ReadError, source.FullName);
-        // Closing would flush as well, but has no way to fail.
-        const EFI_STATUS status = block->empty() ? LibFlushFile(*to) : LibWriteFile(*to, *block);
-        if (IsError(status))
-            return call.Fail(status, Msg::WriteError, destination);
-        if (block->empty())
-            return EFI_SUCCESS;
+    bool inReading = false;
+    const auto copy = [&](SHELL_FILE_HANDLE to) {
+        return CopyBlocks(*from, to, buffer.Span(), inReading);
+    };
+    REPLACE_STEP failed = REPLACE_STEP::WriteSpare;
+    EFI_STATUS status = EFI_SUCCESS;
+    if (besideTheOld) {
+        status = ReplaceFileSafely(destination, copy, failed);
+    } else if (Result<ShellFile> to = CreateAfresh(destination, target)) {
+        status = copy(*to);
+    } else {
+        failed = REPLACE_STEP::CreateSpare;
+        status = to.Status();
     }
+    if (!IsError(status))
+        return EFI_SUCCESS;
+    if (failed != REPLACE_STEP::WriteSpare)
+        return status == EFI_OUT_OF_RESOURCES
+                   ? call.OutOfMemory()
+                   : call.Fail(EFI_ACCESS_DENIED, Msg::FileNotCreated, destination);
+    return inReading ? call.Fail(status, Msg::ReadError, source.FullName)
+                     : call.Fail(status, Msg::WriteError, destination);
 }
 
 // An "All" that is answered in here holds only in here, so the mode is a copy.

@@ -42,12 +42,13 @@ EFI_STATUS TouchEntry(const Call& call, const char16_t* name, SHELL_FILE_HANDLE 
     return EFI_SUCCESS;
 }
 
+// A read-only file is left as it is, with one complaint, and does not fail the command.
 EFI_STATUS TouchFile(const Call& call, const EFI_SHELL_FILE_INFO& file)
 {
     const EFI_STATUS status = TouchEntry(call, file.FullName, file.Handle);
-    if (IsError(status) && status != EFI_ACCESS_DENIED)
-        call.Report(Msg::CannotOpenFile, file.FileName);
-    return IsError(status) ? EFI_NOT_FOUND : EFI_SUCCESS;
+    if (!IsError(status) || status == EFI_ACCESS_DENIED)
+        return EFI_SUCCESS;
+    return call.Fail(EFI_NOT_FOUND, Msg::CannotOpenFile, file.FileName);
 }
 
 EFI_STATUS Touch(const Call& call)

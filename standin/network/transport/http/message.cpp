@@ -48,14 +48,6 @@ NarrowView Trimmed(NarrowView text)
     return text.substr(0, text.find_last_not_of(kBlanks) + 1);
 }
 
-std::optional<uint64_t> NumberIn(NarrowView text)
-{
-    if (text.empty() || !std::all_of(text.begin(), text.end(), CharIsDecimalDigit))
-        return std::nullopt;
-    const PARSED_NUMBER number = NarrowDecimalToNative(text);
-    return IsError(number.Status) ? std::nullopt : std::optional(number.Value);
-}
-
 std::optional<NarrowView> ValueOf(const RESPONSE_HEAD& head, NarrowView name)
 {
     for (const auto& field : head.Fields) {
@@ -88,7 +80,7 @@ Result<URL> ParseUrl(NarrowView text)
     } else {
         url.Host = TakeField(rest, ':');
     }
-    const uint64_t port = rest.empty() ? kDefaultPort : NumberIn(rest).value_or(0);
+    const uint64_t port = rest.empty() ? kDefaultPort : NarrowWholeDecimal(rest).value_or(0);
     TRY(Require(!url.Host.empty() && port != 0 && port <= UINT16_MAX, EFI_INVALID_PARAMETER));
     url.Port = port;
     return url;
@@ -123,7 +115,7 @@ Result<RESPONSE_HEAD> ParseResponseHead(NarrowView text)
     NarrowView statusLine = Trimmed(TakeField(text, '\n'));
     const NarrowView version = TakeField(statusLine, ' ');
     const NarrowView digits = TakeField(statusLine, ' ');
-    const std::optional<uint64_t> status = NumberIn(digits);
+    const std::optional<uint64_t> status = NarrowWholeDecimal(digits);
     TRY(Require(version.starts_with("HTTP/1.") && digits.size() == 3 && status,
                 EFI_PROTOCOL_ERROR));
 
@@ -171,7 +163,7 @@ std::optional<uint64_t> RESPONSE_HEAD::BodyLength(EFI_HTTP_METHOD method) const
         return 0;
     if (ValueOf(*this, "Transfer-Encoding"))
         return std::nullopt;
-    return NumberIn(ValueOf(*this, "Content-Length").value_or(""));
+    return NarrowWholeDecimal(ValueOf(*this, "Content-Length").value_or(""));
 }
 
 EFI_STATUS RESPONSE_HEAD::ExportFields(EFI_HTTP_MESSAGE& message) const

@@ -1,10 +1,13 @@
 #include "base/byte_reader.h"
 #include "base/dxe/file.h"
+#include "base/hii/package_list.h"
 #include "bootmanager/options/boot.h"
 #include "bootmanager/options/describe.h"
 #include "bootmanager/options/hot_keys.h"
 #include "bootmanager/options/path_list.h"
+#include "tests/apps/sample_form/texts.h"
 #include "tests/unit/bootmanager/options/options_test.h"
+#include "uefi/protocol/component_name.h"
 #include "uefi/protocol/driver_health.h"
 #include "uefi/protocol/usb_io.h"
 
@@ -68,7 +71,8 @@ TEST_F(Booting, APartitionIsFoundAgainAfterItsDiskHasMoved)
     LOAD_OPTION_RECORD option = Option(u"Test", shortForm);
     Sweep(AllocationFault, [&] {
         BootLoadOption(option);
-        EXPECT_TRUE(!Console().empty() || AllocationFault.HasStruck());
+        const bool greeted = Console().find("Hello from an image") != std::string::npos;
+        EXPECT_TRUE(greeted || (IsError(option.Status) && AllocationFault.HasStruck()));
     });
     option = {};
     EXPECT_EQ(HeapBlocks.size(), blocks);
@@ -173,6 +177,47 @@ TEST_F(Booting, DriversAreRepairedFirstAndAHopelessOneDoesNotHoldTheBootUp)
     }
     state = EfiDriverHealthStatusRebootRequired;
     EXPECT_DEATH(Boot(Path(u"nothing.efi")), "was reset");
+}
+
+TEST_F(Booting, AnUnhealthyControllerIsNamedWithItsMessages)
+{
+    const RegisteredPackageList strings(
+        RegisterHiiPackageList({}, nullptr, {sample::gStrings.Packages}));
+    static const EFI_HII_HANDLE hii = strings.get();
+    static EFI_HANDLE patient = Device(Path(u"Pci(1,0)"));
+    const EFI_DRIVER_HEALTH_PROTOCOL health = {
+        [](auto*, EFI_HANDLE controller, EFI_HANDLE child, auto* status, auto** messages, auto*) {
+            *status = EfiDriverHealthStatusRepairRequired;
+            if (!controller)
+                return EFI_SUCCESS;
+            if (controller != patient || child)
+                return EFI_UNSUPPORTED;
+            PoolArray<EFI_DRIVER_HEALTH_HII_MESSAGE> list =
+                PoolArray<EFI_DRIVER_HEALTH_HII_MESSAGE>::Allocate(2);
+            list[0] = {hii, StringId(sample::Msg::Maker)};
+            *messages = list.Release();
+            return EFI_SUCCESS;
+        },
+        [](auto*, auto, auto, auto) { return EFI_DEVICE_ERROR; },
+    };
+    EFI_HANDLE driver = Device(Path(u"Pci(2,0)"), &health);
+
+    // Reported before the repair is tried, and again after it failed.
+    Boot(Path(u"nothing.efi"));
+    EXPECT_EQ(Console(), "Controller: Pci(0x1,0x0)\n  ACME\n"
+                         "Controller: Pci(0x1,0x0)\n  ACME\n");
+
+    const EFI_COMPONENT_NAME2_PROTOCOL names = {
+        .GetControllerName =
+            [](auto*, EFI_HANDLE controller, auto, auto, const char16_t** name) {
+                *name = u"Patient";
+                return Require(controller == patient, EFI_UNSUPPORTED);
+            },
+        .SupportedLanguages = "fr;en",
+    };
+    ASSERT_EQ(InstallProtocols(driver, {{gComponentName2ProtocolGuid, &names}}), EFI_SUCCESS);
+    Boot(Path(u"nothing.efi"));
+    EXPECT_EQ(Console(), "Controller: Patient\n  ACME\nController: Patient\n  ACME\n");
 }
 
 TEST_F(Booting, AKeySequenceChoosesAnOptionUntilTheServiceStops)

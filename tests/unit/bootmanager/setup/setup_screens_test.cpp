@@ -185,6 +185,8 @@ protected:
         user_->Type(std::string(places, '+') + "\r");
     }
 
+    void SweepCommit(bool deletes);
+
     std::optional<FormUser> user_;
 };
 
@@ -282,6 +284,57 @@ TEST_F(SetupScreens, AFailedWriteIsReportedAndCanBeTriedAgain)
     user_->Pick("Boot Next Value", "Option B");
     user_->Press(SCAN_F10);
     EXPECT_EQ(ReadBootNext().ValueOr(0), 1);
+}
+
+// Wherever memory or the flash fails in a commit, the options that stay are all there, and a
+// change that was not made is reported.
+void SetupScreens::SweepCommit(bool deletes)
+{
+    AddOptions(u"ABC");
+    const uint16_t order[] = {0, 1, 2};
+    const Result<PoolArray<uint8_t>> optionB = ReadGlobalVariableAlloc(u"Boot0001");
+    const auto commit = [&](standin::board::Fault& fault, size_t count) {
+        Walk({kMaintenance, "Boot Options"});
+        if (deletes) {
+            Walk({"Delete Boot Option", "Option B"});
+        } else {
+            Walk({"Change Boot Order"});
+            MoveUp("Option C", 1);
+        }
+        user_->Select(kCommit);
+        fault.After(count);
+        user_->Type("\r");
+        const bool struck = fault.HasStruck();
+        fault.Never();
+
+        const std::string letters = Letters();
+        const bool reported = user_->Sees("could not") || user_->Sees("Not accepted");
+        EXPECT_TRUE(letters == (deletes ? "AC" : "ACB") || (letters == "ABC" && reported))
+            << count << " " << letters << "\n"
+            << user_->Console().Text();
+        user_.reset();
+        if (letters == "AC")
+            Store(u"Boot0001", *optionB);
+        EXPECT_EQ(WriteOptionOrder(OptionKindBoot, order), EFI_SUCCESS);
+        return struck;
+    };
+    commit(AllocationFault, SIZE_MAX);
+    const size_t blocks = HeapBlocks.size();
+    for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+        for (size_t count = 0; commit(*fault, count);)
+            count++;
+    }
+    EXPECT_LE(HeapBlocks.size(), blocks);
+}
+
+TEST_F(SetupScreens, AnOrderCommitThatFailsAnywhereLosesNothingAndSaysSo)
+{
+    SweepCommit(false);
+}
+
+TEST_F(SetupScreens, ADeletionThatFailsAnywhereLosesNothingElseAndSaysSo)
+{
+    SweepCommit(true);
 }
 
 TEST_F(SetupScreens, DriverOptionsAreReorderedAndDeletedApartFromBootOptions)

@@ -209,6 +209,14 @@ TEST_F(Ip4Config, NoAllocationFailureLeavesAnythingBehind)
         if (!IsError(user.Configured)) {
             user.Group(true, Ip(239, 1, 1, 1));
             user.Send(kFarAway, Pattern(3000));
+            // A send that says it is done has put all of its bytes on the wire.
+            const size_t sent = nic.Sent.size();
+            if (user.Send(kNeighbour, Pattern(3000)) == EFI_SUCCESS) {
+                size_t bytes = 0;
+                for (size_t index = sent; index < nic.Sent.size(); index++)
+                    bytes += nic.Sent[index].Data.size() - 20;
+                EXPECT_EQ(bytes, 3000);
+            }
             nic.Inject(WIRE{.Fragment = kMf, .Payload = Pattern(8)});
             nic.Inject(WIRE{.Fragment = 1});
             user.Drain();

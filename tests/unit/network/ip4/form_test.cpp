@@ -79,3 +79,31 @@ TEST(Ip4FormText, EmptyPartsAreZerosAndOneDotMayFollow)
             << testing::PrintToString(std::u16string(text));
     }
 }
+
+// Wherever memory or the flash fails in a save, the address is the old one or the new one, and an
+// address that stayed says so.
+TEST_F(Ip4Form, ASaveThatFailsAnywhereKeepsTheOldSettingsOrTheNew)
+{
+    SetStatic();
+    const auto save = [&](standin::board::Fault& fault, size_t count) {
+        const Octets old = Get(Ip4Config2DataTypeManualAddress);
+        const uint32_t wanted = old == Addresses({kGuest, kMask}) ? kNeighbour : kGuest;
+        FormUser user(Show);
+        user.Fill("Local IP Address", wanted == kGuest ? "192.168.77.2" : "192.168.77.9");
+        user.Select("Save Changes and Exit");
+        fault.After(count);
+        user.Type("\r");
+        const bool struck = fault.HasStruck();
+        fault.Never();
+
+        const Octets stored = Get(Ip4Config2DataTypeManualAddress);
+        EXPECT_TRUE(stored == Addresses({wanted, kMask}) ||
+                    (stored == old && (user.Sees("Not accepted") || user.Sees("could not"))))
+            << count << user.Console().Text();
+        return struck;
+    };
+    for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+        for (size_t count = 0; save(*fault, count);)
+            count++;
+    }
+}

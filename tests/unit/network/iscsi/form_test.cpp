@@ -254,3 +254,34 @@ TEST_F(IscsiForm, AnAttemptPageWithoutAnAttemptChangesNothing)
     EXPECT_EQ(Order(), Frame{1});
     EXPECT_EQ(slots(), before);
 }
+
+// Wherever memory or the flash fails in a save, the attempt is the old one or the new one, and an
+// attempt that kept its old value says so.
+TEST_F(IscsiForm, ASaveThatFailsAnywhereKeepsTheAttempt)
+{
+    Target.Configure();
+    Target.Reconnect();
+    const auto save = [&](standin::board::Fault& fault, size_t count) {
+        const uint8_t old = ReadAttempt(1)->TargetIp.v4.Addr[3];
+        const uint8_t wanted = old == 7 ? 8 : 7;
+        FormUser user([] { Show(); });
+        user.Enter("Attempt 1");
+        user.Fill("Target Address", "10.0.0." + std::to_string(wanted));
+        user.Select("Save Changes");
+        fault.After(count);
+        user.Type("\r");
+        const bool struck = fault.HasStruck();
+        fault.Never();
+
+        const auto attempt = ReadAttempt(1);
+        EXPECT_TRUE(attempt && Order() == Frame{1}) << count;
+        const uint8_t stored = attempt ? attempt->TargetIp.v4.Addr[3] : 0;
+        EXPECT_TRUE(stored == wanted || (stored == old && user.Sees("Not accepted")))
+            << count << user.Console().Text();
+        return struck;
+    };
+    for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+        for (size_t count = 0; save(*fault, count);)
+            count++;
+    }
+}

@@ -267,17 +267,28 @@ TEST_F(IscsiSession, TheDriverStandsAsideForAnOffloadAdapter)
     }
 }
 
-TEST_F(IscsiSession, AStartWithoutMemoryLeavesNothingBehind)
+// Wherever memory runs out in a login and a read, the read fails or brings every byte.
+TEST_F(IscsiSession, ALoginAndReadWithoutMemoryLeaveNothingBehind)
 {
-    ASSERT_TRUE(Target.Reconnect());
+    Frame data(1000);
+    for (size_t index = 0; index < data.size(); index++)
+        data[index] = index % 251;
+    Target.OnCommand = [&] {
+        Target.Answer({.Start = {kDataIn}}, Bytes(data).first(600));
+        Target.Answer({.Start = {kDataIn, kFinal | kHasStatus}, .DataSN = 1, .BufferOffset = 600},
+                      Bytes(data).subspan(600));
+    };
+    ASSERT_EQ(Execute(data.size()), EFI_SUCCESS);
     Target.Disconnect();
     const size_t blocks = HeapBlocks.size();
     bool struck = true;
     for (size_t count = 0; struck; count++) {
         AllocationFault.After(count);
-        Target.Nic.Connect();
+        const EFI_STATUS status = Execute(data.size());
         struck = AllocationFault.HasStruck();
         AllocationFault.Never();
+        if (status == EFI_SUCCESS)
+            ASSERT_TRUE(Request.InTransferLength == data.size() && In == data) << count;
         Target.Disconnect();
         ASSERT_EQ(HeapBlocks.size(), blocks) << count;
     }

@@ -85,6 +85,36 @@ TEST_F(ShellFailures, AScriptWithoutMemoryLeaksNothing)
     });
 }
 
+// The file commands of a script, while each of their allocations fails in turn: the script, the
+// one copy of itself, stays whole, and whatever it made can be removed.
+TEST_F(ShellFailures, AScriptsFileCommandsWithoutMemoryLoseNothing)
+{
+    const std::string script = "@echo -off\nmkdir d\ncp s.nsh d\nmv d\\s.nsh d\\t.nsh\n"
+                               "rm -q d\n";
+    InShell(script, [&] {
+        const std::string itself = Run(u"type s.nsh");
+        const auto cleanUp = [&] {
+            Run(u"fs0:");
+            Run(u"rm -q d");
+            const bool whole = Run(u"type s.nsh") == itself;
+            Run(u"ls d");
+            return whole && Status != EFI_SUCCESS;
+        };
+        ASSERT_NE(Run(u"s").find("d\\t.nsh"), std::string::npos);
+        ASSERT_TRUE(cleanUp());
+        const size_t blocks = HeapBlocks.size();
+        bool struck = true;
+        for (size_t count = 0; struck; count++) {
+            AllocationFault.After(count);
+            Run(u"fs0:\\s");
+            struck = AllocationFault.HasStruck();
+            AllocationFault.Never();
+            ASSERT_TRUE(cleanUp()) << count;
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+}
+
 // Whatever fails, the file is the old one or the new one, and nothing is left behind.
 TEST_F(ShellFailures, EditSavesAWholeFileOrKeepsTheOldOne)
 {
@@ -161,9 +191,69 @@ TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
     });
 }
 
-// Wherever the writes of a move stop, the file is still whole in one place or the other, and
-// a move that failed leaves nothing at its destination.
-TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
+// A change to an option that fails anywhere keeps both options whole and listed, and one that
+// says it succeeded has been made.
+TEST_F(ShellFailures, BcfgChangesLoseNoOption)
+{
+    // "A:s.nsh" for the first option; empty when it does not read.
+    const auto shown = [](const char16_t* name) {
+        const Result<boot::LOAD_OPTION_RECORD> option = boot::LoadOptionFromGlobalVariable(name);
+        if (!option)
+            return std::u16string();
+        const WideString path = DpToText(option->FilePath.get());
+        return std::u16string(option->Description.View()) + u":" +
+               std::u16string(path.View().substr(path.View().find_last_of(u'\\') + 1));
+    };
+    const auto order = [] {
+        const Result<boot::OptionOrder> order = boot::ReadOptionOrder(boot::OptionKindDriver);
+        return order ? std::vector<uint16_t>(order->begin(), order->end())
+                     : std::vector<uint16_t>();
+    };
+    const struct {
+        const char16_t* Line;
+        std::vector<uint16_t> Order;
+        std::u16string First;
+    } cases[] = {
+        {u"bcfg driver mv 1 0", {1, 0}, u"A:s.nsh"},
+        {u"bcfg driver mod 0 C", {0, 1}, u"C:s.nsh"},
+        {u"bcfg driver modf 0 fs0:\\t.nsh", {0, 1}, u"A:t.nsh"},
+    };
+    InShell("", [&] {
+        Run(u"echo >a t.nsh");
+        Run(u"bcfg driver add 0 fs0:\\s.nsh A");
+        Run(u"bcfg driver add 1 fs0:\\s.nsh B");
+        const std::vector<uint16_t> listed = order();
+        ASSERT_EQ(listed, (std::vector<uint16_t>{0, 1}));
+        ASSERT_EQ(shown(u"Driver0000"), u"A:s.nsh");
+        const PoolArray<uint8_t> first = *ReadGlobalVariableAlloc(u"Driver0000");
+        const size_t blocks = HeapBlocks.size();
+        for (const auto& change : cases) {
+            for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+                bool struck = true;
+                for (size_t count = 0; struck; count++) {
+                    fault->After(count);
+                    Run(change.Line);
+                    const EFI_STATUS changed = Status;
+                    struck = fault->HasStruck();
+                    fault->Never();
+
+                    ASSERT_EQ(shown(u"Driver0001"), u"B:s.nsh") << count;
+                    const bool made =
+                        order() == change.Order && shown(u"Driver0000") == change.First;
+                    const bool kept = order() == listed && shown(u"Driver0000") == u"A:s.nsh";
+                    ASSERT_TRUE(made || (kept && changed != EFI_SUCCESS && struck)) << count;
+                    boot::WriteOptionOrder(boot::OptionKindDriver, listed);
+                    WriteVariable(u"Driver0000", gGlobalVariableGuid, kNonVolatile, first.Span());
+                }
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+}
+
+// Wherever memory or the writes of a move stop, the file is still whole in one place or the other,
+// and a move that failed leaves nothing at its destination.
+TEST_F(ShellFailures, AMoveThatFailsAnywhereKeepsTheFile)
 {
     constexpr char kContents[] = "the only copy";
     InShell("", [&] {
@@ -175,14 +265,14 @@ TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
             return Run((u"type " + path).c_str()).find(kContents) != std::string::npos;
         };
 
-        for (const std::u16string destination : {u"fs0:\\g.txt", u"fs1:\\f.txt"}) {
+        const auto sweep = [&](standin::board::Fault& fault, const std::u16string& destination) {
             bool struck = true;
             for (size_t count = 0; struck; count++) {
-                WriteFault.After(count);
+                fault.After(count);
                 Run((u"mv fs0:\\f.txt " + destination).c_str());
                 const EFI_STATUS moved = Status;
-                struck = WriteFault.HasStruck();
-                WriteFault.Never();
+                struck = fault.HasStruck();
+                fault.Never();
 
                 const bool there = holds(destination);
                 const bool kept = holds(u"fs0:\\f.txt");
@@ -199,7 +289,63 @@ TEST_F(ShellFailures, AMoveThatCannotWriteKeepsTheFile)
                 }
                 ASSERT_TRUE(holds(u"fs0:\\f.txt")) << count;
             }
+        };
+        sweep(AllocationFault, u"fs1:\\f.txt");
+        const size_t blocks = HeapBlocks.size();
+        for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+            for (const std::u16string destination : {u"fs0:\\g.txt", u"fs1:\\f.txt"})
+                sweep(*fault, destination);
         }
+        EXPECT_LE(HeapBlocks.size(), blocks);
+    });
+}
+
+// Wherever memory or the disk fails in a copy, the source is whole, and the destination is whole:
+// the new copy when the command succeeded, else what was there before.
+TEST_F(ShellFailures, ACopyThatFailsAnywhereKeepsEveryFileWhole)
+{
+    InShell("", [&] {
+        const auto contents = [&](const std::u16string& path) {
+            const std::string typed = Run((u"type " + path).c_str());
+            return Status == EFI_SUCCESS ? typed : "";
+        };
+        Run(u"echo the only copy >a fs0:\\f.txt");
+        Run(u"echo the old copy >a fs0:\\g.txt");
+        const std::string source = contents(u"fs0:\\f.txt");
+        const std::string old = contents(u"fs0:\\g.txt");
+        // Only the names: the listing wraps, and its times move on.
+        const auto names = [&] {
+            std::string listing = Run(u"ls fs0:\\");
+            std::string names;
+            for (const char* name : {"s.nsh", "f.txt", "g.txt", "h.txt", "~"})
+                names += listing.find(name) == std::string::npos ? "" : name;
+            return names;
+        };
+        const std::string listing = names();
+        const size_t blocks = HeapBlocks.size();
+        for (const std::u16string destination : {u"fs0:\\g.txt", u"fs0:\\h.txt"}) {
+            const std::string before = contents(destination);
+            for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
+                bool struck = true;
+                for (size_t count = 0; struck; count++) {
+                    fault->After(count);
+                    Run((u"cp -q fs0:\\f.txt " + destination).c_str());
+                    const EFI_STATUS copied = Status;
+                    struck = fault->HasStruck();
+                    fault->Never();
+
+                    ASSERT_EQ(contents(u"fs0:\\f.txt"), source) << count;
+                    ASSERT_EQ(contents(destination), copied == EFI_SUCCESS ? source : before)
+                        << count;
+                    if (before.empty())
+                        Run((u"rm -q " + destination).c_str());
+                    else
+                        Run((u"echo the old copy >a " + destination).c_str());
+                    ASSERT_EQ(names(), listing) << count;
+                }
+            }
+        }
+        EXPECT_LE(HeapBlocks.size(), blocks);
     });
 }
 

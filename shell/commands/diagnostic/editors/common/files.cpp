@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/support/file_replace.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_file.h"
 
@@ -11,24 +12,6 @@ namespace shell::debug1 {
 namespace {
 
 constexpr size_t kLongestElement = 255;
-constexpr size_t kSpareNames = 100;
-
-struct OLD_FILE {
-    bool Exists = false;
-    uint64_t Attributes = 0;
-};
-
-WideView LastElementOf(WideView name)
-{
-    const size_t separator = name.find_last_of(u"\\:");
-    return separator == WideView::npos ? name : name.substr(separator + 1);
-}
-
-// EFI_NOT_FOUND when the name is free; any other answer names something, or a failure.
-EFI_STATUS NameIsTaken(WideView name)
-{
-    return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status();
-}
 
 // The folders on the way to a new file that are not there yet, the deepest first.
 Result<Array<WideString>> MissingFolders(WideView name)
@@ -102,72 +85,6 @@ EFI_STATUS ReadExisting(ShellFile& opened, WHOLE_FILE& file, LOAD_PROBLEM& probl
     return EFI_SUCCESS;
 }
 
-// A directory is refused. Whatever else cannot be opened is taken to be missing, and any file of
-// that name is found by the deletion.
-Result<OLD_FILE> FindOldFile(WideView name)
-{
-    const Result<ShellFile> old = OpenFileByPathName(name, EFI_FILE_MODE_READ);
-    if (!old)
-        return OLD_FILE{.Exists = old.Status() != EFI_NOT_FOUND};
-    const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*old);
-    if (info && IsDirectory(*info)) {
-        StatusBarSetMessage(u"Directory Can Not Be Saved");
-        return EFI_LOAD_ERROR;
-    }
-    constexpr uint64_t kNotKept = EFI_FILE_READ_ONLY | EFI_FILE_DIRECTORY;
-    return OLD_FILE{.Exists = true, .Attributes = info ? info->Attribute & ~kNotKept : 0};
-}
-
-Result<WideString> UnusedSpareName(WideView name)
-{
-    const WideString base(name);
-    for (size_t number = 0; number < kSpareNames; number++) {
-        WideString spare = TRY(Allocated(Format(u"%s~%d", base.CStr(), number)));
-        if (NameIsTaken(spare) == EFI_NOT_FOUND)
-            return spare;
-    }
-    return EFI_ACCESS_DENIED;
-}
-
-EFI_STATUS WriteSpare(WideView spareName, uint64_t attributes,
-                      FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
-{
-    Result<ShellFile> spare = OpenFileByPathName(spareName, kFileCreate, attributes);
-    if (!spare) {
-        // The name was free, so whatever a failed creation left there is ours.
-        RemoveFileByName(spareName);
-        StatusBarSetMessage(u"Create File Failed");
-        return EFI_LOAD_ERROR;
-    }
-    const EFI_STATUS written = write(*spare);
-    if (IsError(written)) {
-        spare->Delete();
-        return written == EFI_OUT_OF_RESOURCES ? written : EFI_LOAD_ERROR;
-    }
-    if (IsError(spare->Close())) {
-        RemoveFileByName(spareName);
-        return EFI_LOAD_ERROR;
-    }
-    return EFI_SUCCESS;
-}
-
-EFI_STATUS Rename(WideView from, WideView to)
-{
-    const ShellFile file = TRY(OpenFileByPathName(from, kFileReadWrite));
-    const PoolPtr<EFI_FILE_INFO> info = TRY(Require(LibGetFileInfo(file), EFI_DEVICE_ERROR));
-    const Array<uint8_t> renamed = TRY(FileInfoNamed(*info, LastElementOf(to)));
-    return LibSetFileInfo(file, renamed);
-}
-
-// The spare goes only when the old file is there to take its place.
-EFI_STATUS FailToReplace(WideView name, WideView spareName)
-{
-    if (NameIsTaken(name) == EFI_SUCCESS)
-        RemoveFileByName(spareName);
-    StatusBarSetMessage(u"Write File Failed");
-    return EFI_LOAD_ERROR;
-}
-
 } // namespace
 
 bool FileNameCharAllowed(char16_t character)
@@ -213,26 +130,16 @@ EFI_STATUS LoadWholeFile(WideView name, WHOLE_FILE& file, LOAD_PROBLEM& problem)
 
 EFI_STATUS SaveFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
 {
-    const OLD_FILE old = TRY(FindOldFile(name));
-    const Result<WideString> spareName = UnusedSpareName(name);
-    if (!spareName) {
-        StatusBarSetMessage(u"Create File Failed");
-        return spareName.Status() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES : EFI_LOAD_ERROR;
-    }
-    TRY(WriteSpare(*spareName, old.Attributes, write));
-
-    // A deletion may fail after it took effect, so what counts is whether the old file is there.
-    if (old.Exists) {
-        if (Result<ShellFile> replaced = OpenFileByPathName(name, kFileReadWrite))
-            replaced->Delete();
-        if (NameIsTaken(name) == EFI_SUCCESS)
-            return FailToReplace(name, *spareName);
-    }
-    // Without the old file the spare holds the one copy of the text, so the rename is tried again
-    // before the text is left there.
-    if (IsError(Rename(*spareName, name)) && IsError(Rename(*spareName, name)))
-        return FailToReplace(name, *spareName);
-    return EFI_SUCCESS;
+    REPLACE_STEP failed = REPLACE_STEP::None;
+    const EFI_STATUS status = ReplaceFileSafely(name, write, failed);
+    constexpr const char16_t* kMessages[] = {nullptr, u"Directory Can Not Be Saved",
+                                             u"Create File Failed", nullptr, u"Write File Failed"};
+    if (const char16_t* message = kMessages[static_cast<size_t>(failed)];
+        IsError(status) && message)
+        StatusBarSetMessage(message);
+    if (!IsError(status) || status == EFI_OUT_OF_RESOURCES)
+        return status;
+    return EFI_LOAD_ERROR;
 }
 
 } // namespace shell::debug1

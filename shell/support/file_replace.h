@@ -1,0 +1,26 @@
+// Replacing a file so that a failure anywhere leaves the old one as it was: the new contents go
+// into a spare file beside it, which takes the old one's place only once it is whole.
+#pragma once
+
+#include "base/function_ref.h"
+#include "base/pool_string.h"
+#include "shell/support/file_handle.h"
+
+namespace shell {
+
+// Where a replacement stopped.
+enum class REPLACE_STEP : uint8_t {
+    None,
+    OldIsDirectory, // EFI_ACCESS_DENIED
+    CreateSpare,    // no free name beside it, or it could not be made
+    WriteSpare,     // the status of `write`, or of closing the spare
+    PutInPlace,     // the old file or the spare would not go: EFI_ACCESS_DENIED
+};
+
+// Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes
+// but read-only. On failure the old file is there as it was, with no spare beside it, and `failed`
+// tells the step.
+EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,
+                             REPLACE_STEP& failed);
+
+} // namespace shell
