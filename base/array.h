@@ -46,6 +46,12 @@ public:
     {
         if (!Reserve(size))
             return false;
+        if constexpr (std::is_trivial_v<T>) {
+            // One fill rather than an element at a time: strings grow this way.
+            if (size > size_)
+                ClearBytes(end(), (size - size_) * sizeof(T));
+            size_ = std::max(size_, size);
+        }
         for (; size_ < size; size_++)
             new (end()) T();
         Truncate(size);

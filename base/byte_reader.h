@@ -57,12 +57,26 @@ std::span<const T> ElementsOf(Bytes bytes)
     return {reinterpret_cast<const T*>(bytes.data()), bytes.size() / sizeof(T)};
 }
 
-// The text in a field: up to its NUL, or the whole field when it has none.
+// The text in a field: up to its NUL, or the whole field when it has none. All of the field may be
+// read, so it is searched a word at a time, as an emulator runs each instruction slowly.
 template <typename CHAR>
 std::basic_string_view<CHAR> TextIn(Bytes field)
 {
+    static_assert(sizeof(CHAR) <= 2);
+    constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(CHAR);
+    constexpr uint64_t kLowBits = UINT64_MAX / ((uint64_t{1} << 8 * sizeof(CHAR)) - 1);
+    constexpr uint64_t kHighBits = kLowBits << (8 * sizeof(CHAR) - 1);
+
     const std::span<const CHAR> characters = ElementsOf<CHAR>(field);
-    return {characters.data(), LengthBounded(characters.data(), characters.size())};
+    size_t length = 0;
+    for (; characters.size() - length >= kPerWord; length += kPerWord) {
+        // Not zero just when a character of the word is NUL.
+        const uint64_t word = LoadUnaligned<uint64_t>(characters.data() + length);
+        if (((word - kLowBits) & ~word & kHighBits) != 0)
+            break;
+    }
+    const CHAR* rest = characters.data() + length;
+    return {characters.data(), length + LengthBounded(rest, characters.size() - length)};
 }
 
 // Reads from the front of some bytes. A read that does not fit gives nothing and consumes nothing.

@@ -6,9 +6,12 @@
 
 [[gnu::noinline]] void Fatal(const char* reason)
 {
+    FatalAt(gThisImage.Name, OffsetInImage(__builtin_return_address(0)), reason);
+}
+
+void FatalAt(std::string_view image, uint64_t offset, const char* reason)
+{
     char line[160];
-    const size_t length = NarrowFormat(line, "\nFATAL: %a+0x%lx: %a\n", gThisImage.Name,
-                                       OffsetInImage(__builtin_return_address(0)), reason);
-    SerialPortWrite({line, length});
+    SerialPortWrite({line, NarrowFormat(line, "\nFATAL: %a+0x%lx: %a\n", image, offset, reason)});
     HaltForever();
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
+
+#include "base/checksum.h"
 
 namespace {
 
@@ -12,11 +13,6 @@ template <std::unsigned_integral T>
 constexpr unsigned FieldOf(T value, T mask)
 {
     return (value & mask) >> std::countr_zero(mask);
-}
-
-uint8_t SumOf(Bytes bytes)
-{
-    return static_cast<uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0U));
 }
 
 size_t HeaderSizeOf(const EFI_FFS_FILE_HEADER& file)
@@ -32,7 +28,7 @@ bool IsUsable(uint8_t state)
 // The state and the data's checksum change after the header is written, so they do not count.
 bool HeaderChecksumHolds(const EFI_FFS_FILE_HEADER& file)
 {
-    const uint8_t sum = SumOf(BytesAt(&file, HeaderSizeOf(file)));
+    const uint8_t sum = SumBytes8(BytesAt(&file, HeaderSizeOf(file)));
     return sum == static_cast<uint8_t>(file.State + file.IntegrityCheck.File);
 }
 
@@ -41,7 +37,7 @@ bool DataChecksumHolds(const FFS_FILE& file)
     const uint8_t stored = file.Header->IntegrityCheck.File;
     if ((file.Header->Attributes & FFS_ATTRIB_CHECKSUM) == 0)
         return stored == FFS_FIXED_CHECKSUM;
-    return static_cast<uint8_t>(stored + SumOf(file.Data)) == 0;
+    return static_cast<uint8_t>(stored + SumBytes8(file.Data)) == 0;
 }
 
 } // namespace

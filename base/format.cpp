@@ -31,8 +31,10 @@ public:
 
     void Put(AnyText text, size_t length)
     {
-        for (size_t i = 0; i < length && !IsFull(); i++)
-            Put(text[i]);
+        length = std::min(length, room_ - length_);
+        for (size_t i = 0; buffer_ && i < length; i++)
+            Store(length_ + i, text[i]);
+        length_ += length;
     }
 
     size_t Finish()

@@ -1,7 +1,6 @@
 #include "base/pdb_path.h"
 
-#include "base/byte_reader.h"
-#include "uefi/pe_image.h"
+#include "base/pe_loader.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ std::optional<DEBUG_DIRECTORY> DirectoryBehind(ByteReader reader)
 
 std::optional<DEBUG_DIRECTORY> FindDebugDirectory(Bytes image)
 {
-    ByteReader reader(image);
-    if (const auto dos = reader.Peek<IMAGE_DOS_HEADER>();
-        dos && dos->Magic == kDosSignature && !reader.Skip(dos->PeHeaderOffset))
-        return std::nullopt;
+    ByteReader reader = SkipDosStub(image);
     if (const auto te = reader.Peek<EFI_TE_IMAGE_HEADER>(); te && te->Signature == kTeSignature)
         return DEBUG_DIRECTORY{te->Debug, reader.Offset() + sizeof(*te) - te->StrippedSize};
 

@@ -28,16 +28,6 @@ Result<std::span<const T>> ReadTable(ByteReader& reader, size_t count)
     return ElementsOf<T>(table);
 }
 
-// A reader at the PE or TE header, which a DOS header may precede.
-ByteReader SkipDosStub(Bytes file)
-{
-    ByteReader reader(file);
-    const auto dos = reader.Peek<IMAGE_DOS_HEADER>();
-    if (dos && dos->Magic == kDosSignature && !reader.Skip(dos->PeHeaderOffset))
-        return ByteReader({});
-    return reader;
-}
-
 std::optional<EFI_TE_IMAGE_HEADER> TeHeaderOf(Bytes image)
 {
     const auto header = SkipDosStub(image).Peek<EFI_TE_IMAGE_HEADER>();
@@ -133,6 +123,15 @@ bool RawDataIsInFile(const PE_IMAGE_LOAD_CONTEXT& image, const IMAGE_SECTION_HEA
 }
 
 } // namespace
+
+ByteReader SkipDosStub(Bytes file)
+{
+    ByteReader reader(file);
+    const auto dos = reader.Peek<IMAGE_DOS_HEADER>();
+    if (dos && dos->Magic == kDosSignature && !reader.Skip(dos->PeHeaderOffset))
+        return ByteReader({});
+    return reader;
+}
 
 Result<PE_IMAGE_LOAD_CONTEXT> GetImageInfo(Bytes file)
 {

@@ -53,6 +53,10 @@ EFI_STATUS ReaddressRunningImage(MutableBytes memory, uint64_t newAddress);
 // The data of the loaded image's resource named "HII".
 std::optional<Bytes> FindHiiResource(const PE_IMAGE_LOAD_CONTEXT& image, Bytes memory);
 
+// A reader at the PE or TE header, which a DOS header may precede. Empty when the DOS header points
+// past the end.
+ByteReader SkipDosStub(Bytes file);
+
 // These two read only the first header, so they serve for a file and for a loaded image alike.
 uint16_t GetImageMachine(Bytes image); // 0 for what is no image
 bool RelocationsAreStripped(Bytes image);

@@ -17,10 +17,15 @@ constexpr uint16_t kDivisor = kUartClockRate / kSerialBaudRate;
 
 void SerialPortSetup()
 {
-    PortWrite8(kSerialPortBase + kUartLineControl, kLineControl | kUartDivisorLatch);
-    PortWrite8(kSerialPortBase + kUartDivisorHigh, kDivisor >> 8);
-    PortWrite8(kSerialPortBase + kUartDivisorLow, kDivisor & 0xFF);
-    PortWrite8(kSerialPortBase + kUartLineControl, kLineControl);
+    SerialPortProgram(kDivisor, kLineControl);
+}
+
+void SerialPortProgram(uint16_t divisor, uint8_t lineControl)
+{
+    PortWrite8(kSerialPortBase + kUartLineControl, lineControl | kUartDivisorLatch);
+    PortWrite8(kSerialPortBase + kUartDivisorHigh, divisor >> 8);
+    PortWrite8(kSerialPortBase + kUartDivisorLow, divisor & UINT8_MAX);
+    PortWrite8(kSerialPortBase + kUartLineControl, lineControl);
 }
 
 void SerialPortWrite(NarrowView text)

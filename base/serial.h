@@ -26,5 +26,8 @@ constexpr uint8_t kUartTransmitterEmpty = 0x20;
 // Programs the speed and the frame, and touches nothing else. Every image does so at its entry.
 void SerialPortSetup();
 
+// Sets the divisor of kUartClockRate and the frame: the bits of the line control register.
+void SerialPortProgram(uint16_t divisor, uint8_t lineControl);
+
 // Waits for the transmitter before each character.
 void SerialPortWrite(NarrowView text);

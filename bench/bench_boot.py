@@ -1,18 +1,20 @@
 """The time from QEMU's start to a loader and to the shell, against the legacy BIOS's to its own."""
 
-import shutil
 import statistics
 import time
 
 import pytest
 import qemu_command
 from harness import BUILD, FatDisk, Machine, QemuMachine, image_path
+from harness.paths import empty_variables
 
 RUNS = 7
-LARGEST_SIZE = 1.5 * 2**20
+MIB = 1 << 20
+LARGEST_SIZE = 1.5 * MIB
 
-# mov dx, 0x3F8; mov al, '!'; out dx, al; cli; hlt
-BOOT_SECTOR = bytes.fromhex("baf803 b021 ee fa f4").ljust(510, b"\0") + b"\x55\xaa"
+# mov dx, 0x3F8; mov al, '!'; out dx, al; cli; hlt; and the signature that ends a boot sector
+SIGNATURE_AT, SIGNATURE = 510, b"\x55\xaa"
+BOOT_SECTOR = bytes.fromhex("baf803 b021 ee fa f4").ljust(SIGNATURE_AT, b"\0") + SIGNATURE
 
 
 def seconds_until(text, start_machine):
@@ -28,14 +30,14 @@ def seconds_until(text, start_machine):
 ])  # fmt: skip
 def test_start(tmp_path, goal, text, largest_ratio):
     legacy_disk = tmp_path / "legacy.img"
-    legacy_disk.write_bytes(BOOT_SECTOR.ljust(2**20, b"\0"))
+    legacy_disk.write_bytes(BOOT_SECTOR.ljust(MIB, b"\0"))
     legacy = "qemu-system-x86_64 -M q35 -m 256 -nodefaults -display none -serial stdio".split()
     legacy += qemu_command.disk(0, legacy_disk)
 
     disk = FatDisk(tmp_path / "disk.img", table="gpt")
     if goal == "a loader":
         disk.add({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
-    variables = shutil.copyfile(BUILD / "variables.rom", tmp_path / "variables.rom")
+    variables = empty_variables(tmp_path / "variables.rom")
 
     def kestry():
         return QemuMachine(variables=variables, disks=[disk])
@@ -51,5 +53,5 @@ def test_start(tmp_path, goal, text, largest_ratio):
 
 def test_size():
     sizes = [image.stat().st_size for image in (BUILD / "images").glob("*.efi")]
-    print(f"\nthe {len(sizes)} images together: {sum(sizes) / 2**20:.2f} MiB")
+    print(f"\nthe {len(sizes)} images together: {sum(sizes) / MIB:.2f} MiB")
     assert 0 < sum(sizes) <= LARGEST_SIZE

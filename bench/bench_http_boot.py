@@ -2,10 +2,10 @@
 
 import contextlib
 import random
-import shutil
 import statistics
 
-from harness import BUILD, Machine, Network, QemuMachine
+from harness import Machine, Network, QemuMachine
+from harness.paths import empty_variables
 from harness.http_boot import boot_over_http, offer_boot_file
 
 SIZE_MIB = 128
@@ -16,7 +16,7 @@ SERVER = f"http://{Network.HOST}"
 
 def ours(network, folder):
     offer_boot_file(network, f"{SERVER}/a.img")
-    variables = shutil.copyfile(BUILD / "variables.rom", folder / "variables.rom")
+    variables = empty_variables(folder / "variables.rom")
     machine = QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
     return boot_over_http(machine)
 

@@ -11,10 +11,7 @@ def runs_in(memory):
     try:
         with QemuMachine(memory=memory) as machine:
             machine.enter_shell(timeout=30)
-            machine.send_line("exit")
-            setup = SetupScreen(machine).expect_title("Front Page")
-            setup.enter("Boot Maintenance Manager")
-            setup.enter("Boot Options")
+            SetupScreen.from_shell(machine).walk("Boot Maintenance Manager", "Boot Options")
             return True
     except MachineError:
         return False

@@ -1,13 +1,11 @@
 """Four times the work must take the shell at most five times as long."""
 
 import statistics
-import struct
 import time
-import uuid
-import zlib
 
 import pytest
 from harness import FatDisk, QemuMachine, Shell, image_path
+from harness.shell import BOOT_SERVICE, VARIABLE_VENDOR, saved_variable
 
 LARGEST_RATIO = 5
 TRIES = 5
@@ -17,20 +15,12 @@ def folder_of(count):
     return {f"{count}/file {i}": "" for i in range(count)}
 
 
-VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"
-
-
-def variable_record(name, data):
-    """One record of the file that dmpstore saves and loads, of a boot-time variable."""
-    body = struct.pack("<II", 2 * len(name) + 2, len(data)) + (name + "\0").encode("utf-16-le")
-    body += uuid.UUID(VENDOR).bytes_le + struct.pack("<I", 2) + data
-    return body + struct.pack("<I", zlib.crc32(body))
-
-
 def variables_of(count):
-    records = b"".join(variable_record(f"V{i}", i.to_bytes(4, "little")) for i in range(count))
-    script = f"dmpstore -all -l %1\ndmpstore -guid {VENDOR}\ndmpstore -guid {VENDOR} -s saved\n"
-    return {f"{count}.var": records, "dmpstore.nsh": script + f"dmpstore -guid {VENDOR} -d\n"}
+    data = (i.to_bytes(4, "little") for i in range(count))
+    records = b"".join(saved_variable(f"V{i}", d, BOOT_SERVICE) for i, d in enumerate(data))
+    guid = f"-guid {VARIABLE_VENDOR}"
+    script = f"dmpstore -all -l %1\ndmpstore {guid}\ndmpstore {guid} -s saved\n"
+    return {f"{count}.var": records, "dmpstore.nsh": script + f"dmpstore {guid} -d\n"}
 
 
 # For each: the smaller size, the files for a size, and the line to time.

@@ -1,6 +1,8 @@
 """Disk images with one FAT file system, made and read with dosfstools and mtools."""
 
+import dataclasses
 import os
+import struct
 import subprocess
 import tempfile
 from pathlib import Path
@@ -8,6 +10,8 @@ from pathlib import Path
 MIB = 1 << 20
 SECTOR_SIZE = 512
 PARTITION_TYPES = {"dos": "ef", "gpt": "uefi"}
+# The fields of a FAT12 or FAT16 boot sector that place its tables and its root folder.
+BOOT_SECTOR = struct.Struct("<11xHxHBH3xH")
 
 ENVIRONMENT = {
     **os.environ,
@@ -27,6 +31,24 @@ def _run(*command, data=b""):
         said = (done.stdout + done.stderr).decode(errors="replace").strip()
         raise DiskError(f"{command[0]}: {said}")
     return done.stdout
+
+
+@dataclasses.dataclass(frozen=True)
+class FatLayout:
+    """Where a FAT12 or FAT16 volume keeps its tables and its root folder, as offsets in it."""
+
+    sector_size: int
+    reserved_sectors: int
+    fats: int
+    root_entries: int
+    fat_sectors: int
+
+    def fat(self, copy):
+        return (self.reserved_sectors + copy * self.fat_sectors) * self.sector_size
+
+    @property
+    def root(self):
+        return self.fat(self.fats)
 
 
 class FatDisk:
@@ -87,6 +109,20 @@ class FatDisk:
     def mtools(self, tool, *arguments):
         """Runs one of the mtools, for which the disk is "::", and returns its output."""
         return _run(tool, "-i", f"{self.path}@@{self._start}", *arguments)
+
+    def layout(self):
+        """Of a FAT12 or FAT16 volume, for a test that damages it behind the file system's back."""
+        return FatLayout(*BOOT_SECTOR.unpack(self.read_volume(0, BOOT_SECTOR.size)))
+
+    def read_volume(self, offset, size):
+        with self.path.open("rb") as image:
+            image.seek(self._start + offset)
+            return image.read(size)
+
+    def write_volume(self, offset, data):
+        with self.path.open("r+b") as image:
+            image.seek(self._start + offset)
+            image.write(data)
 
     def check(self):
         """Raises DiskError unless fsck.fat finds the file system clean."""

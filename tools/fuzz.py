@@ -8,6 +8,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build/fuzz"
+SLOWEST_INPUT_SECONDS = 20  # one that takes longer is reported as a hang
 
 
 def fuzz(name, seconds):
@@ -15,7 +16,8 @@ def fuzz(name, seconds):
     grown.mkdir(parents=True, exist_ok=True)
     found.mkdir(parents=True, exist_ok=True)
     command = [BUILD / "fuzzers" / name, grown, ROOT / "tests/fuzz" / name / "corpus"]
-    options = [f"-max_total_time={seconds}", "-timeout=20", f"-artifact_prefix={found}/"]
+    options = [f"-max_total_time={seconds}", f"-timeout={SLOWEST_INPUT_SECONDS}"]
+    options += [f"-artifact_prefix={found}/"]
     log = found / "log.txt"
     with log.open("w") as output:
         passed = subprocess.run(command + options, stdout=output, stderr=output).returncode == 0

@@ -37,12 +37,15 @@ def _run(*command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options).stdout
 
 
+CPIO_MAGIC = "070701"  # the "new" ASCII format, which Linux unpacks
+
+
 def cpio(entries):
     """An initramfs of (name, mode, contents). Several may simply be joined."""
     archive = b""
     for number, (name, mode, data) in enumerate([*entries, ("TRAILER!!!", 0, b"")], 1):
         fields = [number, mode, 0, 0, 1, 0, len(data), 0, 0, 0, 0, len(name) + 1, 0]
-        header = "070701" + "".join(f"{field:08x}" for field in fields) + name + "\0"
+        header = CPIO_MAGIC + "".join(f"{field:08x}" for field in fields) + name + "\0"
         for part in (header.encode(), data):
             archive += part + bytes(-len(part) % 4)
     return archive

@@ -6,6 +6,7 @@ PE_OFFSET_FIELD = 0x3C
 PE_HEADER_SIZE = 24
 
 # Offsets from the PE signature.
+MACHINE = 4
 SECTION_COUNT = 6
 OPTIONAL_HEADER_SIZE = 20
 ENTRY_POINT = 40
@@ -17,6 +18,7 @@ IMAGE_SIZE = 80
 HEADERS_SIZE = 84
 SUBSYSTEM = 92
 DIRECTORIES = 136
+DIRECTORY_ENTRY_SIZE = 8  # address, size
 
 RELOCATION_DIRECTORY = 5
 DEBUG_DIRECTORY = 6
@@ -27,6 +29,8 @@ DEBUG_DATA_OFFSET = 24
 SECTION_HEADER_SIZE = 40
 SECTION_PLACEMENT = 8  # virtual size, address, file size, file offset
 
+FIXUP_BLOCK_HEADER_SIZE = 8  # page, block size
+FIXUP_TYPE_SHIFT, FIXUP_OFFSET_MASK = 12, 0xFFF  # of each 16-bit entry
 PADDING_FIXUP = 0
 FIXUP_FORMATS = {3: "<I", 10: "<Q"}
 
@@ -65,7 +69,7 @@ class FlatImage:
         """The image in PI's TE form."""
         header = TE_HEADER.pack(
             b"VZ",
-            self._field(4, "<H"),
+            self._field(MACHINE, "<H"),
             self._field(SECTION_COUNT, "<H"),
             self._field(SUBSYSTEM, "<H"),
             self._section_table,
@@ -81,7 +85,8 @@ class FlatImage:
         return struct.unpack_from(form, self.data, self._header + offset)[0]
 
     def _directory(self, index):
-        return struct.unpack_from("<II", self.data, self._header + DIRECTORIES + 8 * index)
+        entry = self._header + DIRECTORIES + DIRECTORY_ENTRY_SIZE * index
+        return struct.unpack_from("<II", self.data, entry)
 
     def _spread_sections(self, linked):
         self.data = self.data[: self._field(HEADERS_SIZE)].ljust(self._field(IMAGE_SIZE), b"\0")
@@ -104,7 +109,9 @@ class FlatImage:
         end = block + size
         while block < end:
             page, block_size = struct.unpack_from("<II", self.data, block)
-            for (entry,) in struct.iter_unpack("<H", self.data[block + 8 : block + block_size]):
-                if entry >> 12 != PADDING_FIXUP:
-                    yield page + (entry & 0xFFF), FIXUP_FORMATS[entry >> 12]
+            entries = self.data[block + FIXUP_BLOCK_HEADER_SIZE : block + block_size]
+            for (entry,) in struct.iter_unpack("<H", entries):
+                kind = entry >> FIXUP_TYPE_SHIFT
+                if kind != PADDING_FIXUP:
+                    yield page + (entry & FIXUP_OFFSET_MASK), FIXUP_FORMATS[kind]
             block += block_size

@@ -32,6 +32,8 @@ VARIABLE_RECORD = struct.Struct("<IIHHIB3x")
 DELTA_HEADER = struct.Struct("<QQI")
 SIZES = {"u8": 1, "u16": 2, "u32": 4, "u64": 8, "bool": 1, "bytes": 0, "text": 0}
 KIND_STRING, KIND_VPD, KIND_VARIABLE, BOOLEAN = 1 << 28, 4 << 28, 8 << 28, 1 << 20
+SIZE_SHIFT = 24  # of a token word, whose low bits hold the offset
+DELTA_BYTE_SHIFT = 24  # of a delta, whose low bits hold the offset of the byte it changes
 FILLER = ("Unused", {"type": "u8"})
 
 
@@ -95,7 +97,8 @@ class Database:
         offset = self.place(value.ljust(room, b"\0"))
         for sku, other in setting.get("skus", {}).items():
             changes = enumerate(encode(setting, other), offset)
-            self.deltas.setdefault(int(sku), []).extend(at | byte << 24 for at, byte in changes)
+            deltas = (at | byte << DELTA_BYTE_SHIFT for at, byte in changes)
+            self.deltas.setdefault(int(sku), []).extend(deltas)
         if setting["type"] == "text":
             return KIND_STRING, self.place_table("<I", [[offset - HEADER.size]])
         return 0, offset
@@ -114,7 +117,7 @@ class Database:
             )
             offset = self.place(record)
         boolean = BOOLEAN if setting["type"] == "bool" else 0
-        return kind | SIZES[setting["type"]] << 24 | boolean | offset
+        return kind | SIZES[setting["type"]] << SIZE_SHIFT | boolean | offset
 
     def place_names(self):
         if "names" not in self.document:

@@ -16,6 +16,11 @@ public:
     // handles open says which one they serve.
     static EFI_HANDLE Behind(EFI_HANDLE handle) { return handle; }
 
+    // Unless a driver says otherwise, its binding has this version, and it serves every controller
+    // with the protocol that it takes.
+    static constexpr uint32_t kVersion = 0x10;
+    static bool Supports(EFI_HANDLE, const auto&) { return true; }
+
     // For ControllerDriver.
     void Adopt(OpenRecord taken, const EFI_GUID& protocol, EFI_HANDLE driver);
     bool LacksChildren() const;
@@ -57,9 +62,12 @@ private:
 //
 //     using TAKEN = EFI_PCI_IO_PROTOCOL;
 //     static constexpr char16_t kDriverName[] = u"...";
-//     static constexpr uint32_t kVersion = 0x10;             // the highest is tried first
-//     static bool Supports(EFI_HANDLE controller, TAKEN& taken);
 //     EFI_STATUS Start(TAKEN& taken);
+//
+// and, where Controller's defaults do not fit:
+//
+//     static constexpr uint32_t kVersion = 0x11;             // the highest is tried first
+//     static bool Supports(EFI_HANDLE controller, TAKEN& taken);
 //
 // Its destructor runs when nothing that it offered is installed any more, while TAKEN is still
 // open.

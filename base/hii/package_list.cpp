@@ -17,6 +17,22 @@ constexpr bool IsScsuTag(char byte)
            byte != '\r';
 }
 
+// A word at a time: one without a byte below a space holds no tag, and most words are such.
+bool HasScsuTag(NarrowView text)
+{
+    constexpr uint64_t kLowBits = UINT64_MAX / 0xFF;
+    constexpr uint64_t kHighBits = kLowBits << 7;
+    constexpr uint64_t kSpaces = kLowBits * ' ';
+    size_t at = 0;
+    for (; text.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+        const uint64_t word = LoadUnaligned<uint64_t>(text.data() + at);
+        if (((word - kSpaces) & ~word & kHighBits) != 0 &&
+            std::ranges::any_of(text.substr(at, sizeof(uint64_t)), IsScsuTag))
+            return true;
+    }
+    return std::ranges::any_of(text.substr(at), IsScsuTag);
+}
+
 // Reads one block, and gives its text when it is SCSU without tags. From a block it doesn't know,
 // it reads to the end.
 std::optional<NarrowView> ReadStringBlock(ByteReader& reader)
@@ -42,7 +58,7 @@ std::optional<NarrowView> ReadStringBlock(ByteReader& reader)
     }
     if (!known)
         reader.Skip(reader.Remaining());
-    if (narrow && std::ranges::any_of(*narrow, IsScsuTag))
+    if (narrow && HasScsuTag(*narrow))
         return std::nullopt;
     return narrow;
 }
@@ -81,12 +97,10 @@ size_t CopyIntoList(Bytes package, ByteWriter* writer)
             writer->Write(package);
         return package.size();
     }
-    constexpr size_t kHeader = sizeof(EFI_HII_PACKAGE_HEADER);
-    if (writer) {
-        writer->Write(
-            EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, CopyIntoList(package, nullptr)));
-        writer->Write(package.subspan(kHeader, *blocks - kHeader));
-    }
+    // The header's length is known only at the end: the blocks are read once, and it is set then.
+    const size_t start = writer ? writer->Offset() : 0;
+    if (writer)
+        writer->Write(package.first(*blocks));
     size_t size = *blocks;
     ByteReader reader(package.subspan(*blocks));
     while (!reader.AtEnd()) {
@@ -102,6 +116,9 @@ size_t CopyIntoList(Bytes package, ByteWriter* writer)
                 writer->Write(kept);
         }
     }
+    if (writer)
+        WriteAt(writer->Written(), start,
+                EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_STRINGS, size));
     return size;
 }
 

@@ -51,16 +51,25 @@ WideString FetchHiiStringInLanguage(STRING_REF text, const char* language)
     });
 }
 
+NarrowString ListReadableLanguages(EFI_HII_HANDLE handle)
+{
+    const NarrowString all = ListPackageLanguages(handle);
+    NarrowString readable = all ? NarrowString() : NarrowString::Missing();
+    for (NarrowView rest = all.View(); !rest.empty();) {
+        const NarrowView language = TakeField(rest, ';');
+        if (!IsKeywordLanguage(language))
+            readable.Append(readable.IsEmpty() ? "" : ";").Append(language);
+    }
+    return readable;
+}
+
 EFI_STRING_ID StoreHiiString(STRING_REF place, const char16_t* text, NarrowView languages)
 {
-    const bool everyLanguage = languages.empty();
-    const NarrowString ofList = everyLanguage ? ListPackageLanguages(place.Handle) : NarrowString();
+    const NarrowString readable =
+        languages.empty() ? ListReadableLanguages(place.Handle) : NarrowString();
     EFI_STRING_ID stored = 0;
-    for (NarrowView rest = everyLanguage ? ofList.View() : languages; !rest.empty();) {
-        const NarrowView language = TakeField(rest, ';');
-        if (everyLanguage && IsKeywordLanguage(language))
-            continue;
-        if (IsError(StoreInLanguage(place, text, language)))
+    for (NarrowView rest = languages.empty() ? readable.View() : languages; !rest.empty();) {
+        if (IsError(StoreInLanguage(place, text, TakeField(rest, ';'))))
             return 0;
         stored = place.Id;
     }

@@ -42,8 +42,11 @@ constexpr bool IsKeywordLanguage(NarrowView language)
     return language.starts_with("x-UEFI");
 }
 
-// Separated by ';'. These three give a missing string after any failure.
+// Separated by ';'. These four give a missing string after any failure.
 NarrowString ListPackageLanguages(EFI_HII_HANDLE handle);
+
+// The list's languages but those that hold keywords: the ones that StoreHiiString fills by default.
+NarrowString ListReadableLanguages(EFI_HII_HANDLE handle);
 
 // In the best language for `preferred`, then for "PlatformLang", else in the list's first one.
 WideString FetchHiiString(STRING_REF text, NarrowView preferred = {});

@@ -2,7 +2,6 @@
 
 #include "base/dxe/event.h"
 #include "base/dxe/variable.h"
-#include "base/performance.h"
 #include "base/status_code.h"
 #include "bootmanager/options/connect.h"
 #include "bootmanager/options/downloaded_disk.h"
@@ -20,7 +19,6 @@ namespace boot {
 namespace {
 
 constexpr char16_t kBootCurrent[] = u"BootCurrent";
-constexpr char kAttemptMark[] = "BdsAttempt";
 constexpr size_t kWatchdogSeconds = 300;
 
 Result<uint16_t> FindStoredOptionNumber(const LOAD_OPTION_RECORD& option)
@@ -129,9 +127,7 @@ EFI_STATUS Boot(LOAD_OPTION_RECORD& option)
 
 void BootLoadOption(LOAD_OPTION_RECORD& option)
 {
-    PerfStartRecord(kAttemptMark);
     option.Status = Boot(option);
-    PerfEndRecord(kAttemptMark);
 }
 
 EFI_STATUS RunLoadOption(LOAD_OPTION_RECORD& option)

@@ -1,7 +1,6 @@
 #include "bootmanager/options/consoles.h"
 
 #include "base/dxe/variable.h"
-#include "base/performance.h"
 #include "bootmanager/options/connect.h"
 
 namespace boot {
@@ -10,14 +9,8 @@ namespace {
 constexpr const char16_t* kVariableNames[] = {u"ConIn",    u"ConOut",    u"ErrOut",
                                               u"ConInDev", u"ConOutDev", u"ErrOutDev"};
 
-constexpr struct {
-    CONSOLE_KIND Kind;
-    const char* Mark;
-} kConnectionOrder[] = {
-    {CONSOLE_KIND::ConOut, "ConOutReady"},
-    {CONSOLE_KIND::ConIn, "ConInReady"},
-    {CONSOLE_KIND::ErrOut, "ErrOutReady"},
-};
+constexpr CONSOLE_KIND kConnectionOrder[] = {CONSOLE_KIND::ConOut, CONSOLE_KIND::ConIn,
+                                             CONSOLE_KIND::ErrOut};
 
 void RemoveRelated(PathList& devices, DpView path)
 {
@@ -118,10 +111,8 @@ EFI_STATUS ConnectConsoleVariable(CONSOLE_KIND kind)
 EFI_STATUS ConnectAllDefaultConsoles()
 {
     bool connected = false;
-    for (const auto& [kind, mark] : kConnectionOrder) {
+    for (const CONSOLE_KIND kind : kConnectionOrder)
         connected |= !IsError(ConnectConsoleVariable(kind));
-        PerfLogRecord(mark);
-    }
 
     EFI_SYSTEM_TABLE& table = *gSystemTable;
     bool changed =

@@ -6,9 +6,6 @@
 namespace pei {
 namespace {
 
-constexpr uint16_t kPmTimerOffset = 8;
-constexpr uint32_t kPmTimerMask = 0xFFFFFF;
-constexpr uint64_t kTicksPerSecond = 3'579'545;
 constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
 
 // The base is looked up each time, because a PEIM may set it at any time.
@@ -31,7 +28,7 @@ uint64_t PmTimerClock::Microseconds()
     const std::optional<uint32_t> reading = PmTimerTicks();
     ticks_ += reading && lastReading_ ? (*reading - *lastReading_) & kPmTimerMask : 1;
     lastReading_ = reading;
-    return ticks_ * kMicrosecondsPerSecond / kTicksPerSecond;
+    return ticks_ * kMicrosecondsPerSecond / kPmTimerHertz;
 }
 
 } // namespace pei

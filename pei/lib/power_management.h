@@ -27,6 +27,11 @@ struct POWER_MANAGEMENT {
     bool IsEnabled() const { return (PciConfigRead8(Function + EnableRegister) & EnableBit) != 0; }
 };
 
+// The ACPI timer in the block at IoBase: 24 bits that count at a fixed rate.
+constexpr uint16_t kPmTimerOffset = 8;
+constexpr uint32_t kPmTimerMask = 0xFFFFFF;
+constexpr uint64_t kPmTimerHertz = 3'579'545;
+
 constexpr POWER_MANAGEMENT kQ35PowerManagement = {kQ35LpcBridge, 0x600, 0xFFFF007F, 0x44, 0x80};
 constexpr POWER_MANAGEMENT kPcPowerManagement = {PciAddress(0, 1, 3), 0xB000, 0xFFFF003F, 0x80,
                                                  0x01};

@@ -18,8 +18,9 @@ enum class REPLACE_STEP : uint8_t {
 };
 
 // Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes
-// but read-only. On failure the old file is there as it was, with no spare beside it, and `failed`
-// tells the step.
+// but read-only. On failure `failed` tells the step, and the old file is there as it was with no
+// spare beside it; only when the old file went and the spare would not take its name does the
+// spare stay, as the one copy.
 EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,
                              REPLACE_STEP& failed);
 

@@ -70,7 +70,7 @@ bool DropKeys()
     bool enter = false;
     for (EFI_INPUT_KEY key = {};
          !IsError(gSystemTable->ConIn->ReadKeyStroke(gSystemTable->ConIn, &key));)
-        enter |= key.UnicodeChar == u'\r';
+        enter |= key.UnicodeChar == CHAR_CARRIAGE_RETURN;
     return enter;
 }
 

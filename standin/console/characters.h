@@ -21,16 +21,19 @@ constexpr uint8_t Utf8LeadBits(unsigned length)
     return static_cast<uint8_t>(UINT8_MAX << (8 - length));
 }
 
-// What a terminal sends for a letter with Ctrl.
+// What a terminal sends for a letter with Ctrl: its place among the first 32 codes.
 constexpr char16_t ControlCode(char16_t letter)
 {
-    return letter & 0x1F;
+    constexpr char16_t kControlCodeMask = 0x1F;
+    return letter & kControlCodeMask;
 }
 
 // Whether it fits 16 bits and is no half of a surrogate pair.
 constexpr bool IsUcs2(char32_t character)
 {
-    return character < 0xD800 || (character >= 0xE000 && character <= 0xFFFF);
+    constexpr char32_t kFirstSurrogate = 0xD800;
+    constexpr char32_t kLastSurrogate = 0xDFFF;
+    return character < kFirstSurrogate || (character > kLastSurrogate && character <= UINT16_MAX);
 }
 
 } // namespace standin::console

@@ -51,7 +51,7 @@ void KeyDecoder::Begin(uint8_t byte)
     if (byte == kEscape) {
         state_ = STATE::Escape;
     } else if (byte == kDelete) {
-        Emit({SCAN_NULL, u'\b'});
+        Emit({SCAN_NULL, CHAR_BACKSPACE});
     } else if (byte == ControlCode('c') || byte == ControlCode('s')) {
         // Programs ask to be notified of break and pause as a keyboard would report them.
         Emit({SCAN_NULL, byte == ControlCode('c') ? u'c' : u's'},

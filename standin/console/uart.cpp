@@ -23,7 +23,7 @@ constexpr size_t kPollMicroseconds = 10;
 
 constexpr SERIAL_IO_MODE kDefaults = {
     .ControlMask = EFI_SERIAL_INPUT_BUFFER_EMPTY | EFI_SERIAL_OUTPUT_BUFFER_EMPTY,
-    .Timeout = 1'000'000,
+    .Timeout = 1'000'000, // microseconds: a second
     .BaudRate = kSerialBaudRate,
     .ReceiveFifoDepth = 1,
     .DataBits = kMostDataBits,
@@ -74,10 +74,7 @@ void Program()
                           (gMode.StopBits == OneStopBit ? 0 : kLongStop);
 
     const RaisedTpl tpl(TPL_NOTIFY);
-    Put(kUartLineControl, frame | kUartDivisorLatch);
-    Put(kUartDivisorHigh, divisor >> 8);
-    Put(kUartDivisorLow, divisor & UINT8_MAX);
-    Put(kUartLineControl, frame);
+    SerialPortProgram(divisor, frame);
 }
 
 bool IsPossible(const SERIAL_IO_MODE& mode)

@@ -1,4 +1,5 @@
 // Finding handles and interfaces.
+#include "base/caller_buffer.h"
 #include "base/dxe/device_path.h"
 #include "standin/core/events.h"
 #include "standin/core/handles.h"
@@ -83,7 +84,7 @@ EFI_STATUS LocateHandle(EFI_LOCATE_SEARCH_TYPE search, const EFI_GUID* guid, voi
     const size_t needed =
         Collect(search, guid, key, {buffer, *size / sizeof(EFI_HANDLE)}) * sizeof(EFI_HANDLE);
     TRY(Require(needed > 0, EFI_NOT_FOUND));
-    return Require(std::exchange(*size, needed) >= needed, EFI_BUFFER_TOO_SMALL);
+    return RequireRoom(*size, needed);
 }
 
 EFI_STATUS LocateHandleBuffer(EFI_LOCATE_SEARCH_TYPE search, const EFI_GUID* guid, void* key,

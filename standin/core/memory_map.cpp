@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/caller_buffer.h"
 #include "base/hob.h"
 #include "standin/core/events.h"
 
@@ -30,8 +31,10 @@ struct RANGE {
     }
 };
 
+constexpr size_t kMostRanges = 1024;
+
 // Sorted and disjoint; neighbours that are alike are one.
-constinit RANGE gRanges[1024] = {};
+constinit RANGE gRanges[kMostRanges] = {};
 constinit size_t gRangeCount = 0;
 constinit size_t gMapKey = 1;
 constinit MEMORY_TYPE_INFO_ENTRY gInUse[EfiMaxMemoryType + 1] = {};
@@ -234,7 +237,7 @@ EFI_STATUS GetMemoryMap(size_t* size, EFI_MEMORY_DESCRIPTOR* map, size_t* key,
 
     const Critical critical;
     const size_t needed = gRangeCount * kDescriptorSize;
-    TRY(Require(std::exchange(*size, needed) >= needed, EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(*size, needed));
     TRY(Require(map, EFI_INVALID_PARAMETER));
     ByteWriter writer(MutableBytesAt(map, needed));
     for (const RANGE& range : Ranges()) {

@@ -41,7 +41,7 @@ Result<EFI_INPUT_KEY> ReadDialogKey(Screen& screen, std::optional<POINT> cursor 
 
 bool IsEnter(EFI_INPUT_KEY key)
 {
-    return key.UnicodeChar == u'\r';
+    return key.UnicodeChar == CHAR_CARRIAGE_RETURN;
 }
 
 struct LIST_BOX {
@@ -145,7 +145,7 @@ struct LINE_EDITOR {
 
         if (printable && text.Length() < Field.MaxLength)
             text.Insert(Cursor++, WideView(&key.UnicodeChar, 1));
-        else if (key.UnicodeChar == u'\b' && Cursor > 0)
+        else if (key.UnicodeChar == CHAR_BACKSPACE && Cursor > 0)
             text.Remove(--Cursor, 1);
         else if (key.ScanCode == SCAN_DELETE && Cursor < text.Length())
             text.Remove(Cursor, 1);

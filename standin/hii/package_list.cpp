@@ -89,7 +89,9 @@ NarrowString PACKAGE_LIST::Languages() const
 StringPackage* PACKAGE_LIST::FindLanguage(NarrowView language) const
 {
     for (StringPackage& strings : Strings) {
-        if (NarrowCompareNoCase(strings.Language(), language) == 0)
+        // Callers mostly pass the tag as the package spells it, which is cheaper to compare.
+        if (strings.Language() == language ||
+            NarrowCompareNoCase(strings.Language(), language) == 0)
             return &strings;
     }
     return nullptr;

@@ -11,6 +11,7 @@ constexpr size_t kGap = 2;
 constexpr size_t kMostBannerLines = 6;
 constexpr size_t kHelpLines = 3;
 constexpr size_t kRowsBelowList = kHelpLines + 3; // two rules and the keys
+constexpr size_t kBannersTop = 2;                 // below the title and a blank row
 
 size_t BannerLines(const FORM& form, const Translator& texts)
 {
@@ -25,7 +26,7 @@ size_t BannerLines(const FORM& form, const Translator& texts)
 // The title comes first, then a blank row, and banners with a rule and another blank row.
 AREA ListArea(const Screen& screen, size_t bannerLines)
 {
-    const size_t top = 2 + (bannerLines > 0 ? bannerLines + 2 : 0);
+    const size_t top = kBannersTop + (bannerLines > 0 ? bannerLines + 2 : 0);
     return {kMargin, top, screen.Columns() - 2 * kMargin, screen.Rows() - kRowsBelowList - top};
 }
 
@@ -210,7 +211,7 @@ void Page::DrawBanners() const
     for (const IFR_BANNER& banner : form_.Banners) {
         if (banner.LineNumber == 0 || banner.LineNumber > lines)
             continue;
-        const AREA line = {kMargin, 1 + size_t{banner.LineNumber}, list_.Width};
+        const AREA line = {kMargin, kBannersTop - 1 + size_t{banner.LineNumber}, list_.Width};
         if (banner.Alignment == BANNER_ALIGNMENT::Left)
             screen_.Put(line, STYLE::Note, texts_(banner.Title));
         else if (banner.Alignment == BANNER_ALIGNMENT::Center)
@@ -219,7 +220,7 @@ void Page::DrawBanners() const
             screen_.PutRight(line, STYLE::Note, texts_(banner.Title));
     }
     if (lines > 0)
-        screen_.Fill({1, 2 + lines, screen_.Columns() - 2}, STYLE::Faint, kRule);
+        screen_.Fill({1, kBannersTop + lines, screen_.Columns() - 2}, STYLE::Faint, kRule);
 }
 
 void Page::DrawList() const

@@ -1,6 +1,7 @@
 // The protocols that this image installs, and the database that they share.
 #pragma once
 
+#include "base/caller_buffer.h"
 #include "base/hii/protocols.h"
 #include "standin/hii/package_list.h"
 #include "uefi/protocol/config_keyword_handler.h"
@@ -22,16 +23,5 @@ const PackageLists& AllPackageLists();
 
 // A handle is never given out twice, so that of a removed list finds nothing.
 PACKAGE_LIST* FindPackageList(EFI_HII_HANDLE handle);
-
-// Answers a caller who may only be asking how large the buffer must be.
-inline EFI_STATUS DeliverBytes(Bytes bytes, void* buffer, size_t& size)
-{
-    if (std::exchange(size, bytes.size()) < bytes.size())
-        return EFI_BUFFER_TOO_SMALL;
-    if (!buffer)
-        return EFI_INVALID_PARAMETER;
-    MoveBytes(buffer, bytes.data(), bytes.size());
-    return EFI_SUCCESS;
-}
 
 } // namespace standin::hii

@@ -31,7 +31,8 @@ EFI_HII_HANDLE FindTarget(const EFI_GUID& formSet, WideView driverPath)
 bool Activates(EFI_INPUT_KEY key, const STATEMENT& question)
 {
     const bool toggles = key.UnicodeChar == u' ' && question.Kind == EFI_IFR_CHECKBOX_OP;
-    return (key.UnicodeChar == u'\r' || toggles) && !question.Has(EFI_IFR_FLAG_READ_ONLY);
+    return (key.UnicodeChar == CHAR_CARRIAGE_RETURN || toggles) &&
+           !question.Has(EFI_IFR_FLAG_READ_ONLY);
 }
 
 Result<bool> AskWhetherToSave(Screen& screen)

@@ -21,7 +21,6 @@ class Bus : public Controller {
 public:
     using TAKEN = EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"PCI Bus Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
     static bool Supports(EFI_HANDLE, TAKEN& rootBridge) { return TopologyBelow(rootBridge); }
 

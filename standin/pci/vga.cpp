@@ -76,7 +76,6 @@ class Vga : public Controller {
 public:
     using TAKEN = EFI_PCI_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"VGA Graphics Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
     static bool Supports(EFI_HANDLE, TAKEN& pciIo) { return IdentityOf(pciIo) == kAdapter; }
 

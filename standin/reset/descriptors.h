@@ -28,4 +28,16 @@ constexpr INTERRUPT_GATE InterruptGateTo(uint64_t entry)
             .OffsetHigh = static_cast<uint32_t>(entry >> 32)};
 }
 
+constexpr size_t kExceptionCount = 32;
+
+// What the processor pushes on an exception, above the error code if it gives one.
+struct INTERRUPT_FRAME {
+    uint64_t Rip, Cs, Rflags, Rsp, Ss;
+};
+
+// In x64/exception_entries.S: the gates of the exceptions lead to these. An image that loads them
+// defines ReportException.
+extern "C" const uint8_t ExceptionEntries[kExceptionCount][16];
+extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame);
+
 } // namespace standin

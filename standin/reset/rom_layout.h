@@ -18,12 +18,15 @@ static_assert(sizeof(ROM_TRAILER) == 16);
 
 constexpr uint64_t kRomEnd = 4 * kGiB;
 
+// What the second flash holds: the variables.
+constexpr size_t kVariableFlashSize = 512 * kKiB;
+
 inline const ROM_TRAILER& RomTrailer()
 {
     return *PointerTo<const ROM_TRAILER>(kRomEnd - sizeof(ROM_TRAILER));
 }
 
-// A second flash, if the machine has one, ends here.
+// The second flash, if the machine has one, ends here.
 inline uint64_t RomBase()
 {
     return kRomEnd - RomTrailer().RomSize;

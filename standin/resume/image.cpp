@@ -14,6 +14,8 @@ namespace {
 using namespace pei;
 
 constexpr uint64_t kHighestRealModeAddress = 0x9FFFF;
+constexpr size_t kExecutorRoom = 0x200;
+constexpr size_t kBootScriptStackSize = 0x200;
 
 struct RESUME_DATA {
     uint64_t ContextAddress;
@@ -23,10 +25,10 @@ struct RESUME_DATA {
 };
 
 struct RESUME_PAGE {
-    uint8_t Code[0x200];
+    uint8_t Code[kExecutorRoom];
     RESUME_DATA Live;
     RESUME_DATA Copy;
-    uint8_t Stack[0x200];
+    uint8_t Stack[kBootScriptStackSize];
 };
 static_assert(sizeof(RESUME_PAGE) <= EFI_PAGE_SIZE);
 

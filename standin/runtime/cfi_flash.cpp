@@ -9,7 +9,7 @@
 namespace standin::runtime {
 namespace {
 
-constexpr size_t kChipSize = 512 * kKiB;
+constexpr size_t kChipSize = kVariableFlashSize;
 constexpr size_t kBlockSize = 4 * kKiB;
 constexpr size_t kWriteBufferSize = 256;
 constexpr size_t kQueryTextOffset = 0x10;

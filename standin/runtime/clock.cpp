@@ -7,58 +7,42 @@
 namespace standin::runtime {
 namespace {
 
-enum CLOCK_REGISTER : uint8_t {
-    kSecond = 0x00,
-    kMinute = 0x02,
-    kHour = 0x04,
-    kDay = 0x07,
-    kMonth = 0x08,
-    kYear = 0x09,
-    kControl = 0x0B,
-    kCentury = 0x32,
-};
-
-// Bits of the control register. An operating system may have changed the format.
-constexpr uint8_t k24Hours = 0x02;
-constexpr uint8_t kBinary = 0x04;
-constexpr uint8_t kStopped = 0x80;
-
-constexpr uint8_t kAfternoon = 0x80; // of the hour, on a 12-hour clock
-
 constexpr uint16_t kFirstYear = 1900;
 constexpr uint16_t kLastYear = 9999;
 constexpr uint32_t kNanosecondsPerSecond = 1'000'000'000;
 
+// An operating system may have changed the format, so each access reads the control register.
 uint8_t Decode(uint8_t value, uint8_t control)
 {
-    return (control & kBinary) != 0 ? value : value / 16 * 10 + value % 16;
+    return (control & kCmosBinary) != 0 ? value : FromBcd(value);
 }
 
 uint8_t Encode(unsigned value, uint8_t control)
 {
-    return (control & kBinary) != 0 ? value : value / 10 * 16 + value % 10;
+    return (control & kCmosBinary) != 0 ? value : ToBcd(value);
 }
 
 uint8_t ReadHour(uint8_t control)
 {
-    const uint8_t stored = ReadCmosByte(kHour);
-    const uint8_t hour = Decode(stored & ~kAfternoon, control);
-    return (control & k24Hours) != 0 ? hour : hour % 12 + ((stored & kAfternoon) != 0 ? 12 : 0);
+    const uint8_t stored = ReadCmosByte(kCmosHour);
+    const uint8_t hour = Decode(stored & ~kCmosAfternoon, control);
+    return (control & kCmos24Hours) != 0 ? hour
+                                         : hour % 12 + ((stored & kCmosAfternoon) != 0 ? 12 : 0);
 }
 
 EFI_TIME ReadOnce()
 {
-    const uint8_t control = ReadCmosByte(kControl);
-    const auto read = [control](CLOCK_REGISTER index) {
+    const uint8_t control = ReadCmosByte(kCmosControl);
+    const auto read = [control](CMOS_CLOCK_REGISTER index) {
         return Decode(ReadCmosByte(index), control);
     };
     return {
-        .Year = static_cast<uint16_t>(read(kCentury) * 100 + read(kYear)),
-        .Month = read(kMonth),
-        .Day = read(kDay),
+        .Year = static_cast<uint16_t>(read(kCmosCentury) * 100 + read(kCmosYear)),
+        .Month = read(kCmosMonth),
+        .Day = read(kCmosDay),
         .Hour = ReadHour(control),
-        .Minute = read(kMinute),
-        .Second = read(kSecond),
+        .Minute = read(kCmosMinute),
+        .Second = read(kCmosSecond),
         .TimeZone = EFI_UNSPECIFIED_TIMEZONE,
     };
 }
@@ -83,9 +67,9 @@ Result<EFI_TIME> ReadClock()
 {
     constexpr int kMostTries = 10;
     for (int i = 0; i < kMostTries; i++) {
-        const uint8_t second = ReadCmosByte(kSecond);
+        const uint8_t second = ReadCmosByte(kCmosSecond);
         const EFI_TIME time = ReadOnce();
-        if (ReadCmosByte(kSecond) == second && IsValidTime(time))
+        if (ReadCmosByte(kCmosSecond) == second && IsValidTime(time))
             return time;
     }
     return EFI_DEVICE_ERROR;
@@ -93,20 +77,20 @@ Result<EFI_TIME> ReadClock()
 
 void WriteClock(const EFI_TIME& validTime)
 {
-    const uint8_t control = (ReadCmosByte(kControl) | k24Hours) & ~kStopped;
-    const auto write = [control](CLOCK_REGISTER index, unsigned value) {
+    const uint8_t control = (ReadCmosByte(kCmosControl) | kCmos24Hours) & ~kCmosSetting;
+    const auto write = [control](CMOS_CLOCK_REGISTER index, unsigned value) {
         WriteCmosByte(index, Encode(value, control));
     };
 
-    WriteCmosByte(kControl, control | kStopped);
-    write(kCentury, validTime.Year / 100);
-    write(kYear, validTime.Year % 100);
-    write(kMonth, validTime.Month);
-    write(kDay, validTime.Day);
-    write(kHour, validTime.Hour);
-    write(kMinute, validTime.Minute);
-    write(kSecond, validTime.Second);
-    WriteCmosByte(kControl, control);
+    WriteCmosByte(kCmosControl, control | kCmosSetting);
+    write(kCmosCentury, validTime.Year / 100);
+    write(kCmosYear, validTime.Year % 100);
+    write(kCmosMonth, validTime.Month);
+    write(kCmosDay, validTime.Day);
+    write(kCmosHour, validTime.Hour);
+    write(kCmosMinute, validTime.Minute);
+    write(kCmosSecond, validTime.Second);
+    WriteCmosByte(kCmosControl, control);
 }
 
 } // namespace standin::runtime

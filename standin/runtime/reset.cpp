@@ -6,12 +6,8 @@
 namespace standin::runtime {
 namespace {
 
-constexpr uint16_t kResetControlPort = 0xCF9;
 constexpr uint8_t kHardReset = 0x06;
 constexpr uint8_t kPowerCycle = 0x08;
-
-// Where the PEI phase puts the PM1 control register on q35 and on pc. Each is free on the other.
-constexpr uint16_t kPowerControlPorts[] = {0x604, 0xB004};
 constexpr uint16_t kSleepEnable = 1 << 13; // with sleep type 0, which QEMU takes for "off"
 
 } // namespace

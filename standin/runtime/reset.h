@@ -5,6 +5,11 @@
 
 namespace standin::runtime {
 
+constexpr uint16_t kResetControlPort = 0xCF9;
+
+// Where the PEI phase puts the PM1 control register on q35 and on pc. Each is free on the other.
+constexpr uint16_t kPowerControlPorts[] = {0x604, 0xB004};
+
 [[noreturn]] void ResetSystem(EFI_RESET_TYPE type, EFI_STATUS status, size_t dataSize,
                               const void* data);
 

@@ -1,5 +1,6 @@
 #include "standin/runtime/variable_store.h"
 
+#include "base/caller_buffer.h"
 #include "uefi/runtime_services.h"
 
 namespace standin::runtime {
@@ -22,16 +23,6 @@ bool IsNonVolatile(uint32_t attributes)
 VARIABLE_KEY KeyOf(const char16_t* name, const EFI_GUID* vendor)
 {
     return {*vendor, ViewOf(name, kMaxVariableSize)};
-}
-
-EFI_STATUS Deliver(Bytes bytes, size_t* size, void* buffer)
-{
-    if (std::exchange(*size, bytes.size()) < bytes.size())
-        return EFI_BUFFER_TOO_SMALL;
-    if (!buffer)
-        return EFI_INVALID_PARAMETER;
-    MoveBytes(buffer, bytes.data(), bytes.size());
-    return EFI_SUCCESS;
 }
 
 } // namespace
@@ -57,7 +48,7 @@ EFI_STATUS VariableStore::Get(const char16_t* name, const EFI_GUID* vendor, uint
         return EFI_NOT_FOUND;
     if (attributes)
         *attributes = record->Header().Attributes;
-    return Deliver(record->Data(), dataSize, data);
+    return DeliverBytes(record->Data(), data, *dataSize);
 }
 
 // Positions run through the non-volatile variables and then through the volatile ones.
@@ -98,7 +89,7 @@ EFI_STATUS VariableStore::GetNextName(size_t* nameSize, char16_t* name, EFI_GUID
     }
 
     const Record next = TRY(Require(FirstVisibleFrom(position), EFI_NOT_FOUND));
-    TRY(Deliver(next.TerminatedName(), nameSize, name));
+    TRY(DeliverBytes(next.TerminatedName(), name, *nameSize));
     *vendor = next.Header().Vendor;
     return EFI_SUCCESS;
 }

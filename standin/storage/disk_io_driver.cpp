@@ -10,9 +10,7 @@ class DiskIoController : public Controller {
 public:
     using TAKEN = EFI_BLOCK_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Disk I/O Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
-    static bool Supports(EFI_HANDLE, TAKEN&) { return true; }
     EFI_STATUS Start(TAKEN& blockIo) { return Offer(&diskIo_.emplace(blockIo).Protocol); }
 
 private:

@@ -29,16 +29,9 @@ struct REQUEST_HEADER {
 
 constexpr uint8_t kRequestSucceeded = 0;
 
-class VirtioDisk final : public Controller, BlockDevice {
+class VirtioDisk final : public virtio::DeviceController<virtio::DEVICE_TYPE::Block>, BlockDevice {
 public:
-    using TAKEN = EFI_PCI_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Virtio Disk Driver";
-    static constexpr uint32_t kVersion = 0x10;
-
-    static bool Supports(EFI_HANDLE, TAKEN& pciIo)
-    {
-        return virtio::IsDevice(pciIo, virtio::DEVICE_TYPE::Block);
-    }
 
     EFI_STATUS Start(TAKEN& pciIo)
     {

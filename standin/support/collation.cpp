@@ -9,30 +9,13 @@ namespace {
 
 using SELF = EFI_UNICODE_COLLATION_PROTOCOL;
 
-constexpr char16_t kCaseDistance = 'a' - 'A';
-
-bool IsCapital(char16_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= u'À' && c <= u'Þ' && c != u'×');
-}
-
-char16_t Upper(char16_t c)
-{
-    return IsCapital(c - kCaseDistance) ? c - kCaseDistance : c;
-}
-
-char16_t Lower(char16_t c)
-{
-    return IsCapital(c) ? c + kCaseDistance : c;
-}
-
 intptr_t Collate(SELF*, const char16_t* first, const char16_t* second)
 {
-    while (*first != 0 && Upper(*first) == Upper(*second)) {
+    while (*first != 0 && Latin1ToUpper(*first) == Latin1ToUpper(*second)) {
         first++;
         second++;
     }
-    return Upper(*first) - Upper(*second);
+    return Latin1ToUpper(*first) - Latin1ToUpper(*second);
 }
 
 // A set lists characters and ranges: "a-cx".
@@ -40,7 +23,8 @@ bool IsInSet(char16_t c, WideView set)
 {
     while (!set.empty()) {
         const WideView item = set.substr(0, set.size() >= 3 && set[1] == '-' ? 3 : 1);
-        if (Upper(c) >= Upper(item.front()) && Upper(c) <= Upper(item.back()))
+        if (Latin1ToUpper(c) >= Latin1ToUpper(item.front()) &&
+            Latin1ToUpper(c) <= Latin1ToUpper(item.back()))
             return true;
         set.remove_prefix(item.size());
     }
@@ -55,7 +39,7 @@ bool TakeMatch(char16_t c, WideView& pattern)
     const bool isSet = pattern[0] == '[';
     const size_t last = isSet ? pattern.find(']') : 0;
     const bool matches = isSet ? last != WideView::npos && IsInSet(c, pattern.substr(1, last - 1))
-                               : pattern[0] == '?' || Upper(pattern[0]) == Upper(c);
+                               : pattern[0] == '?' || Latin1ToUpper(pattern[0]) == Latin1ToUpper(c);
     pattern.remove_prefix(matches ? last + 1 : 0);
     return matches;
 }
@@ -103,8 +87,8 @@ bool TextToFat(SELF*, const char16_t* text, size_t fatSize, char* fat)
     for (size_t written = 0; *text != 0 && written < fatSize; text++) {
         if (*text == '.' || *text == ' ')
             continue;
-        const bool allowed = kAllowed.find(Upper(*text)) != WideView::npos;
-        fat[written++] = allowed ? static_cast<char>(Upper(*text)) : '_';
+        const bool allowed = kAllowed.find(Latin1ToUpper(*text)) != WideView::npos;
+        fat[written++] = allowed ? static_cast<char>(Latin1ToUpper(*text)) : '_';
         replaced = replaced || !allowed;
     }
     return replaced;
@@ -115,8 +99,8 @@ bool TextToFat(SELF*, const char16_t* text, size_t fatSize, char* fat)
 constinit EFI_UNICODE_COLLATION_PROTOCOL gCollation = {
     .StriColl = Collate,
     .MetaiMatch = Match,
-    .StrLwr = ChangeCase<Lower>,
-    .StrUpr = ChangeCase<Upper>,
+    .StrLwr = ChangeCase<Latin1ToLower>,
+    .StrUpr = ChangeCase<Latin1ToUpper>,
     .FatToStr = FatToText,
     .StrToFat = TextToFat,
     .SupportedLanguages = "en",

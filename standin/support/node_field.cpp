@@ -126,15 +126,9 @@ bool ParseGuid(WideView text, NodeBytes& node, const FIELD& field)
     return guid && text.size() == kGuidTextLength && WriteAt(node.Span(), field.Offset, *guid);
 }
 
-void AppendOctets(WideString& text, Bytes octets)
-{
-    for (const uint8_t octet : octets)
-        text.Append(kHexDigitChars[octet >> 4]).Append(kHexDigitChars[octet & 0x0F]);
-}
-
 void PrintOctets(WideString& text, Bytes node, const FIELD& field)
 {
-    AppendOctets(text, BytesIn(node, field));
+    AppendHexBytes(text, BytesIn(node, field));
 }
 
 bool ParseOctets(WideView text, NodeBytes& node, const FIELD& field)
@@ -178,7 +172,7 @@ void PrintIpAddress(WideString& text, Bytes node, const FIELD& field)
         return;
     }
     for (size_t i = 0; i < address.size(); i += 2)
-        AppendOctets(text.Append(i > 0 ? u":" : u""), address.subspan(i, 2));
+        AppendHexBytes(text.Append(i > 0 ? u":" : u""), address.subspan(i, 2));
 }
 
 bool ParseIpAddress(WideView text, NodeBytes& node, const FIELD& field)
@@ -195,7 +189,7 @@ bool ParseIpAddress(WideView text, NodeBytes& node, const FIELD& field)
 void PrintMacAddress(WideString& text, Bytes node, const FIELD& field)
 {
     const bool ethernet = ReadAt<MAC_ADDRESS_DEVICE_PATH>(node)->IfType <= kLastEthernetType;
-    AppendOctets(text, BytesIn(node, field).first(ethernet ? kEthernetAddressSize : field.Size));
+    AppendHexBytes(text, BytesIn(node, field).first(ethernet ? kEthernetAddressSize : field.Size));
 }
 
 void PrintPartitionSignature(WideString& text, Bytes node, const FIELD& field)
@@ -221,7 +215,7 @@ bool ParsePartitionSignature(WideView text, NodeBytes& node, const FIELD& field)
 
 void PrintData(WideString& text, Bytes node, const FIELD& field)
 {
-    AppendOctets(text, TailOf(node, field.Offset));
+    AppendHexBytes(text, TailOf(node, field.Offset));
 }
 
 bool ParseData(WideView text, NodeBytes& node, const FIELD& field)

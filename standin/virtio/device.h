@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/driver/controller_driver.h"
 #include "base/dxe/event.h"
 #include "base/io.h"
 #include "standin/virtio/queue.h"
@@ -12,6 +13,15 @@ namespace standin::virtio {
 enum class DEVICE_TYPE : uint16_t { Network = 1, Block = 2, Entropy = 4 };
 
 bool IsDevice(EFI_PCI_IO_PROTOCOL& pciIo, DEVICE_TYPE type);
+
+// What a driver of one type of device keeps for each, for ControllerDriver: it takes the device's
+// PCI I/O.
+template <DEVICE_TYPE kType>
+class DeviceController : public Controller {
+public:
+    using TAKEN = EFI_PCI_IO_PROTOCOL;
+    static bool Supports(EFI_HANDLE, TAKEN& pciIo) { return IsDevice(pciIo, kType); }
+};
 
 // It is reset when it is destroyed, and at ExitBootServices. Declare it after the buffers that its
 // queues hold, so that it goes first.

@@ -14,7 +14,8 @@ import shutil
 
 import pytest
 
-from harness import BUILD, FatDisk, Image, LinuxMachine, Network, QemuMachine, Shell, image_path
+from harness import FatDisk, Image, LinuxMachine, Network, QemuMachine, Shell, image_path
+from harness.paths import empty_variables
 
 BOARDS = {"qemu": QemuMachine, "linux": LinuxMachine}
 
@@ -59,7 +60,7 @@ def boot(new_path):
 
         def start(board="qemu", **options):
             if "variables" not in options:
-                options["variables"] = shutil.copyfile(BUILD / "variables.rom", new_path(".rom"))
+                options["variables"] = empty_variables(new_path(".rom"))
             return machines.enter_context(BOARDS[board](**options))
 
         yield start

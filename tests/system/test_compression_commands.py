@@ -6,8 +6,7 @@ import struct
 
 import pytest
 from harness import image_path
-
-DEVICE_ERROR, NOT_FOUND = 7, 14
+from harness.status import DEVICE_ERROR, NOT_FOUND
 
 
 class Decoder:

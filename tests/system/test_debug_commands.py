@@ -6,8 +6,7 @@ import struct
 import uuid
 
 from harness import Image
-
-INVALID_PARAMETER, DEVICE_ERROR, NOT_FOUND, NOT_EQUAL = 2, 7, 14, 27
+from harness.status import ABORTED_BY_USER, DEVICE_ERROR, INVALID_PARAMETER, NOT_EQUAL, NOT_FOUND, VOLUME_FULL
 
 
 def dumped(output):
@@ -21,7 +20,7 @@ def test_setsize_creates_cuts_and_extends(shell):
     session.check([
         ("setsize 3 new long short", re.compile("(Size changed on '\\w+'.\n){3}"), 0),
         ("setsize x long", "setsize: A valid size must be specified\n", INVALID_PARAMETER),
-        ("setsize 0x7FFFFFFF long", "setsize: The volume is full\n", 11),
+        ("setsize 0x7FFFFFFF long", "setsize: The volume is full\n", VOLUME_FULL),
     ])  # fmt: skip
     sizes = [session.disk.read(name) for name in ("new", "long", "short")]
     assert sizes == [bytes(3), b"abc", b"a\0\0"]
@@ -93,15 +92,15 @@ def test_comp_finds_the_last_byte_of_large_files(shell, fat_disk):
     shell(disks=disks).check([("comp fs1:big fs2:big", re.compile("  01000000: 61"), NOT_EQUAL)])
 
 
+FAT16_ENTRY, FAT16_LAST_CLUSTER = 2, b"\xff\xff"
+
+
 def break_chain(disk, name):
     """Ends the file's chain of clusters after the first, so that it cannot be read whole."""
     first = int(re.search(rb"<(\d+)", disk.mtools("mshowfat", f"::/{name}"))[1])
-    with open(disk.path, "r+b") as image:
-        boot = struct.unpack_from("<HBHBHHBH", image.read(24), 11)
-        sector, reserved, copies, fat_sectors = boot[0], boot[2], boot[3], boot[7]
-        for copy in range(copies):
-            image.seek((reserved + copy * fat_sectors) * sector + 2 * first)
-            image.write(b"\xff\xff")
+    layout = disk.layout()
+    for copy in range(layout.fats):
+        disk.write_volume(layout.fat(copy) + FAT16_ENTRY * first, FAT16_LAST_CLUSTER)
 
 
 def test_unreadable_input_and_a_full_disk_change_nothing(shell, fat_disk):
@@ -143,7 +142,7 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     machine.expect(": 0xAB > ")
     machine.send("5", "\x03")
     machine.expect_prompt()
-    assert session.last_error() == 21
+    assert session.last_error() == ABORTED_BY_USER
     assert machine.read_memory(page, 8) == b"\xab" + written[1:]
 
 

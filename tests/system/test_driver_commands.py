@@ -4,6 +4,7 @@ import re
 import struct
 
 import pytest
+from harness.status import DEVICE_ERROR, INVALID_PARAMETER, NOT_FOUND
 
 
 def handle_with(machine, protocol):
@@ -62,13 +63,13 @@ def test_a_driver_is_tested_configured_and_unloaded(machine, sample):
     driver, bus, child = sample
     assert f"Drv[{driver}] Ctrl[{bus}] Child[{child}]" in machine.run("drvdiag -c")
     assert f"DrvDiag - ({driver},{bus},00) Result Success." in machine.run("drvdiag -s")
-    assert status_of(machine, "drvdiag -m") == 14
+    assert status_of(machine, "drvdiag -m") == NOT_FOUND
 
     assert f"Driver[{driver}]  Ctrl[{bus}]  Lang[en-US]" in machine.run("drvcfg")
-    assert status_of(machine, "drvcfg -v") == 7
+    assert status_of(machine, "drvcfg -v") == DEVICE_ERROR
     assert "Defaults forced.  Action Required is None" in unwrapped(machine, "drvcfg -f 0")
     assert "Options valid" in unwrapped(machine, "drvcfg -v")
-    assert status_of(machine, f"drvcfg -s {driver}") == 7
+    assert status_of(machine, f"drvcfg -s {driver}") == DEVICE_ERROR
     machine.send_line(f"drvcfg -s {driver} {bus}")
     machine.expect("Press [ENTER] to restart controller")
     machine.send("\r")
@@ -103,8 +104,8 @@ def test_a_form_drivers_packages_go_to_a_file_and_back(machine, disk):
     driver = handle_with(machine, "HIIConfigAccess")
     assert "operation complete" in machine.run(f"drvcfg {driver} -o forms.bin")
     assert f"Handle[{driver}] successfully updated" in machine.run("drvcfg -i forms.bin")
-    assert status_of(machine, "drvcfg -i note.txt") == 7
-    assert status_of(machine, "drvcfg -o nobody.bin") == 7
+    assert status_of(machine, "drvcfg -i note.txt") == DEVICE_ERROR
+    assert status_of(machine, "drvcfg -o nobody.bin") == DEVICE_ERROR
 
     exported = disk.read("forms.bin")
     assert struct.unpack_from("<I", exported, 16) == (len(exported),)
@@ -116,9 +117,9 @@ def test_connect_says_when_it_connected_nothing(shell):
     devices = session.run("devices")
     bridge = re.search(r"^ +(\w+) D .* PciRoot\(0x0\)/Pci\(0x1F,0x0\)$", devices, re.MULTILINE)[1]
     session.check([
-        (f"connect {bridge}", "Connect No drivers could be connected.\n", 7),
-        (f"reconnect {bridge}", re.compile(r"Result Success\.\nConnect No drivers"), 7),
-        ("connect zz", "connect: Handle - 'zz' not found\n", 2),
-        ("connect -c 1", "connect: Too many arguments\n", 2),
+        (f"connect {bridge}", "Connect No drivers could be connected.\n", DEVICE_ERROR),
+        (f"reconnect {bridge}", re.compile(r"Result Success\.\nConnect No drivers"), DEVICE_ERROR),
+        ("connect zz", "connect: Handle - 'zz' not found\n", INVALID_PARAMETER),
+        ("connect -c 1", "connect: Too many arguments\n", INVALID_PARAMETER),
         ("connect -c", "", 0),
     ])  # fmt: skip

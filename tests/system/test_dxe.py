@@ -7,6 +7,7 @@ import uuid
 import pytest
 
 from harness import Image, image_path
+from harness.status import ACCESS_DENIED, SUCCESS
 
 PROBE = {"probe.efi": Image("DxeProbe")}
 BINS_VENDOR = uuid.UUID("4c19049f-4137-4dd3-9c10-8b97a83ffdfa")
@@ -45,7 +46,7 @@ def test_the_memory_bins_kept_for_the_next_boot_fit_in_the_machine(shell):
 
 def test_timers_interrupt_and_exit_returns_to_the_caller(shell):
     session = shell(PROBE)
-    for experiment, status in [("ticks", 0), ("exit", 15), ("ticks", 0)]:
+    for experiment, status in [("ticks", SUCCESS), ("exit", ACCESS_DENIED), ("ticks", SUCCESS)]:
         session.run(f"probe {experiment}")
         assert session.last_error() == status
 

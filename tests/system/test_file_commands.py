@@ -5,6 +5,7 @@ import re
 
 import pytest
 from harness.keys import ctrl
+from harness.status import ABORTED_BY_USER, ACCESS_DENIED, DEVICE_ERROR, INVALID_PARAMETER, NOT_FOUND, VOLUME_FULL
 
 FILES = {"a.txt": "a", "b.txt": "bb", "long name.txt": "long", "d/e/f": "f", "d/.g": "", "no": None}
 NAMES = ["a.txt", "b.txt", "d/", "d/.g", "d/e/", "d/e/f", "long name.txt", "no/"]
@@ -19,76 +20,79 @@ SESSIONS = {
         ("dir *.txt", re.compile(r"  2  b.txt\n.*\n +3 File\(s\) +7 bytes\n +0 Dir\(s\)\n\Z")),
         ("ls -r f", re.compile(r"\ADirectory of: FS0:\\d\\e\\\n.* f\n")),
         ("ls d\\*\\f", re.compile(r" 1  f\n")),
-        ("ls *.xyz", "ls: File Not Found - 'FS0:\\'\n", 14),
-        ("ls nowhere:", re.compile("File Not Found"), 14),
-        ("ls -ax", "ls: Invalid argument - '-ax'\n", 2),
+        ("ls *.xyz", "ls: File Not Found - 'FS0:\\'\n", NOT_FOUND),
+        ("ls nowhere:", re.compile("File Not Found"), NOT_FOUND),
+        ("ls -ax", "ls: Invalid argument - '-ax'\n", INVALID_PARAMETER),
         ("cd d", ""),
         ("ls \\a.txt", re.compile(r" a.txt\n"), 0),
     ],
     "ls and attrib": [
         ("attrib +h +r -a a.txt", "", 0),
         ("attrib a.txt d", "Attrib:    HR a.txt\nAttrib: D     d\n"),
-        ("ls a.txt", ..., 14),
+        ("ls a.txt", ..., NOT_FOUND),
         ("ls -aHr", re.compile(r" r +1  a.txt\n +1 File")),
         ("ls -arhsda", re.compile(r" 0 File"), 0),
         ("ls -aarhsda", re.compile(r" 3 File")),
-        ("attrib +r -r a.txt", "attrib: Parameters conflict.\n", 2),
-        ("attrib +h", "attrib: Too few arguments.\n", 2),
-        ("attrib x", "attrib: Cannot open file - 'x'\n", 14),
-        ("cp b.txt a.txt", "cp: The destination is read-only.\n", 15),
-        ("mv a.txt x", re.compile("read-only file or directory 'FS0:.a.txt'"), 2),
-        ("rm a.txt", "Delete error.  Couldn't open file: Access Denied\n", 15),
+        ("attrib +r -r a.txt", "attrib: Parameters conflict.\n", INVALID_PARAMETER),
+        ("attrib +h", "attrib: Too few arguments.\n", INVALID_PARAMETER),
+        ("attrib x", "attrib: Cannot open file - 'x'\n", NOT_FOUND),
+        ("cp b.txt a.txt", "cp: The destination is read-only.\n", ACCESS_DENIED),
+        ("mv a.txt x", re.compile("read-only file or directory 'FS0:.a.txt'"), INVALID_PARAMETER),
+        ("rm a.txt", "Delete error.  Couldn't open file: Access Denied\n", ACCESS_DENIED),
     ],
     "parse": [
         ("ls -sfo b.txt | parse FileInfo 3", "2\n", 0),
         ("ls -sfo |a parse VolumeInfo 2", "KESTRY\n"),
         ("ls -sfo *.txt | parse File 2 -i 2", "FS0:\\b.txt\n"),
         ("ls -sfo a.txt | parse File 1", "FileInfo\n"),
-        ("ls -sfo a.txt | parse File 12", "parse: Missing argument for flag - 'Column Index'\n", 2),
+        ("ls -sfo a.txt | parse File 12", "parse: Missing argument for flag - 'Column Index'\n",
+         INVALID_PARAMETER),
         ("ls -sfo a.txt | parse File 13", "", 0),
         ("ls -sfo b.txt >v saved", ""),
         ("parse FileInfo 3 <v saved", "2\n"),
-        ("parse FileInfo 3", "parse: Too few arguments.\n", 2),
-        ("parse none X 1", "parse: Cannot open file - 'none'\n", 14),
-        ("parse d X 1", "parse: 'd' is not a file.\n", 14),
+        ("parse FileInfo 3", "parse: Too few arguments.\n", INVALID_PARAMETER),
+        ("parse none X 1", "parse: Cannot open file - 'none'\n", NOT_FOUND),
+        ("parse d X 1", "parse: 'd' is not a file.\n", NOT_FOUND),
     ],
     "cd": [
         ("cd d/e", "", 0),
         ("cd..", ""),
         ("cd fs0:e", ""),
         ("cd", "FS0:\\d\\e\n"),
-        ("rm -q \\D", "Delete error.  Invalid target 'FS0:\\d'\n", 2),
-        ("mv \\d \\x", "Cannot move current working directory or its subdirectory.\n", 2),
+        ("rm -q \\D", "Delete error.  Invalid target 'FS0:\\d'\n", INVALID_PARAMETER),
+        ("mv \\d \\x", "Cannot move current working directory or its subdirectory.\n",
+         INVALID_PARAMETER),
         ("cd\\", ""),
-        ("cd -x", "cd: Unknown flag - '-x'\nFS0:\n", 2),
-        ("cd a.txt", "cd: 'FS0:\\a.txt' is not a directory.\n", 14),
+        ("cd -x", "cd: Unknown flag - '-x'\nFS0:\n", INVALID_PARAMETER),
+        ("cd a.txt", "cd: 'FS0:\\a.txt' is not a directory.\n", NOT_FOUND),
         ("cd fs1:\\x", "cd: No mapping found.\n", 0),
     ],
     "one file under two names": [
         ("map twin fs0:", ..., 0),
-        ("cp -q a.txt twin:\\", SAME, 2),
-        ('cp -q "long name.txt" twin:\\LONGNA~1.TXT', SAME, 2),
-        ("cp -r d d\\e", SAME, 2),
-        ("cp -r d\\e d", "cp: The destination is a parent of the source.\n", 2),
-        ("mv a.txt twin:\\", INTO_ITSELF, 2),
-        ("mv d D\\sub", INTO_ITSELF, 2),
+        ("cp -q a.txt twin:\\", SAME, INVALID_PARAMETER),
+        ('cp -q "long name.txt" twin:\\LONGNA~1.TXT', SAME, INVALID_PARAMETER),
+        ("cp -r d d\\e", SAME, INVALID_PARAMETER),
+        ("cp -r d\\e d", "cp: The destination is a parent of the source.\n", INVALID_PARAMETER),
+        ("mv a.txt twin:\\", INTO_ITSELF, INVALID_PARAMETER),
+        ("mv d D\\sub", INTO_ITSELF, INVALID_PARAMETER),
     ],
     "refusals": [
-        ("cp d no", "cp: Copying a directory requires -r.\n", 2),
-        ("cp -r d new", "cp: 'new' is not a directory.\n", 2),
-        ("cp a.txt ?.txt", "cp: The destination '?.txt' is ambiguous.\n", 2),
-        ("cp a.txt x\\y", "cp: The specified path does not exist - 'FS0:\\x\\y'\n", 7),
-        ("cp a.txt x no", "cp: File not found - 'x'\n", 14),
-        ("mv a.txt b.txt new", "mv: 'new' is not a directory.\n", 2),
-        ("mv ?.txt \\d\\.g", "mv: The destination is an existing file '\\d\\.g'.\n", 2),
-        ("mv a.txt x\\y", re.compile("mv: Status: Not Found"), 2),
-        ("rm a.txt x", "rm: File not found - 'x'\n", 14),
-        ("rm fs0:", "Delete error.  Invalid target 'fs0:\\'\n", 2),
-        ("md d", "Directory 'd' already exists.\n", 2),
-        ("md a.txt\\x", "Directory 'a.txt\\x' unable to create.\n", 15),
-        ("vol -n ABCDEFGHIJKL", re.compile("Bad value"), 2),
-        ("vol -n A:B", "vol: Invalid argument - 'A:B'\n", 2),
-        ("vol fs7", "vol: Cannot open file - 'fs7:\\'\n", 15),
+        ("cp d no", "cp: Copying a directory requires -r.\n", INVALID_PARAMETER),
+        ("cp -r d new", "cp: 'new' is not a directory.\n", INVALID_PARAMETER),
+        ("cp a.txt ?.txt", "cp: The destination '?.txt' is ambiguous.\n", INVALID_PARAMETER),
+        ("cp a.txt x\\y", "cp: The specified path does not exist - 'FS0:\\x\\y'\n", DEVICE_ERROR),
+        ("cp a.txt x no", "cp: File not found - 'x'\n", NOT_FOUND),
+        ("mv a.txt b.txt new", "mv: 'new' is not a directory.\n", INVALID_PARAMETER),
+        ("mv ?.txt \\d\\.g", "mv: The destination is an existing file '\\d\\.g'.\n",
+         INVALID_PARAMETER),
+        ("mv a.txt x\\y", re.compile("mv: Status: Not Found"), INVALID_PARAMETER),
+        ("rm a.txt x", "rm: File not found - 'x'\n", NOT_FOUND),
+        ("rm fs0:", "Delete error.  Invalid target 'fs0:\\'\n", INVALID_PARAMETER),
+        ("md d", "Directory 'd' already exists.\n", INVALID_PARAMETER),
+        ("md a.txt\\x", "Directory 'a.txt\\x' unable to create.\n", ACCESS_DENIED),
+        ("vol -n ABCDEFGHIJKL", re.compile("Bad value"), INVALID_PARAMETER),
+        ("vol -n A:B", "vol: Invalid argument - 'A:B'\n", INVALID_PARAMETER),
+        ("vol fs7", "vol: Cannot open file - 'fs7:\\'\n", ACCESS_DENIED),
     ],
 }
 
@@ -146,7 +150,7 @@ def test_names_go_where_they_say(shell):
     session = shell({"a[1]": "new", "ab/a/x": "", "to/a[1]": "much older"}, board="linux")
     assert answer(session, "cp a?1? to", OVERWRITE, "y") == 0
     assert session.disk.read("to/a?1?") == b"new"
-    session.check([("cd to", ""), ("cp * \\top", ..., 2), ("cp a* \\top", ..., 0)])
+    session.check([("cd to", ""), ("cp * \\top", ..., INVALID_PARAMETER), ("cp a* \\top", ..., 0)])
     session.check([("cp -r -q \\ab\\a \\", ..., 0), ("mv \\top", ..., 0)])
     assert {"a/x", "to/top"} < set(session.disk.names())
 
@@ -164,7 +168,7 @@ def test_overwriting_obeys_the_answers(shell, command, keys, status, result):
 
 def test_rm_asks_and_keeps_its_first_failure(shell):
     session = shell(FILES, board="linux")
-    assert answer(session, "rm d no", "[y/n]?", "n") == 21
+    assert answer(session, "rm d no", "[y/n]?", "n") == ABORTED_BY_USER
     assert "no/" not in session.disk.names() and "d/e/f" in session.disk.names()
     assert answer(session, "rm d", "[y/n]?", "yy") == 0
     assert "d/" not in session.disk.names()
@@ -173,8 +177,8 @@ def test_rm_asks_and_keeps_its_first_failure(shell):
 def test_a_file_that_does_not_fit_leaves_the_old_one(shell, fat_disk):
     small = fat_disk({"x": b"o" * 2_000_000}, size_mib=4)
     session = shell({"x": bytes(5_000_000), "fits": bytes(3_000_000)}, "linux", disks=[small])
-    session.check([("cp -q x fs1:\\", re.compile("insufficient capacity"), 11)])
-    assert answer(session, "mv x fs1:\\", OVERWRITE, "y") == 2
+    session.check([("cp -q x fs1:\\", re.compile("insufficient capacity"), VOLUME_FULL)])
+    assert answer(session, "mv x fs1:\\", OVERWRITE, "y") == INVALID_PARAMETER
     assert small.read("x") == b"o" * 2_000_000 and "x" in session.disk.names()
     session.check([("cp -q fits fs1:\\x", "- [ok]\n", 0)])
 
@@ -182,9 +186,10 @@ def test_a_file_that_does_not_fit_leaves_the_old_one(shell, fat_disk):
 def test_a_move_that_is_cut_short_keeps_its_source(shell, fat_disk):
     other = fat_disk()
     session = shell({f"t/{i}": bytes(40_000) for i in range(1000)} | {"u/x": ""}, disks=[other])
-    session.check([("attrib +r u\\x", ""), ("mv u fs1:\\", re.compile(r"read-only\n\Z"), 15)])
+    read_only = re.compile(r"read-only\n\Z")
+    session.check([("attrib +r u\\x", ""), ("mv u fs1:\\", read_only, ACCESS_DENIED)])
     names = session.disk.names()
-    assert answer(session, "mv t fs1:\\", "Moving", [ctrl("c")]) == 21
+    assert answer(session, "mv t fs1:\\", "Moving", [ctrl("c")]) == ABORTED_BY_USER
     assert session.disk.names() == names and "u/x" in other.names()
 
 
@@ -196,7 +201,7 @@ def test_attributes_labels_and_times_reach_the_disk(shell):
     assert b"2031-03-04" in disk.mtools("mdir", "::/d/e/f")
     assert b"HR" in disk.mtools("mattrib", "::/a.txt")
     assert b"NEWLAB" in disk.mtools("mlabel", "-s", "::")
-    session.check([("touch a.txt", ..., 14), ("vol -d", re.compile(r"\AVolume  \(rw\)"))])
+    session.check([("touch a.txt", ..., NOT_FOUND), ("vol -d", re.compile(r"\AVolume  \(rw\)"))])
     disk.check()
 
 

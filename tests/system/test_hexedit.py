@@ -3,9 +3,9 @@
 import re
 
 from harness import Key, Shell, ctrl
+from harness.status import INVALID_PARAMETER, UNSUPPORTED
 
 SECTOR = 512
-INVALID_PARAMETER, UNSUPPORTED = 2, 3
 
 
 def start(session, line, shown="Lines Read"):

@@ -146,7 +146,7 @@ def test_the_form_adds_an_option_that_boots_from_a_plain_lease(
     session.machine.send(Key.ESC)
     session.machine.expect_prompt()
 
-    descriptions = re.findall(r"Desc +- (.*)", session.run("bcfg boot dump"))
+    descriptions = session.machine.boot_descriptions()
     assert descriptions[-1] == "From the form"
     session.run(f"bcfg boot mv {len(descriptions) - 1:x} 0")
     session.machine.qmp("system_reset")

@@ -3,6 +3,7 @@
 import re
 
 import pytest
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER, NOT_FOUND, UNSUPPORTED
 
 FILES = {
     "ascii.txt": b"100%N a\tb\xe9\nnext\r\n",
@@ -17,24 +18,24 @@ SESSIONS = {
         ("type ascii.txt", "100%N a.b.\nnext\n\n", 0),
         ("cat wide.txt d\\e\\f", "é€\n\n"),
         ("type -a wide.txt", "..... \n"),
-        ("type -a -u wide.txt", "type: Invalid argument - '-a & -u'\n", 2),
-        ("type none wide.txt", "type: Cannot open file - 'none'\n", 14),
-        ("type d wide.txt", "type: 'd' is a directory\n", 14),
+        ("type -a -u wide.txt", "type: Invalid argument - '-a & -u'\n", INVALID_PARAMETER),
+        ("type none wide.txt", "type: Cannot open file - 'none'\n", NOT_FOUND),
+        ("type d wide.txt", "type: 'd' is a directory\n", NOT_FOUND),
     ],
     "touch": [
         ("attrib +r d\\e\\f", ""),
         ("touch -r d", "touch: Cannot open file - 'FS0:\\d\\e\\f'\n", 0),
-        ("touch nosuch", "touch: Invalid argument - 'nosuch'\n", 14),
+        ("touch nosuch", "touch: Invalid argument - 'nosuch'\n", NOT_FOUND),
     ],
     "ver, echo and getmtc": [
         ("ver -terse", "UEFI Interactive Shell v2.2\n"),
         ("ver -s -_pa", "2.2\n64\n"),
-        ("ver -s -t", "ver: Flags conflict with - '-t or -terse' and '-s'\n", 2),
-        ("echo -5   a", "-5 a\n", 2),
+        ("ver -s -t", "ver: Flags conflict with - '-t or -terse' and '-s'\n", INVALID_PARAMETER),
+        ("echo -5   a", "-5 a\n", INVALID_PARAMETER),
         ("echo -off", ""),
         ("echo", "Echo is off.\n"),
         ("getmtc", re.compile(r"\A[0-9A-F]{16}\n\Z"), 0),
-        ("pause", "The command 'pause' is not allowed outside of a script\n", 3),
+        ("pause", "The command 'pause' is not allowed outside of a script\n", UNSUPPORTED),
     ],
     "alias": [
         ("alias e echo", "", 0),
@@ -43,21 +44,21 @@ SESSIONS = {
         ("alias", re.compile(r"^\* +e:echo again$", re.MULTILINE)),
         ("e", "again\n"),
         ("alias -d e", "", 0),
-        ("alias -d e", "alias: 'e' does not exist.\n", 14),
-        ("alias cat x", "alias: Access denied.\n", 15),
+        ("alias -d e", "alias: 'e' does not exist.\n", NOT_FOUND),
+        ("alias cat x", "alias: Access denied.\n", ACCESS_DENIED),
     ],
     "cls": [
         ("cls 1 14", ...),
         ("cls 2", ...),
         ("cls -sfo", re.compile(r'\AShellCommand,"cls"\nConOutAttribInfo,"46","14","2"\n\Z')),
-        ("cls 8", "cls: Invalid argument - '8'\n", 2),
-        ("cls 1 16", "cls: Invalid argument - '16'\n", 2),
+        ("cls 8", "cls: Invalid argument - '8'\n", INVALID_PARAMETER),
+        ("cls 1 16", "cls: Invalid argument - '16'\n", INVALID_PARAMETER),
     ],
     "help": [
         ("help cat -section NAME", re.compile(r"\A[^\n]*files?\b[^\n]*\n+\Z")),
         ("help end* -usage", re.compile(r"(?s)ENDFOR.*ENDIF")),
         ("help special", re.compile(r"\ACharacter")),
-        ("help none", "No help could be found for command 'none'.\n", 14),
+        ("help none", "No help could be found for command 'none'.\n", NOT_FOUND),
     ],
 }
 

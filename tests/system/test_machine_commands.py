@@ -4,6 +4,7 @@ import re
 
 import pytest
 from harness import Image
+from harness.status import DEVICE_ERROR, INVALID_PARAMETER, NOT_FOUND
 
 SESSIONS = {
     "map": [
@@ -13,12 +14,12 @@ SESSIONS = {
         ("map -sfo w* | parse Mappings 4", re.compile("work:")),
         ("ls work:\\junk.efi", ..., 0),
         ("map -d w*", "", 0),
-        ("map -d work:", "map: Cannot find mapped device - 'work:'\n", 2),
+        ("map -d work:", "map: Cannot find mapped device - 'work:'\n", INVALID_PARAMETER),
         ("map nosuch*", re.compile("Cannot find mapped device - 'nosuch.'"), 0),
-        ("map -d x: -v", "map: Parameters conflict.\n", 2),
-        ("map w_1 fs0:", "map: Invalid argument - 'w_1'\n", 2),
-        ("map x 1", "map: No mappable target found - '1'\n", 7),
-        ("map -t HD", "map: Invalid argument - 'HD'\n", 2),
+        ("map -d x: -v", "map: Parameters conflict.\n", INVALID_PARAMETER),
+        ("map w_1 fs0:", "map: Invalid argument - 'w_1'\n", INVALID_PARAMETER),
+        ("map x 1", "map: No mappable target found - '1'\n", DEVICE_ERROR),
+        ("map -t HD", "map: Invalid argument - 'HD'\n", INVALID_PARAMETER),
         ("map -d fs0:", "", 0),
         ("ls", ...),
         ("map -r", re.compile("FS0:"), 0),
@@ -39,27 +40,28 @@ SESSIONS = {
         ("date 0000008/000004/000097", ""),
         ("date -sfo", 'ShellCommand,"date"\nDate,"04","08","2097"\n'),
         *[
-            (f"date {bad}", f"date: Invalid argument - '{bad}'\n", 2)
+            (f"date {bad}", f"date: Invalid argument - '{bad}'\n", INVALID_PARAMETER)
             for bad in ["12//", "257/1/2020", "2/29/2023", "1/1/67556", "a/1/1", "1/2/3/4"]
         ],
     ],
     "time and zone": [
         ("time 9:51 -tz 60 -d 1", "", 0),
         ("time -d", re.compile(r"\A09:5\d:\d\d \(UTC\+01:00\) DST: Affected\n\Z")),
-        ("time 259:00", "time: Invalid argument - '259:00'\n", 2),
-        ("time -tz 1441 -d 256", re.compile("'1441' for flag - '-tz'\n.*'256' for"), 2),
+        ("time 259:00", "time: Invalid argument - '259:00'\n", INVALID_PARAMETER),
+        ("time -tz 1441 -d 256", re.compile("'1441' for flag - '-tz'\n.*'256' for"),
+         INVALID_PARAMETER),
         ("time -tz -100", ""),
         ("timezone", "UTC-01:40\n"),
         ("timezone -s -3:30", "", 0),
         ("timezone -f", "UTC-03:30, Newfoundland\n"),
-        ("timezone -s 1:15", "timezone: Invalid argument - '1:15'\n", 2),
+        ("timezone -s 1:15", "timezone: Invalid argument - '1:15'\n", INVALID_PARAMETER),
         ("timezone -s _LOCAL", ""),
         ("time", re.compile(r" \(LOCAL\)\n\Z")),
         ("timezone -l", re.compile(r"\A(UTC.*\n){35}LOCAL    , Local Time\n\Z")),
     ],
     "reset": [
-        ("reset -fwui -w -s", "reset: Too many arguments.\n", 2),
-        ("reset now", "reset: Too many arguments.\n", 2),
+        ("reset -fwui -w -s", "reset: Too many arguments.\n", INVALID_PARAMETER),
+        ("reset now", "reset: Too many arguments.\n", INVALID_PARAMETER),
     ],
 }
 
@@ -82,8 +84,9 @@ def test_load_starts_drivers_only(shell):
     files = {"driver.efi": Image("SampleDriver"), "app.efi": Image("Hello"), "junk.efi": "MZ"}
     shell(files).check(
         [
-            ("load junk.efi", "Image 'FS0:\\junk.efi' is not an image.\n", 7),
-            ("load app.efi x", re.compile("is not a driver.\nload: File not found - 'x'"), 14),
+            ("load junk.efi", "Image 'FS0:\\junk.efi' is not an image.\n", DEVICE_ERROR),
+            ("load app.efi x", re.compile("is not a driver.\nload: File not found - 'x'"),
+             NOT_FOUND),
             ("load driver.efi", re.compile(r"loaded at [0-9A-F]+ - Success\n"), 0),
             ("greet you", re.compile("you"), 0),
         ]

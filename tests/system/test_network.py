@@ -10,12 +10,15 @@ import pytest
 
 from harness import Network, Nic, SetupScreen, Shell, ctrl
 from harness.machine import TIMEOUT
+from harness.network import mac_bytes, with_checksum
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER
 
 HOST, GUEST = Network.HOST, "192.168.77.2"
 STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
 ICMP, IGMP = 1, 2
 MORE_FRAGMENTS = 0x2000
 IP_START = 14
+IP_CHECKSUM, MESSAGE_CHECKSUM = 10, 2  # where it lies in an IPv4 header, and in ICMP and IGMP
 SETTINGS = "setvar 525400123456 -guid 5b446ed1-e30b-4faa-871a-3654eca36080"
 DEFAULTS = "E9 FF 01 00 10 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 \n"
 
@@ -31,9 +34,9 @@ def await_address(session, prefix):
     return listing
 
 
-def with_checksum(data, offset):
-    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
-    return data[:offset] + struct.pack("!H", -total % 0xFFFF) + data[offset + 2 :]
+def icmp_or_igmp(data):
+    """An ICMP or IGMP message, with its checksum."""
+    return with_checksum(data, MESSAGE_CHECKSUM)
 
 
 def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST, mac=None):
@@ -42,8 +45,8 @@ def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST,
         "!BxHHHBB2x4s4s", 0x40 | size // 4, size + len(payload), ident, fragment, 1, protocol,
         socket.inet_aton(HOST), socket.inet_aton(to),
     )  # fmt: skip
-    macs = bytes.fromhex(((mac or Network.GUEST_MAC) + Network.HOST_MAC).replace(":", ""))
-    return macs + b"\x08\x00" + with_checksum(header + options, 10) + payload
+    macs = mac_bytes(mac or Network.GUEST_MAC) + mac_bytes(Network.HOST_MAC)
+    return macs + b"\x08\x00" + with_checksum(header + options, IP_CHECKSUM) + payload
 
 
 def carries(protocol):
@@ -63,10 +66,8 @@ def echo_id(frame):
 
 def adapter_page(machine, mac):
     """The setup screens' page of one adapter, from the shell."""
-    machine.send_line("exit")
-    setup = SetupScreen(machine).expect_title("Front Page")
-    for row in ("Device Manager", "Network Device List", f"MAC:{mac}"):
-        setup.enter(row)
+    setup = SetupScreen.from_shell(machine)
+    setup.walk("Device Manager", "Network Device List", f"MAC:{mac}")
     return setup
 
 
@@ -96,28 +97,31 @@ def test_without_an_address_and_with_bad_arguments(shell):
         ("ifconfig -l", has("eth0", "Media present", "policy       : static", "52:54:00:12:34:56",
                             "ipv4 address : 0.0.0.0"), 0),
         (SETTINGS, has(DEFAULTS), 0),
-        ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", 15),
-        ("ping 169.254.1.1", "Ping: Require source interface option\n", 15),
-        ("ping", "ping: Too few arguments.\n", 2),
-        ("ping -n 0 10.0.2.2", invalid(0), 2),
-        ("ping -l 32769 10.0.2.2", invalid(32769), 2),
-        ("ping 10.0.2", invalid("10.0.2"), 2),
-        ("ping -x", invalid("-x"), 2),
-        ("ifconfig", has("Flags lack."), 2),
-        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", 2),
-        ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", 2),
-        ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", 2),
+        ("ping 10.0.2.2", "ping: No configured interfaces were found.\n", ACCESS_DENIED),
+        ("ping 169.254.1.1", "Ping: Require source interface option\n", ACCESS_DENIED),
+        ("ping", "ping: Too few arguments.\n", INVALID_PARAMETER),
+        ("ping -n 0 10.0.2.2", invalid(0), INVALID_PARAMETER),
+        ("ping -l 32769 10.0.2.2", invalid(32769), INVALID_PARAMETER),
+        ("ping 10.0.2", invalid("10.0.2"), INVALID_PARAMETER),
+        ("ping -x", invalid("-x"), INVALID_PARAMETER),
+        ("ifconfig", has("Flags lack."), INVALID_PARAMETER),
+        ("ifconfig -x", "ifconfig: Invalid argument - '-x'\n", INVALID_PARAMETER),
+        ("ifconfig -l -r", "ifconfig: Parameters conflict.\n", INVALID_PARAMETER),
+        ("ifconfig -c eth0", "The option '-c' is unsupported now.\n", INVALID_PARAMETER),
         ("ifconfig -l nosuch", "Invalid interface name.\n", 0),
-        ("ifconfig -r nosuch", "Invalid interface name.\n", 2),
-        ("ifconfig -s", "Lack interface name.\n", 2),
-        ("ifconfig -s eth0", "Lack interface config option.\n", 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0", "Lack interface config option.\n", 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0 10.0.0.0", has("gateway address: '10.0.0.0"), 2),
-        ("ifconfig -s eth0 static 10.0.2.5 255.0.255.0 10.0.2.2", "Failed to set address.\n", 15),
-        ("ifconfig -s eth0 dns 10.0.2.3 x", "Invalid ipv4 address: 'x'\n", 2),
+        ("ifconfig -r nosuch", "Invalid interface name.\n", INVALID_PARAMETER),
+        ("ifconfig -s", "Lack interface name.\n", INVALID_PARAMETER),
+        ("ifconfig -s eth0", "Lack interface config option.\n", INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0", "Lack interface config option.\n",
+         INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.0.0 10.0.0.0", has("gateway address: '10.0.0.0"),
+         INVALID_PARAMETER),
+        ("ifconfig -s eth0 static 10.0.2.5 255.0.255.0 10.0.2.2", "Failed to set address.\n",
+         ACCESS_DENIED),
+        ("ifconfig -s eth0 dns 10.0.2.3 x", "Invalid ipv4 address: 'x'\n", INVALID_PARAMETER),
         ("ifconfig -s eth0 dhcp dhcp static x permanent y",
          has("Duplicate", "dhcp", "Conflict", "static", "Unknown", "'PERMANENT' is unsupported"), 0),
-        ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", 15),
+        ("ifconfig -s eth0 dns 10.0.2.3", "ifconfig: Access denied.\n", ACCESS_DENIED),
         ("help ping", has("PING [-n count]")),
     ])  # fmt: skip
 
@@ -175,7 +179,7 @@ def test_ping(configured, network):
     configured.check([
         (f"ping -n 3 {HOST}", has(reply, "3 packets transmitted, 3 received, 0% packet loss"), 0),
         ("ping -n 1 192.168.77.9", has("sequence 1 timeout.", "100% packet loss"), 0),
-        (f"ping -n 1 -s 192.168.77.3 {HOST}", has("No configured interfaces"), 15),
+        (f"ping -n 1 -s 192.168.77.3 {HOST}", has("No configured interfaces"), ACCESS_DENIED),
     ])  # fmt: skip
 
     wire = network.wire()
@@ -193,8 +197,8 @@ def test_ping_passes_over_what_does_not_answer_it(configured, network):
     wire = network.wire()
     configured.machine.send_line(f"ping -n 2 {HOST}")
     request = wire.expect(lambda frame: carries(ICMP)(frame) and frame[IP_START + 20] == 8)
-    stray_reply = with_checksum(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8), 2)
-    unreachable = with_checksum(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28], 2)
+    stray_reply = icmp_or_igmp(b"\x00\x00\x00\x00\x00\x00\x00\x63" + bytes(8))
+    unreachable = icmp_or_igmp(b"\x03\x03" + bytes(6) + request[IP_START : IP_START + 28])
     for message in (stray_reply, unreachable):
         wire.send(ip_frame(message))
     assert "2 packets transmitted, 2 received" in configured.machine.expect_prompt()
@@ -210,7 +214,7 @@ def test_hostile_traffic_is_outlived(configured, network):
     wire = network.wire()
     replies = network.socket(socket.AF_INET, socket.SOCK_RAW, ICMP)
     chance = random.Random(1)
-    echo = with_checksum(b"\x08" + bytes(7) + chance.randbytes(60_000 - 8), 2)
+    echo = icmp_or_igmp(b"\x08" + bytes(7) + chance.randbytes(60_000 - 8))
     starts = list(range(0, len(echo), 1400))
     chance.shuffle(starts)
     for start in starts:
@@ -220,11 +224,12 @@ def test_hostile_traffic_is_outlived(configured, network):
     assert (reply[8], reply[20], reply[24:]) == (64, 0, echo[4:])
 
     # An option cut short, a record route of length 0 and one longer than the header.
+    unanswered = icmp_or_igmp(b"\x08" + bytes(3) + UNANSWERED + bytes(2))
     for options in (b"\x01\x01\x01\x07", b"\x07\x00\x00\x00", b"\x83\xff\x04\x00"):
-        wire.send(ip_frame(with_checksum(b"\x08" + bytes(3) + UNANSWERED + bytes(2), 2), options=options))
+        wire.send(ip_frame(unanswered, options=options))
     for ident in range(2, 1000):
         wire.send(ip_frame(bytes(1480), ident=ident, fragment=MORE_FRAGMENTS))
-    query = with_checksum(b"\x11\x01" + bytes(6), 2)
+    query = icmp_or_igmp(b"\x11\x01" + bytes(6))
     wire.send(ip_frame(query, IGMP, to="224.0.0.1", mac="01:00:5e:00:00:01"))
     answered = []
     report = wire.expect(lambda frame: answered.append(echo_id(frame)) or carries(IGMP)(frame))
@@ -256,19 +261,16 @@ def test_each_address_form_edits_its_own_adapter(shell, network):
 def test_a_vlan_added_in_its_form_has_its_own_address_form_and_tags_what_it_sends(shell, network):
     session = shell(nics=[network.nic, Nic()], prefix=network.prefix)
     setup = adapter_page(session.machine, Network.GUEST_MAC)
-    for row in ("VLAN Configuration", "Enter Configuration Menu"):
-        setup.enter(row)
+    setup.walk("VLAN Configuration", "Enter Configuration Menu")
     setup.fill("VLAN ID", "100")
     setup.fill("Priority", "3")
     setup.enter("Add VLAN")
     assert "VLAN ID: 100, Priority:3 [ ]" in setup.rows
 
-    while setup.title != "Device Manager":
-        setup.back()
+    setup.back_to("Device Manager")
     setup.enter("Network Device List")
     assert {f"MAC:{Network.GUEST_MAC}\\0064", "MAC:52:54:00:12:34:57"} <= set(setup.rows)
-    for row in (f"MAC:{Network.GUEST_MAC}\\0064", "IPv4 Network Configuration", "Configured"):
-        setup.enter(row)
+    setup.walk(f"MAC:{Network.GUEST_MAC}\\0064", "IPv4 Network Configuration", "Configured")
     setup.fill("Local IP Address", "192.168.78.2")
     setup.fill("Local NetMask", "255.255.255.0")
     setup.fill("Local Gateway", "192.168.78.1")

@@ -34,8 +34,7 @@ def listed_disks(setup):
 def create_from_file(setup, *rows):
     setup.enter("Create from file")
     setup.expect_title("File Explorer")
-    for row in ("KESTRY, [PciRoot", *rows):
-        setup.enter(row)
+    setup.walk("KESTRY, [PciRoot", *rows)
     setup.expect_title(RAM_DISKS[1])
 
 
@@ -70,8 +69,7 @@ def test_raw_disks_are_cleared_and_can_be_removed(shell):
     assert [size for _, size in disks] == [0x100000, 0x1000, 0x2000]
     assert not any(session.machine.read_memory(*disks[0]))
 
-    for row in ("RAM Disk 0", "RAM Disk 1", "Remove selected"):
-        setup.enter(row)
+    setup.walk("RAM Disk 0", "RAM Disk 1", "Remove selected")
     assert listed_disks(setup) == disks[2:]
 
 
@@ -85,8 +83,7 @@ def test_the_explorer_creates_an_item_in_the_listed_folder(shell, kind, made, me
     session = shell({**FORM, "a/old.txt": ""})
     setup = open_form(session, RAM_DISKS)
     setup.enter("Create from file")
-    for row in ("KESTRY", "<a>", f"***NEW {kind.upper()}***"):
-        setup.enter(row)
+    setup.walk("KESTRY", "<a>", f"***NEW {kind.upper()}***")
     setup.fill(f"{kind} Name", "twenty-characters.20")
     setup.enter(f"Create {kind} and Exit", message=message)
     close_form(setup)

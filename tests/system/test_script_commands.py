@@ -2,6 +2,7 @@
 
 import pytest
 from harness import ctrl
+from harness.status import INVALID_PARAMETER, LOAD_ERROR, UNSUPPORTED
 
 FILES = {"d/a b.txt": "", "d/c.txt": "", "efi/tools/tool.nsh": ""}
 STOPPED = "Script Error Status: Aborted (line number {})\n"
@@ -42,26 +43,28 @@ FLOWS = {
 
 # A script, what it complains of, and the line at which it stops.
 MISTAKES = [
-    ("if a;endif", "if: Too few arguments", 1),
-    ("if a == a then", "No matching 'EndIf' for 'if' statement found. Line: 1", 1),
-    ("if a == a;endif", "No matching 'Then' for 'if' statement found. Line: 1", 1),
-    ("if a == a then echo;endif", "if: Then cannot be followed by anything", 1),
-    ("if a xx b then;endif", "Binary operator not found first in 'xx'", 1),
-    ("if a == b c then;endif", "Syntax after b", 1),
-    ("if a == then;endif", "Syntax after analyzing a", 1),
-    ("if not then;endif", "Syntax after analyzing then", 1),
-    ("if exist(x then;endif", "Syntax after analyzing exist(s)", 1),
-    ("if 1 == efierror(z) then;endif", "Syntax after analyzing efierror", 1),
-    ("else", "No matching 'If' for 'Else' statement found. Line: 1", 1),
-    ("if 1 == 2 then;else;else;endif", "No matching 'If' for 'Else' statement found. Line: 3", 3),
-    ("endif", "No matching 'If' for 'EndIf' statement found. Line: 1", 1),
-    ("goto far", "No matching ':far' for 'Goto' statement found. Line: 1", 1),
-    ("for %a in x", "No matching 'EndFor' for 'For' statement found. Line: 1", 1),
-    ("endfor", "No matching 'For' for 'EndFor' statement found. Line: 1", 1),
-    ("for %ab in x;endfor", "The script's Indexvar '%ab' is incorrect", 1),
-    ("for %a of x;endfor", "The argument 'of' is incorrect. Line: 1", 1),
+    ("if a;endif", "if: Too few arguments", LOAD_ERROR),
+    ("if a == a then", "No matching 'EndIf' for 'if' statement found. Line: 1", LOAD_ERROR),
+    ("if a == a;endif", "No matching 'Then' for 'if' statement found. Line: 1", LOAD_ERROR),
+    ("if a == a then echo;endif", "if: Then cannot be followed by anything", LOAD_ERROR),
+    ("if a xx b then;endif", "Binary operator not found first in 'xx'", LOAD_ERROR),
+    ("if a == b c then;endif", "Syntax after b", LOAD_ERROR),
+    ("if a == then;endif", "Syntax after analyzing a", LOAD_ERROR),
+    ("if not then;endif", "Syntax after analyzing then", LOAD_ERROR),
+    ("if exist(x then;endif", "Syntax after analyzing exist(s)", LOAD_ERROR),
+    ("if 1 == efierror(z) then;endif", "Syntax after analyzing efierror", LOAD_ERROR),
+    ("else", "No matching 'If' for 'Else' statement found. Line: 1", LOAD_ERROR),
+    ("if 1 == 2 then;else;else;endif", "No matching 'If' for 'Else' statement found. Line: 3",
+     UNSUPPORTED),
+    ("endif", "No matching 'If' for 'EndIf' statement found. Line: 1", LOAD_ERROR),
+    ("goto far", "No matching ':far' for 'Goto' statement found. Line: 1", LOAD_ERROR),
+    ("for %a in x", "No matching 'EndFor' for 'For' statement found. Line: 1", LOAD_ERROR),
+    ("endfor", "No matching 'For' for 'EndFor' statement found. Line: 1", LOAD_ERROR),
+    ("for %ab in x;endfor", "The script's Indexvar '%ab' is incorrect", LOAD_ERROR),
+    ("for %a of x;endfor", "The argument 'of' is incorrect. Line: 1", LOAD_ERROR),
     *(
-        (f"for %a run {bounds};endfor", f"The argument '{bounds}' is incorrect. Line: 1", 1)
+        (f"for %a run {bounds};endfor", f"The argument '{bounds}' is incorrect. Line: 1",
+         LOAD_ERROR)
         for bounds in ("(1 1234567)", "(1 1z)", "(1)", "(1 2 0)", "(1 2 3 4)", "1 2", "(")
     ),
 ]
@@ -118,7 +121,7 @@ def test_at_the_prompt(shell):
         ("shift", outside.format("shift")),
         ("stall", "stall: Too few arguments\n"),
         ("stall 1z", "stall: Invalid argument - '1z'\n"),
-        ("exit x", "exit: Invalid argument - 'x'\n", 2),
+        ("exit x", "exit: Invalid argument - 'x'\n", INVALID_PARAMETER),
     ])  # fmt: skip
 
 

@@ -11,43 +11,28 @@ COMMIT = "Commit Changes and Exit"
 BOARDS = pytest.mark.parametrize("board", ["qemu", "linux"])
 
 
-def exit_to_setup(machine):
-    machine.send_line("exit")
-    return SetupScreen(machine).expect_title("Front Page")
-
-
 def with_options(shell, names, board="qemu", files=None):
     """The front page of a machine with these options last in its order."""
     lines = "".join(f'bcfg boot add 999 hello.efi "{name}"\n' for name in names)
     files = {"hello.efi": Image("Hello"), "add.nsh": "@echo -off\n" + lines, **(files or {})}
     session = shell(files, board=board)
     session.run("add.nsh")
-    return exit_to_setup(session.machine), session
-
-
-def go(setup, *rows):
-    for row in rows:
-        setup.enter(row)
-
-
-def back_to_front(setup):
-    while setup.title != "Front Page":
-        setup.back()
+    return SetupScreen.from_shell(session.machine), session
 
 
 def stored_options(setup):
     """Boots the shell, and asks it for the descriptions in the boot order."""
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.enter("Boot Manager")
     setup.leave_by("UEFI Shell")
     setup.machine.enter_shell()
-    return re.findall(r"Desc +- (.*)", setup.machine.run("bcfg boot dump"))
+    return setup.machine.boot_descriptions()
 
 
 def test_the_front_page_describes_the_machine_and_keeps_a_language(boot):
     machine = boot(arguments=["-smbios", "type=1,product=ACME", "-smbios", "type=4,current-speed=2405"])
     machine.enter_shell()
-    setup = exit_to_setup(machine)
+    setup = SetupScreen.from_shell(machine)
     assert setup.rows[0] == "ACME"
     assert setup.rows[1].endswith(" 2.40 GHz") and setup.rows[2].endswith(" 256 MB RAM")
     assert setup.rows[3:] == [
@@ -58,13 +43,13 @@ def test_the_front_page_describes_the_machine_and_keeps_a_language(boot):
     assert "Continuer" in setup.rows
     setup.leave_by("Reset")
     machine.enter_shell()
-    assert "Choisir la Langue <Français>" in exit_to_setup(machine).rows
+    assert "Choisir la Langue <Français>" in SetupScreen.from_shell(machine).rows
 
 
 def test_the_device_manager_lists_the_setup_forms_and_sorts_the_network_ones_by_adapter(boot):
     machine = boot(nics=["user,restrict=on"] * 2)
     machine.enter_shell()
-    setup = exit_to_setup(machine)
+    setup = SetupScreen.from_shell(machine)
     setup.enter("Device Manager")
     forms = ["Kestry Platform Configuration", "iSCSI Configuration", "RAM Disk Configuration"]
     assert set(forms) <= set(setup.rows)
@@ -104,7 +89,7 @@ def test_an_option_is_added_from_a_file_while_another_edit_waits(shell, board):
     setup, _ = with_options(shell, ["Other"], board, {"EFI/a/x.efi": Image("Hello")})
     setup.enter(MAINTENANCE)
     setup.pick("Boot Next Value", "Other")
-    go(setup, "Boot Options", "Add Boot Option", "", "<EFI>", "<a>", "x.efi")
+    setup.walk("Boot Options", "Add Boot Option", "", "<EFI>", "<a>", "x.efi")
     setup.fill("Input the description", "My loader")
     setup.fill("Input Optional Data", "quiet")
     setup.enter(COMMIT)
@@ -113,7 +98,7 @@ def test_an_option_is_added_from_a_file_while_another_edit_waits(shell, board):
 
     setup.pick("Boot Next Value", "My loader")
     setup.save()
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.leave_by("Continue")
     setup.machine.expect("Hello from an image [quiet]")
     setup.expect_title("Front Page")
@@ -123,12 +108,12 @@ def test_an_option_is_added_from_a_file_while_another_edit_waits(shell, board):
 @BOARDS
 def test_only_committed_deletions_are_made_and_only_once(shell, board):
     setup, _ = with_options(shell, "ABCDE", board)
-    go(setup, MAINTENANCE, "Boot Options", "Delete Boot Option", "A [")
+    setup.walk(MAINTENANCE, "Boot Options", "Delete Boot Option", "A [")
     setup.back()
-    go(setup, "Discard the changes", "Delete Boot Option", COMMIT)
-    go(setup, "Delete Boot Option", "B [", "C [")
+    setup.walk("Discard the changes", "Delete Boot Option", COMMIT)
+    setup.walk("Delete Boot Option", "B [", "C [")
     setup.save()
-    go(setup, "E [", "Discard Changes and Exit", "Go Back")
+    setup.walk("E [", "Discard Changes and Exit", "Go Back")
     setup.fill("Auto Boot Time-out", "7")
     setup.save()
     assert stored_options(setup)[2:] == ["A", "D", "E"]
@@ -136,24 +121,24 @@ def test_only_committed_deletions_are_made_and_only_once(shell, board):
 
 def test_order_time_out_and_terminal_hold_after_a_reset(shell):
     setup, _ = with_options(shell, ["First", "Second"])
-    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup.walk(MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
     setup.select("Second")
     setup.press("+")
     setup.press(Key.ENTER)
-    go(setup, COMMIT, "Go Back", "Console Options", "Serial Ports", "Acpi")
+    setup.walk(COMMIT, "Go Back", "Console Options", "Serial Ports", "Acpi")
     assert setup.value("Set COM Terminal Type") == "VT_UTF8"
     setup.pick("Set COM Baud Rate", "9600")
-    go(setup, COMMIT, COMMIT, "Go Back")
+    setup.walk(COMMIT, COMMIT, "Go Back")
     setup.fill("Auto Boot Time-out", "60")
     setup.save()
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.leave_by("Reset")
 
     setup.machine.expect("Booting in 60 s")
     setup.machine.send(Key.F2)
     setup.expect_title("Front Page").enter(MAINTENANCE)
     assert setup.value("Auto Boot Time-out") == "60"
-    go(setup, "Console Options", "Serial Ports", "Acpi")
+    setup.walk("Console Options", "Serial Ports", "Acpi")
     assert setup.value("Set COM Baud Rate") == "9600"
     assert stored_options(setup)[2:] == ["Second", "First"]
 
@@ -162,18 +147,18 @@ def test_order_time_out_and_terminal_hold_after_a_reset(shell):
 def test_options_beyond_the_hundredth_survive_every_page(shell, board):
     names = [f"N{number}" for number in range(120)]
     setup, _ = with_options(shell, names, board)
-    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup.walk(MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
     setup.select("N1")
     setup.press("+")
     setup.press(Key.ENTER)
-    go(setup, COMMIT, "Delete Boot Option", "N2 [")
+    setup.walk(COMMIT, "Delete Boot Option", "N2 [")
     setup.save()
     assert stored_options(setup)[2:] == ["N1", "N0", *names[3:]]
 
 
 def test_a_file_boots_from_the_explorer_which_stays_open(shell):
     setup, _ = with_options(shell, [], files={"EFI/a/x.efi": Image("Hello")})
-    go(setup, MAINTENANCE, "Boot From File", "", "<EFI>", "<a>")
+    setup.walk(MAINTENANCE, "Boot From File", "", "<EFI>", "<a>")
     setup.leave_by("x.efi")
     setup.machine.expect("Hello from an image")
     assert "x.efi" in setup.expect_title("File Explorer").rows
@@ -182,7 +167,7 @@ def test_a_file_boots_from_the_explorer_which_stays_open(shell):
 def test_a_file_is_made_in_a_folder_behind_300_entries(shell):
     files = {f"file{number}.efi": "" for number in range(300)} | {"z/last.efi": ""}
     setup, session = with_options(shell, [], "linux", files)
-    go(setup, MAINTENANCE, "Boot From File", "", "<z>", "***NEW FILE***")
+    setup.walk(MAINTENANCE, "Boot From File", "", "<z>", "***NEW FILE***")
     setup.fill("File Name", "twenty-character.efi")
     setup.enter("Create File and Exit")
     setup.expect_title(MAINTENANCE)
@@ -192,7 +177,7 @@ def test_a_file_is_made_in_a_folder_behind_300_entries(shell):
 def test_two_hundred_directory_changes_behind_300_entries_leave_a_clean_disk(shell):
     files = {f"d{number:03}": None for number in range(300)}
     setup, session = with_options(shell, [], files=files)
-    go(setup, MAINTENANCE, "Boot From File", "")
+    setup.walk(MAINTENANCE, "Boot From File", "")
     for _ in range(100):
         setup.press(Key.END)
         setup.press(Key.UP)
@@ -200,7 +185,7 @@ def test_two_hundred_directory_changes_behind_300_entries_leave_a_clean_disk(she
         setup.enter("<..>")
     setup.press(Key.END)
     setup.press(Key.UP)
-    go(setup, "<d299>", "***NEW FILE***")
+    setup.walk("<d299>", "***NEW FILE***")
     setup.fill("File Name", "twenty-character.efi")
     setup.enter("Create File and Exit")
     setup.expect_title(MAINTENANCE)
@@ -214,16 +199,16 @@ def test_the_reordered_option_named_as_boot_next_boots_once(shell):
     for line in ("bcfg boot add 9 hello.efi First", "bcfg boot add 9 hello.efi Second"):
         session.run(line)
     session.run('bcfg boot -opt 2 ^"first^"')
-    setup = exit_to_setup(session.machine)
-    go(setup, MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
+    setup = SetupScreen.from_shell(session.machine)
+    setup.walk(MAINTENANCE, "Boot Options", "Change Boot Order", "Change the order")
     setup.select("Second")
     for _ in range(3):
         setup.press("+")
     setup.press(Key.ENTER)
-    go(setup, COMMIT, "Go Back")
+    setup.walk(COMMIT, "Go Back")
     setup.pick("Boot Next Value", "First")
     setup.save()
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.leave_by("Reset")
     setup.machine.expect("Hello from an image [first]")
 
@@ -234,13 +219,13 @@ def test_the_reordered_option_named_as_boot_next_boots_once(shell):
 
 def test_a_driver_option_is_added_from_a_file_and_loaded_at_the_next_start(shell):
     session = shell({"driver.efi": Image("SampleDriver")})
-    setup = exit_to_setup(session.machine)
-    go(setup, MAINTENANCE, "Driver Options", "Add Driver Option", "Add Driver From File", "")
+    setup = SetupScreen.from_shell(session.machine)
+    setup.walk(MAINTENANCE, "Driver Options", "Add Driver Option", "Add Driver From File", "")
     setup.enter("driver.efi")
     setup.fill("Input the description", "My driver")
     setup.enter(COMMIT)
     setup.expect_title("Driver Options")
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.leave_by("Reset")
     shell_again = session.machine.enter_shell()
     assert shell_again.run("greet you") == "Greetings, you\n"
@@ -249,16 +234,16 @@ def test_a_driver_option_is_added_from_a_file_and_loaded_at_the_next_start(shell
 
 def test_a_text_mode_is_offered_and_kept_for_this_run_only(shell):
     session = shell()
-    setup = exit_to_setup(session.machine)
-    go(setup, MAINTENANCE, "Console Options", "Text Mode")
+    setup = SetupScreen.from_shell(session.machine)
+    setup.walk(MAINTENANCE, "Console Options", "Text Mode")
     assert setup.value("Set Console Output Mode") == "80 x 25"
     setup.pick("Set Console Output Mode", "100 x 31")
-    go(setup, COMMIT, "Text Mode")
+    setup.walk(COMMIT, "Text Mode")
     assert setup.value("Set Console Output Mode") == "100 x 31"
-    back_to_front(setup)
+    setup.back_to("Front Page")
     setup.leave_by("Reset")
 
     session.machine.enter_shell()
-    setup = exit_to_setup(session.machine)
-    go(setup, MAINTENANCE, "Console Options", "Text Mode")
+    setup = SetupScreen.from_shell(session.machine)
+    setup.walk(MAINTENANCE, "Console Options", "Text Mode")
     assert setup.value("Set Console Output Mode") == "80 x 25"

@@ -12,18 +12,12 @@ GLOBALS = "/sys/firmware/efi/efivars/%s-8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
 def front_page(machine):
     """Of a machine that boots the shell."""
-    machine.enter_shell().send_line("exit")
-    return SetupScreen(machine).expect_title("Front Page")
-
-
-def walk(setup, *rows):
-    for row in rows:
-        setup.enter(row)
+    return SetupScreen.from_shell(machine.enter_shell())
 
 
 def add_boot_option(setup, path, description, data):
     """From the main page of boot maintenance and back, for a file of the first volume."""
-    walk(setup, "Boot Options", "Add Boot Option", "KESTRY", *path)
+    setup.walk("Boot Options", "Add Boot Option", "KESTRY", *path)
     setup.fill("Input the description", description)
     setup.fill("Input Optional Data", data)
     setup.enter(COMMIT)

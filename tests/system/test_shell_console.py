@@ -3,6 +3,7 @@
 import re
 
 from harness import Image, Key, ctrl
+from harness.status import ABORTED_BY_USER, BAD_BUFFER_SIZE
 
 PROBE = {"probe.efi": Image("ShellProbe")}
 PROMPT = "FS0:\\> "
@@ -86,7 +87,7 @@ def test_a_line_longer_than_the_screen_is_not_run(shell):
     machine.send_line(typed)
     machine.expect("The line is longer than the screen can hold, so it was not run.\n")
     assert "z" not in machine.expect_prompt()
-    assert session.last_error() == 4
+    assert session.last_error() == BAD_BUFFER_SIZE
     machine.send(Key.UP, Key.UP)
     expect_line(machine, typed[:1912], 1912)
     machine.send(Key.ESC, typed, Key.BACKSPACE * 7, "!!", Key.ENTER)  # shortened in sight of it
@@ -156,7 +157,7 @@ def test_control_s_holds_the_output_and_control_c_breaks(shell):
     machine.send(" ")
     machine.send(ctrl("c"))
     machine.expect_prompt()
-    assert session.last_error() == 21
+    assert session.last_error() == ABORTED_BY_USER
 
 
 def test_control_c_ends_a_script_after_its_line(shell):

@@ -2,6 +2,7 @@
 
 import pytest
 from harness import Image
+from harness.status import DEVICE_ERROR, INVALID_PARAMETER, UNSUPPORTED
 
 MARK = "\ufeff"
 UNKNOWN = (
@@ -205,11 +206,11 @@ def test_execute_stays_in_a_shell_that_does_not_nest(shell):
     "options, output, last_error",
     [
         ('-exit probe args "a b"', "[FS0:\\probe.EFI][args][a b]\n", 0),
-        ("-EXIT probe fail 7", "", 7),
+        ("-EXIT probe fail 7", "", DEVICE_ERROR),
         ("-exit -startup -delay :0 probe args", "\nstarted\n", 0),
         ("-noconsolein -nointerrupt", "\nstarted\n", 0),
         ("-noconsoleout -exit probe args", "", 0),
-        ("-wrong", "The argument '-wrong' is incorrect.\n", 2),
+        ("-wrong", "The argument '-wrong' is incorrect.\n", INVALID_PARAMETER),
         ("-nostartup < empty.txt", NO_CONTROL_KEYS * 2, 0),
     ],
 )
@@ -233,4 +234,4 @@ def test_pipes_scripts_and_redirections_leak_nothing(shell):
 def test_a_manual_page_is_found_among_the_strings_of_an_image(shell):
     session = shell(FILES)
     assert session.run("probe man probe") == "Uses the shell as a program would.\n"
-    session.check([("probe man driver", "", 3)])
+    session.check([("probe man driver", "", UNSUPPORTED)])

@@ -3,6 +3,8 @@
 import re
 import subprocess
 
+from harness.status import INVALID_PARAMETER, NOT_FOUND
+
 EXPRESS = ["-device", "pcie-root-port,id=slot5,chassis=1,addr=5", "-device", "e1000e,bus=slot5,romfile="]
 
 
@@ -22,11 +24,11 @@ def test_the_list_is_qemus(shell):
     assert "Network Controller - Ethernet" in listing and "UNDEFINED" not in listing
 
     session.check([
-        ("pci 0", re.compile("Too few"), 2),
-        ("pci 0 20", re.compile("Invalid argument - '20'"), 2),
-        ("pci 0 g", re.compile("Must be hexadecimal"), 2),
-        ("pci 0 0 -s", re.compile("Missing argument"), 2),
-        ("pci 0 0 -s 1", re.compile("segment 1, bus 0"), 14),
+        ("pci 0", re.compile("Too few"), INVALID_PARAMETER),
+        ("pci 0 20", re.compile("Invalid argument - '20'"), INVALID_PARAMETER),
+        ("pci 0 g", re.compile("Must be hexadecimal"), INVALID_PARAMETER),
+        ("pci 0 0 -s", re.compile("Missing argument"), INVALID_PARAMETER),
+        ("pci 0 0 -s 1", re.compile("segment 1, bus 0"), NOT_FOUND),
     ])  # fmt: skip
 
 

@@ -5,6 +5,7 @@ import struct
 import subprocess
 
 import pytest
+from harness.status import ABORTED_BY_USER, INVALID_PARAMETER
 
 SYSTEM = ["-smbios", "type=1,manufacturer=Acme,serial=S123%N"]
 
@@ -38,7 +39,10 @@ def test_every_structure_is_shown(shell, tmp_path, bits, anchor):
     assert session.run("smbiosview -s").count("Index=") == len(wanted)
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -t 17")) == ["17"]
     assert re.findall(r"Type=(\d+),", session.run("smbiosview -h 0x100")) == ["1"]
-    session.check([("smbiosview -t 1 -a", re.compile("Too many"), 2), ("smbiosview -h", ..., 2)])
+    session.check([
+        ("smbiosview -t 1 -a", re.compile("Too many"), INVALID_PARAMETER),
+        ("smbiosview -h", ..., INVALID_PARAMETER),
+    ])
 
 
 def oem_strings(handle):
@@ -73,4 +77,4 @@ def test_structures_of_a_file_are_shown_to_a_redirection_and_a_break_stops_them(
     machine.send("\x03")
     shown = machine.expect_prompt()
     assert f"Handle=0x{handles[-1]:X}" not in shown
-    assert session.last_error() == 21
+    assert session.last_error() == ABORTED_BY_USER

@@ -6,9 +6,9 @@ import struct
 
 import pytest
 from harness import Key, Shell, ctrl
+from harness.status import INVALID_PARAMETER, UNSUPPORTED
 
 TITLE = "ZUVE RADA"
-INVALID_PARAMETER, UNSUPPORTED = 2, 3
 
 
 def start(session, name):
@@ -220,18 +220,17 @@ def test_without_a_current_directory_edit_starts_at_the_root_on_the_path(boot, f
     machine.expect_prompt()
 
 
+# Of a FAT directory entry: its size, the length of its name, and where its first cluster is.
+DIRECTORY_ENTRY_SIZE, SHORT_NAME_LENGTH, FIRST_CLUSTER_AT = 32, 11, 26
+PAST_THE_END = 0xFFF0  # a cluster of FAT16 beyond the end of any volume
+
+
 def break_root_folder(disk, name):
     """Points the folder's entry in the root of a FAT16 volume at a cluster past the volume's end."""
-    with open(disk.path, "r+b") as image:
-        sector, _, reserved, fats, root_entries = struct.unpack_from("<HBHBH", image.read(24), 11)
-        image.seek(22)
-        (fat_sectors,) = struct.unpack("<H", image.read(2))
-        root = (reserved + fats * fat_sectors) * sector
-        image.seek(root)
-        entries = image.read(root_entries * 32)
-        entry = entries.index(name.upper().ljust(11).encode())
-        image.seek(root + entry + 26)
-        image.write(struct.pack("<H", 0xFFF0))
+    layout = disk.layout()
+    entries = disk.read_volume(layout.root, layout.root_entries * DIRECTORY_ENTRY_SIZE)
+    entry = layout.root + entries.index(name.upper().ljust(SHORT_NAME_LENGTH).encode())
+    disk.write_volume(entry + FIRST_CLUSTER_AT, struct.pack("<H", PAST_THE_END))
 
 
 def test_an_editor_that_cannot_start_says_so(boot, fat_disk):

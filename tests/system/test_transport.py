@@ -10,9 +10,11 @@ import zlib
 import pytest
 
 from harness import Image
+from harness.status import DEVICE_ERROR, NOT_FOUND, SUCCESS, UNSUPPORTED
 
 MIB = 1 << 20
-SUCCESS, UNSUPPORTED, DEVICE_ERROR, NOT_FOUND, PROTOCOL_ERROR, HTTP_ERROR = 0, 3, 7, 14, 24, 35
+# The probe's results beyond the shell's statuses: UEFI's network errors.
+PROTOCOL_ERROR, HTTP_ERROR = 24, 35
 CLOSED, REFUSED = 104, 106
 
 # For each IP version: the ending of the probe's verbs, and dnsmasq's options.

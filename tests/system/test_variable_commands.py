@@ -1,19 +1,10 @@
 """setvar and dmpstore."""
 
 import re
-import struct
-import uuid
-import zlib
 
-INVALID_PARAMETER, NOT_READY, NOT_FOUND, ACCESS_DENIED = 2, 6, 14, 15
-VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"
-
-
-def record(name, data, attributes=3, sizes=None, end="\0", odd=False):
-    text = (name + end).encode("utf-16-le") + b"\0" * odd
-    body = struct.pack("<II", *(sizes or (len(text), len(data)))) + text
-    body += uuid.UUID(VENDOR).bytes_le + struct.pack("<I", attributes) + data
-    return body + struct.pack("<I", zlib.crc32(body))
+from harness.shell import NON_VOLATILE, saved_variable
+from harness.shell import VARIABLE_VENDOR as VENDOR
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER, NOT_FOUND, NOT_READY
 
 
 def test_setvar_joins_items_of_every_kind(shell):
@@ -38,7 +29,7 @@ def test_setvar_joins_items_of_every_kind(shell):
 
 
 def test_dmpstore_loads_and_saves_500_variables(shell):
-    records = [record(f"V{n}", bytes([n % 256]) * (1 + n % 7)) for n in range(500)]
+    records = [saved_variable(f"V{n}", bytes([n % 256]) * (1 + n % 7)) for n in range(500)]
     session = shell({"in": b"".join(records), "out": bytes(50000)})
     session.check([
         ("dmpstore -all -l in > nul", "", 0),
@@ -54,16 +45,16 @@ def test_dmpstore_loads_and_saves_500_variables(shell):
 
 
 def test_dmpstore_sets_nothing_from_a_damaged_file(shell):
-    good = record("Good", b"1")
+    good = saved_variable("Good", b"1")
     damaged = {
         "flipped": good[:-5] + b"0" + good[-4:],
-        "huge": record("Bad", b"1", sizes=(0xFFFFFFFF, 0xFFFFFFFF)),
-        "unended": record("Bad", b"1", end=""),
-        "unnamed": record("", b"1"),
-        "odd": record("Bad", b"1", odd=True),
+        "huge": saved_variable("Bad", b"1", sizes=(0xFFFFFFFF, 0xFFFFFFFF)),
+        "unended": saved_variable("Bad", b"1", end=""),
+        "unnamed": saved_variable("", b"1"),
+        "odd": saved_variable("Bad", b"1", odd=True),
         "tail": b"x",
     }
-    refused = record("Refused", b"1", attributes=1) + good
+    refused = saved_variable("Refused", b"1", attributes=NON_VOLATILE) + good
     session = shell({"refused": refused, **{name: good + rest for name, rest in damaged.items()}})
     bad_format = re.compile("Incorrect file format.")
     session.check([(f"dmpstore -all -l {name}", bad_format, NOT_FOUND) for name in damaged])

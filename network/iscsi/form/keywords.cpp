@@ -21,12 +21,13 @@ size_t QuestionIdOf(const KEYWORD& keyword, uint8_t index)
     return first + index - 1 - (collides ? kDodge : 0);
 }
 
-// 0 after a failure.
-EFI_STRING_ID MakePrompt(EFI_HII_HANDLE handle, const KEYWORD& keyword, uint8_t index)
+// 0 after a failure. `languages` are the list's readable ones, looked up once for all prompts.
+EFI_STRING_ID MakePrompt(EFI_HII_HANDLE handle, NarrowView languages, const KEYWORD& keyword,
+                         uint8_t index)
 {
     char16_t text[kListTextSize];
     WideFormat(text, "STR_ISCSI_%a_PROMPT%d", keyword.Prompt, index);
-    const EFI_STRING_ID id = StoreHiiString({handle, kNewString}, text);
+    const EFI_STRING_ID id = StoreHiiString({handle, kNewString}, text, languages);
     WideFormat(text, "%a:%d", keyword.Name, index);
     return id != 0 ? StoreHiiString({handle, id}, text, kNameSpace) : 0;
 }
@@ -154,10 +155,13 @@ EFI_STATUS KeywordToAttempt(const KEYWORD& keyword, const KEYWORD_VALUE& value, 
 
 IFR_OPCODE_BUFFER BuildKeywordQuestions(EFI_HII_HANDLE handle)
 {
+    const NarrowString languages = ListReadableLanguages(handle);
+    if (languages.IsEmpty())
+        return {.Failed = true};
     IFR_OPCODE_BUFFER rows;
     for (uint8_t index = 1; index <= kMaxAttempts; index++) {
         for (const KEYWORD& keyword : gKeywords) {
-            const EFI_STRING_ID prompt = MakePrompt(handle, keyword, index);
+            const EFI_STRING_ID prompt = MakePrompt(handle, languages.View(), keyword, index);
             if (prompt == 0)
                 return {.Failed = true};
             AppendQuestion(rows, keyword, index, prompt);

@@ -12,6 +12,7 @@
 #include "standin/core/core.h"
 #include "standin/core/volumes.h"
 #include "standin/reset/rom_layout.h"
+#include "standin/runtime/reset.h"
 
 namespace standin::board {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 constexpr uint64_t kRamBase = 256 * kMiB;
 constexpr uint64_t kRamSize = 512 * kMiB;
 
-constexpr uint16_t kResetControlPort = 0xCF9;
-constexpr uint16_t kPowerControlPort = 0x604;
+using runtime::kResetControlPort;
+constexpr uint16_t kPowerControlPort = runtime::kPowerControlPorts[0]; // q35's
 
 Board* gBoard = nullptr;
 

@@ -3,19 +3,16 @@
 
 #include "base/byte_reader.h"
 #include "base/format.h"
+#include "base/image.h"
 #include "base/machine.h"
-#include "base/serial.h"
 #include "standin/board/qemu/clock.h"
 #include "standin/core/images.h"
 #include "standin/core/pool.h"
 #include "standin/reset/descriptors.h"
 #include "uefi/pe_image.h"
 
-constexpr size_t kExceptionCount = 32;
-
 // In x64/entries.S.
 extern "C" {
-extern const uint8_t ExceptionEntries[kExceptionCount][16];
 extern const uint8_t AlarmEntry[];
 extern const uint8_t SpuriousEntry[];
 EFI_STATUS CallWithWayOut(EFI_HANDLE image, EFI_SYSTEM_TABLE* table, EFI_IMAGE_ENTRY_POINT entry,
@@ -29,10 +26,6 @@ namespace {
 
 // As code it is an undefined instruction, and as the first member of a protocol no valid address.
 constexpr uint64_t kNullTrap = 0x8000000000000B0F;
-
-struct INTERRUPT_FRAME {
-    uint64_t Rip, Cs, Rflags, Rsp, Ss;
-};
 
 constinit INTERRUPT_GATE gIdt[kSpuriousVector + 1] = {};
 
@@ -59,11 +52,9 @@ extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FR
         place = core::PlaceOfCode(*PointerTo<uint64_t>(frame.Rsp));
     const auto [image, offset] = place.value_or(core::CODE_PLACE{"unknown", frame.Rip});
 
-    char line[160];
-    SerialPortWrite(
-        {line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d at 0x%lx\n", image,
-                            offset, vector, frame.Rip)});
-    HaltForever();
+    char reason[48];
+    NarrowFormat(reason, "processor exception %d at 0x%lx", vector, frame.Rip);
+    FatalAt(image, offset, reason);
 }
 
 void* AllocateBlock(EFI_MEMORY_TYPE type, size_t size)

@@ -14,9 +14,7 @@
 namespace standin::board {
 namespace {
 
-constexpr uint16_t kPmTimerOffset = 8;
-constexpr uint64_t kPmTimerHertz = 3579545;
-constexpr uint32_t kPmTimerMask = 0xFFFFFF;
+using pei::kPmTimerHertz, pei::kPmTimerMask, pei::kPmTimerOffset;
 
 // The ACPI timer wraps after 4.7 s, and must be read in between.
 constexpr uint64_t kLongestAlarm = kTimerSecond;

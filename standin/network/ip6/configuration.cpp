@@ -1,5 +1,6 @@
 #include "standin/network/ip6/configuration.h"
 
+#include "base/caller_buffer.h"
 #include "network/netlib/nic.h"
 #include "standin/network/ip6/interface.h"
 
@@ -22,11 +23,6 @@ Result<std::span<const ADDRESS>> UnicastAddressesOf(Bytes data)
     const std::span<const ADDRESS> rows = TRY(RowsOf<ADDRESS>(data));
     TRY(Require(std::all_of(rows.begin(), rows.end(), Ipv6UnicastValid), EFI_INVALID_PARAMETER));
     return rows;
-}
-
-EFI_STATUS RequireRoom(size_t& size, size_t needed)
-{
-    return Require(std::exchange(size, needed) >= needed, EFI_BUFFER_TOO_SMALL);
 }
 
 } // namespace

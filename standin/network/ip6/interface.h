@@ -24,7 +24,6 @@ public:
     static constexpr char16_t kDriverName[] = u"IPv6 Network Driver";
     static constexpr uint32_t kVersion = 0x20; // before the transport protocols look for it
 
-    static bool Supports(EFI_HANDLE, TAKEN&) { return true; }
     static EFI_HANDLE Behind(EFI_HANDLE handle);
     EFI_STATUS Start(TAKEN&);
     EFI_STATUS Withdraw();

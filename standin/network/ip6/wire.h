@@ -107,10 +107,14 @@ inline MAC MacOfGroup(const ADDRESS& group)
     return mac;
 }
 
+// The interface id is the address widened to 64 bits, its universal bit inverted.
 inline ADDRESS WithInterfaceId(ADDRESS prefix, const MAC& mac)
 {
-    const uint8_t flipped = mac[0] ^ 0x02;
-    const uint8_t id[] = {flipped, mac[1], mac[2], 0xFF, 0xFE, mac[3], mac[4], mac[5]};
+    constexpr uint8_t kUniversalBit = 0x02;
+    constexpr uint8_t kWidening[] = {0xFF, 0xFE};
+    const uint8_t flipped = mac[0] ^ kUniversalBit;
+    const uint8_t id[] = {flipped,      mac[1], mac[2], kWidening[0],
+                          kWidening[1], mac[3], mac[4], mac[5]};
     CopyBytes(MutableBytes(prefix.Addr).last(sizeof(id)), id);
     return prefix;
 }

@@ -34,7 +34,6 @@ class Adapter : public Controller {
 public:
     using TAKEN = EFI_SIMPLE_NETWORK_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Managed Network Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
     static bool Supports(EFI_HANDLE, TAKEN& snp)
     {

@@ -41,7 +41,10 @@ private:
         uint64_t Expiry;
     };
 
-    ENTRY entries_[32] = {};
+    // The entry that expires first makes room for a new one.
+    static constexpr size_t kEntries = 32;
+
+    ENTRY entries_[kEntries] = {};
 };
 
 class Arp {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/byte_reader.h"
+#include "base/caller_buffer.h"
 #include "base/driver/controller_driver.h"
 #include "base/dxe/tpl.h"
 #include "base/machine.h"
@@ -81,7 +82,7 @@ void AbsorbProcessorNoise()
 EFI_STATUS GetInfo(EFI_RNG_PROTOCOL*, size_t* size, EFI_GUID* algorithms)
 {
     TRY(Require(size != nullptr, EFI_INVALID_PARAMETER));
-    TRY(Require(std::exchange(*size, sizeof(EFI_GUID)) >= sizeof(EFI_GUID), EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(*size, sizeof(EFI_GUID)));
     TRY(Require(algorithms != nullptr, EFI_INVALID_PARAMETER));
     *algorithms = gRngAlgorithmRawGuid;
     return EFI_SUCCESS;
@@ -99,16 +100,9 @@ EFI_STATUS GetRng(EFI_RNG_PROTOCOL*, const EFI_GUID* algorithm, size_t size, uin
 
 constinit EFI_RNG_PROTOCOL gProtocol = {GetInfo, GetRng};
 
-class VirtioEntropy : public Controller {
+class VirtioEntropy : public virtio::DeviceController<virtio::DEVICE_TYPE::Entropy> {
 public:
-    using TAKEN = EFI_PCI_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Virtio Entropy Driver";
-    static constexpr uint32_t kVersion = 0x10;
-
-    static bool Supports(EFI_HANDLE, TAKEN& pciIo)
-    {
-        return virtio::IsDevice(pciIo, virtio::DEVICE_TYPE::Entropy);
-    }
 
     // One seed is all that the pool needs of it.
     EFI_STATUS Start(TAKEN& pciIo)

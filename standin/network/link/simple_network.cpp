@@ -1,5 +1,7 @@
 #include "standin/network/link/simple_network.h"
 
+#include "base/caller_buffer.h"
+
 namespace standin::network {
 
 Result<DpOwner> SimpleNetwork::Describe(DpView parent, ETHERNET_ADDRESS address)
@@ -174,7 +176,7 @@ EFI_STATUS SimpleNetwork::Receive(size_t* headerSize, size_t* size, void* buffer
     TRY(RequireInitialized());
     TRY(Require(size && buffer, EFI_INVALID_PARAMETER));
     const Bytes frame = TRY(Require(NextWantedFrame(), EFI_NOT_READY));
-    TRY(Require(std::exchange(*size, frame.size()) >= frame.size(), EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(*size, frame.size()));
     MoveBytes(buffer, frame.data(), frame.size());
     DropFrame();
 

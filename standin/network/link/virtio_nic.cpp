@@ -28,16 +28,10 @@ struct alignas(64) BUFFER {
     uint8_t Frame[kLongestFrame];
 };
 
-class VirtioNic final : public Controller, SimpleNetwork {
+class VirtioNic final : public virtio::DeviceController<virtio::DEVICE_TYPE::Network>,
+                        SimpleNetwork {
 public:
-    using TAKEN = EFI_PCI_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"Virtio Network Driver";
-    static constexpr uint32_t kVersion = 0x10;
-
-    static bool Supports(EFI_HANDLE, TAKEN& pciIo)
-    {
-        return virtio::IsDevice(pciIo, virtio::DEVICE_TYPE::Network);
-    }
 
     EFI_STATUS Start(TAKEN& pciIo)
     {

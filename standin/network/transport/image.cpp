@@ -16,9 +16,6 @@ class Services : public Controller {
 public:
     using TAKEN = network::BINDING_OF<EFI_IP4_PROTOCOL>;
     static constexpr char16_t kDriverName[] = u"Network Transport Driver";
-    static constexpr uint32_t kVersion = 0x10;
-
-    static bool Supports(EFI_HANDLE, TAKEN&) { return true; }
 
     static EFI_HANDLE Behind(EFI_HANDLE handle)
     {

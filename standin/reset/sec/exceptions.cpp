@@ -2,14 +2,10 @@
 
 #include "base/byte_reader.h"
 #include "base/format.h"
+#include "base/image.h"
 #include "base/machine.h"
 #include "base/pdb_path.h"
-#include "base/serial.h"
 #include "standin/reset/descriptors.h"
-
-constexpr size_t kExceptionCount = 32;
-
-extern "C" const uint8_t ExceptionEntries[kExceptionCount][16];
 
 namespace standin::sec {
 namespace {
@@ -46,13 +42,12 @@ void CatchExceptions(const pei::MEMORY_REGION& memory)
     WriteIdtr({sizeof(data.Idt) - 1, AddressOf(data.Idt)});
 }
 
-extern "C" [[noreturn]] void ReportException(uint32_t vector, uint64_t address)
+extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame)
 {
-    const auto [image, offset] = ImageAndOffsetOf(address);
-    char line[120];
-    SerialPortWrite({line, NarrowFormat(line, "\nFATAL: %a+0x%lx: processor exception %d\n", image,
-                                        offset, vector)});
-    HaltForever();
+    const auto [image, offset] = ImageAndOffsetOf(frame.Rip);
+    char reason[32];
+    NarrowFormat(reason, "processor exception %d", vector);
+    FatalAt(image, offset, reason);
 }
 
 } // namespace standin::sec

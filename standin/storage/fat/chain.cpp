@@ -60,24 +60,28 @@ Chain::DISK_RANGE Chain::Locate(uint64_t offset, size_t size) const
             std::min<uint64_t>(size, uint64_t{run.Count} * geometry.ClusterSize - within)};
 }
 
-EFI_STATUS Chain::Read(uint64_t offset, MutableBytes buffer) const
+template <typename SPAN>
+EFI_STATUS Chain::ByRuns(uint64_t offset, SPAN bytes, auto transfer) const
 {
-    for (size_t done = 0; done < buffer.size();) {
-        const DISK_RANGE range = Locate(offset + done, buffer.size() - done);
-        TRY(table_.Medium().Read(range.Offset, buffer.subspan(done, range.Size)));
+    for (size_t done = 0; done < bytes.size();) {
+        const DISK_RANGE range = Locate(offset + done, bytes.size() - done);
+        TRY(transfer(table_.Medium(), range.Offset, bytes.subspan(done, range.Size)));
         done += range.Size;
     }
     return EFI_SUCCESS;
 }
 
+EFI_STATUS Chain::Read(uint64_t offset, MutableBytes buffer) const
+{
+    return ByRuns(offset, buffer, [](const Disk& disk, uint64_t at, MutableBytes part) {
+        return disk.Read(at, part);
+    });
+}
+
 EFI_STATUS Chain::Write(uint64_t offset, Bytes data) const
 {
-    for (size_t done = 0; done < data.size();) {
-        const DISK_RANGE range = Locate(offset + done, data.size() - done);
-        TRY(table_.Medium().Write(range.Offset, data.subspan(done, range.Size)));
-        done += range.Size;
-    }
-    return EFI_SUCCESS;
+    return ByRuns(offset, data,
+                  [](const Disk& disk, uint64_t at, Bytes part) { return disk.Write(at, part); });
 }
 
 EFI_STATUS Chain::Clear(uint64_t offset, uint64_t size) const

@@ -48,6 +48,10 @@ private:
     }
     Cluster Last() const { return runs_.Back().First + runs_.Back().Count - 1; }
     DISK_RANGE Locate(uint64_t offset, size_t size) const;
+
+    // One transfer(disk, offset on the disk, part of `bytes`) for each run that the bytes touch.
+    template <typename SPAN>
+    EFI_STATUS ByRuns(uint64_t offset, SPAN bytes, auto transfer) const;
     EFI_STATUS Remember(Cluster cluster);
     void ForgetLast();
     EFI_STATUS TakeCluster();

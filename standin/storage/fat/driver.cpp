@@ -11,7 +11,6 @@ class FatController : public Controller {
 public:
     using TAKEN = EFI_DISK_IO_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"FAT Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
     static bool Supports(EFI_HANDLE controller, TAKEN&)
     {

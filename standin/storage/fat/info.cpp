@@ -1,5 +1,6 @@
 #include "standin/storage/fat/info.h"
 
+#include "base/caller_buffer.h"
 #include "standin/storage/fat/timestamp.h"
 
 namespace standin::storage::fat {
@@ -13,7 +14,7 @@ constexpr size_t RecordSize(size_t headSize, WideView name)
 EFI_STATUS Deliver(Bytes head, WideView name, size_t& size, void* buffer)
 {
     const size_t needed = RecordSize(head.size(), name);
-    TRY(Require(std::exchange(size, needed) >= needed, EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(size, needed));
     TRY(Require(buffer != nullptr, EFI_INVALID_PARAMETER));
     ByteWriter(MutableBytesAt(buffer, needed)).Write(head).Write(name).Write(u'\0');
     return EFI_SUCCESS;

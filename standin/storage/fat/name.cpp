@@ -17,17 +17,9 @@ constexpr WideView kCodePage437 = u"ÇüéâäàåçêëèïîìÄÅÉæÆôöò
                                   u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
 static_assert(kCodePage437.size() == 256 - kFirstExtended);
 
-constexpr char16_t kCaseDistance = 'a' - 'A';
 constexpr char16_t kPadding = 0xFFFF;
 
 using SlotText = std::array<char16_t, LONG_NAME_SLOT::kCharacters>;
-
-// Covers Latin-1, like the firmware's collation.
-constexpr char16_t FoldCase(char16_t c)
-{
-    const bool isCapital = (c >= 'A' && c <= 'Z') || (c >= u'À' && c <= u'Þ' && c != u'×');
-    return isCapital ? c + kCaseDistance : c;
-}
 
 bool IsAllowedInName(char16_t c)
 {
@@ -47,7 +39,7 @@ void AppendField(Name& name, Bytes field, bool inLowerCase)
         if (byte == kEscapedDeletedMark)
             byte = kDeletedMark;
         const char16_t c = byte < kFirstExtended ? byte : kCodePage437[byte - kFirstExtended];
-        name.Append(inLowerCase ? FoldCase(c) : c);
+        name.Append(inLowerCase ? Latin1ToLower(c) : c);
     }
 }
 
@@ -105,7 +97,7 @@ bool IsValidName(WideView name)
 bool NamesMatch(WideView a, WideView b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+                      [](char16_t x, char16_t y) { return Latin1ToLower(x) == Latin1ToLower(y); });
 }
 
 // FNV-1a.
@@ -115,7 +107,7 @@ uint32_t HashName(WideView name)
     constexpr uint32_t kPrime = 0x01000193;
     uint32_t hash = kBasis;
     for (const char16_t c : name)
-        hash = (hash ^ FoldCase(c)) * kPrime;
+        hash = (hash ^ Latin1ToLower(c)) * kPrime;
     return hash;
 }
 

@@ -10,7 +10,6 @@ class ScsiChannel : public Controller {
 public:
     using TAKEN = EFI_EXT_SCSI_PASS_THRU_PROTOCOL;
     static constexpr char16_t kDriverName[] = u"SCSI Disk Driver";
-    static constexpr uint32_t kVersion = 0x10;
 
     static bool Supports(EFI_HANDLE controller, TAKEN&) { return DpOfHandle(controller); }
 

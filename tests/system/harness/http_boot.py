@@ -6,15 +6,17 @@ machine = boot_over_http(boot(**network.machine_options))
 """
 
 import contextlib
-import re
 import socket
 import struct
 import threading
+
+from .network import mac_bytes, with_checksum
 
 STATION, STATION6 = "192.168.77.50", "fd77::50"
 PROXY, PROXY_MAC = "192.168.77.2", "02:00:00:00:77:02"
 DHCP_COOKIE, DISCOVER = b"\x63\x82\x53\x63", b"\x35\x01\x01"
 IP_START, BOOTP_START = 14, 14 + 20 + 8
+IP_CHECKSUM = 10  # the offset of the field in the header
 
 
 def offer_boot_file(network, uri, *options):
@@ -46,9 +48,8 @@ def offer_boot_file_by_proxy(network, uri):
             "!BBHHHBBH4s4s", 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP, 0,
             socket.inet_aton(PROXY), socket.inet_aton("255.255.255.255"),
         )  # fmt: skip
-        ip = ip[:10] + struct.pack("!H", _checksum(ip)) + ip[12:]
-        macs = b"\xff" * 6 + bytes.fromhex(PROXY_MAC.replace(":", ""))
-        wire.send(macs + b"\x08\x00" + ip + udp)
+        macs = b"\xff" * 6 + mac_bytes(PROXY_MAC)
+        wire.send(macs + b"\x08\x00" + with_checksum(ip, IP_CHECKSUM) + udp)
 
     def serve():
         with contextlib.suppress(OSError):  # the network has closed
@@ -59,17 +60,9 @@ def offer_boot_file_by_proxy(network, uri):
     threading.Thread(target=serve, daemon=True).start()
 
 
-def _checksum(header):
-    total = sum(struct.unpack(f"!{len(header) // 2}H", header))
-    while total > 0xFFFF:
-        total = (total & 0xFFFF) + (total >> 16)
-    return ~total & 0xFFFF
-
-
 def boot_over_http(machine, version=4, description=None):
     """Puts the automatic option first, from the shell, and resets the machine."""
-    descriptions = re.findall(r"Desc +- (.*)", machine.run("bcfg boot dump"))
-    position = descriptions.index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
+    position = machine.boot_descriptions().index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
     machine.run(f"bcfg boot mv {position:x} 0")
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")

@@ -15,7 +15,7 @@ import zlib
 
 from .machine import TIMEOUT
 from .network import Network
-from .paths import BUILD
+from .paths import EMPTY_VARIABLES
 
 INITIATOR = "iqn.2026-01.test:guest"
 TARGET = "iqn.2026-01.test:disk"
@@ -81,7 +81,7 @@ def store_with(path, *attempts, order=None, others=()):
         store += _variable(f"Attempt {index}", ATTEMPT_VENDOR, in_slot(record, index))
     for name, vendor, data in others:
         store += _variable(name, vendor, data)
-    path.write_bytes(store.ljust((BUILD / "variables.rom").stat().st_size, b"\xff"))
+    path.write_bytes(store.ljust(EMPTY_VARIABLES.stat().st_size, b"\xff"))
     return path
 
 

@@ -110,6 +110,10 @@ class Machine:
         self.expect_prompt(timeout)
         return self
 
+    def boot_descriptions(self):
+        """The descriptions of the boot options in the boot order, as bcfg lists them."""
+        return re.findall(r"Desc +- (.*)", self.run("bcfg boot dump"))
+
     def expect_prompt(self, timeout=TIMEOUT):
         """Waits until the shell wants a command, and returns what came before the prompt."""
         __tracebackhide__ = True

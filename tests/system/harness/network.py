@@ -41,6 +41,21 @@ socket.send_fds(socket.socket(fileno=0), [b"."], [made])
 """
 ETH_P_8021Q = 0x8100
 VLAN_ID_MASK = 0xFFF
+LARGEST_FRAME, AUXDATA_ROOM = 1 << 16, 256
+
+
+def mac_bytes(mac):
+    """The six bytes of "52:54:00:12:34:56"."""
+    return bytes.fromhex(mac.replace(":", ""))
+
+
+def with_checksum(data, at):
+    """`data`, whose 16-bit checksum field at offset `at` holds zeros, with the checksum of IPv4,
+    ICMP and IGMP put there: the complement of the ones' complement sum of its words (RFC 1071)."""
+    total = sum(struct.unpack(f"!{len(data) // 2}H", data))
+    while total > 0xFFFF:
+        total = (total & 0xFFFF) + (total >> 16)
+    return data[:at] + struct.pack("!H", ~total & 0xFFFF) + data[at + 2 :]
 
 
 class Peer:
@@ -105,10 +120,10 @@ class Wire:
         deadline = time.monotonic() + timeout
         while True:
             self._socket.settimeout(max(deadline - time.monotonic(), 0.001))
-            frame, notes, _, address = self._socket.recvmsg(1 << 16, 256)
+            frame, notes, _, address = self._socket.recvmsg(LARGEST_FRAME, AUXDATA_ROOM)
             status, *_, tag, _ = AUXDATA.unpack(notes[0][2])
             if status & TP_STATUS_VLAN_VALID:
-                frame = frame[:12] + struct.pack("!HH", 0x8100, tag) + frame[12:]
+                frame = frame[:12] + struct.pack("!HH", ETH_P_8021Q, tag) + frame[12:]
             if address[2] != socket.PACKET_OUTGOING and wanted(frame):
                 return frame
 
@@ -220,13 +235,13 @@ class Network:
             while not stopped.is_set():
                 ready, _, _ = select.select([inside, outside], [], [], 0.1)
                 if outside in ready:
-                    frame, notes, _, address = outside.recvmsg(1 << 16, 256)
+                    frame, notes, _, address = outside.recvmsg(LARGEST_FRAME, AUXDATA_ROOM)
                     status, *_, tci, _ = AUXDATA.unpack(notes[0][2])
                     tagged = status & TP_STATUS_VLAN_VALID and tci & VLAN_ID_MASK == vlan_id
                     if tagged and address[2] != socket.PACKET_OUTGOING:
                         os.write(inside, frame)
                 if inside in ready:
-                    frame = os.read(inside, 1 << 16)
+                    frame = os.read(inside, LARGEST_FRAME)
                     outside.send(frame[:12] + tag + frame[12:])
 
         carrier = threading.Thread(target=carry, daemon=True)

@@ -27,6 +27,13 @@ class SetupScreen:
     def __init__(self, machine):
         self.machine = machine
 
+    @classmethod
+    def from_shell(cls, machine):
+        """Types `exit` at the shell's prompt, which opens the front page."""
+        __tracebackhide__ = True
+        machine.send_line("exit")
+        return cls(machine).expect_title("Front Page")
+
     # Reading
 
     @property
@@ -96,6 +103,12 @@ class SetupScreen:
         else:
             self.press(Key.ENTER)
 
+    def walk(self, *rows):
+        """Enters each row in turn, as a path through the pages."""
+        __tracebackhide__ = True
+        for row in rows:
+            self.enter(row)
+
     def leave_by(self, row):
         """Enters a row that boots, resets or ends the browser, and waits for nothing."""
         __tracebackhide__ = True
@@ -124,6 +137,12 @@ class SetupScreen:
         """With unsaved changes, enter "Save the changes" or "Discard the changes" next."""
         __tracebackhide__ = True
         self.press(Key.ESC)
+
+    def back_to(self, title):
+        """Goes back page by page to the one with that title."""
+        __tracebackhide__ = True
+        while self.title != title:
+            self.back()
 
     def _dismiss(self, message):
         __tracebackhide__ = True

@@ -8,10 +8,27 @@ def test_echo(shell):
 
 import dataclasses
 import re
+import struct
+import uuid
+import zlib
 
 from .machine import COLUMNS
 
 WRAPPED_ROW = re.compile(f"^(.{{{COLUMNS}}})\n", re.MULTILINE)
+VARIABLE_VENDOR = "0A1B2C3D-1111-2222-3333-444455556666"  # the tests' own
+NON_VOLATILE, BOOT_SERVICE = 1, 2  # attributes of a variable
+
+
+def saved_variable(
+    name, data, attributes=NON_VOLATILE | BOOT_SERVICE, sizes=None, end="\0", odd=False
+):
+    """One record of VARIABLE_VENDOR in the file that `dmpstore -s` writes and `dmpstore -l` reads.
+    A damaged one has other `sizes` of its name and data, its name another `end`, or an `odd` byte
+    more after its name."""
+    text = (name + end).encode("utf-16-le") + b"\0" * odd
+    body = struct.pack("<II", *(sizes or (len(text), len(data)))) + text
+    body += uuid.UUID(VARIABLE_VENDOR).bytes_le + struct.pack("<I", attributes) + data
+    return body + struct.pack("<I", zlib.crc32(body))
 
 
 @dataclasses.dataclass(frozen=True)

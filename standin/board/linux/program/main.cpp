@@ -11,15 +11,15 @@
 #include "base/serial.h"
 #include "standin/board/linux/board.h"
 #include "standin/core/core.h"
+#include "standin/reset/rom_layout.h"
 
-const IMAGE_IDENTITY gThisImage = {"kestry-linux", "3a9d6e40-71c2-4b8f-a5d3-0e64f8b92c17"_guid,
-                                   320};
+const IMAGE_IDENTITY gThisImage = {.Name = "kestry-linux",
+                                   .FileGuid = "3a9d6e40-71c2-4b8f-a5d3-0e64f8b92c17"_guid,
+                                   .ConsolePrintMaxChars = 320};
 
 namespace {
 
 using Units = std::chrono::duration<uint64_t, std::ratio<1, kTimerSecond>>;
-
-constexpr size_t kFlashSize = 512 * kKiB;
 
 class Program : public standin::board::Board {
 public:
@@ -94,7 +94,7 @@ MutableBytes MapFile(const char* path)
 
 int main(int count, char** arguments)
 {
-    std::vector<uint8_t> forgetful(kFlashSize, UINT8_MAX);
+    std::vector<uint8_t> forgetful(standin::kVariableFlashSize, UINT8_MAX);
     MutableBytes flash = forgetful;
     std::vector<MutableBytes> disks;
     for (int index = 1; index < count; index += 2) {

@@ -1,29 +1,9 @@
-// Where the processor enters the core, and where the core enters an image.
+// Where the processor enters the core for its interrupts, and where the core enters an image.
 
     .set kHomeSpace, 32
     .set kSseStateSize, 512
 
     .text
-
-// One entry for each exception, 16 bytes apart. None returns.
-    .balign 16
-    .globl ExceptionEntries
-ExceptionEntries:
-    .set vector, 0
-    .rept 32
-    .balign 16
-    movl $vector, %ecx
-    jmp AnyException
-    .set vector, vector + 1
-    .endr
-
-// The processor aligns the stack to 16 bytes before it pushes five words and, for some exceptions,
-// an error code. So the alignment tells where the frame is.
-AnyException:
-    orq $8, %rsp
-    movq %rsp, %rdx
-    subq $(kHomeSpace + 8), %rsp
-    call ReportException
 
 // The firmware itself uses no SSE, but another's notification may, and so may what is interrupted.
     .globl AlarmEntry

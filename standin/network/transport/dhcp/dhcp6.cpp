@@ -16,11 +16,15 @@ constexpr EFI_DHCP6_RETRANSMISSION kUsualRetransmission = {.Irt = 1, .Mrc = 5, .
 constexpr uint32_t kLongestTimeout = 3600;
 constexpr uint64_t kElapsedUnitsPerSecond = 100;
 
+constexpr uint16_t kLinkLayerDuid = 3;    // a DUID-LL of RFC 8415
+constexpr uint16_t kEthernetHardware = 1; // of the ARP hardware types
+constexpr size_t kEthernetAddressSize = 6;
+
 // It follows from the adapter alone, so a server knows the machine again without anything stored.
 struct [[gnu::packed]] LINK_LAYER_DUID {
-    Be16 Type = 3;
-    Be16 HardwareType = 1;
-    uint8_t Address[6] = {};
+    Be16 Type = kLinkLayerDuid;
+    Be16 HardwareType = kEthernetHardware;
+    uint8_t Address[kEthernetAddressSize] = {};
 };
 
 Result<LINK_LAYER_DUID> DuidOf(const ADAPTER& adapter)

@@ -6,6 +6,7 @@
 #include "bootmanager/options/hot_keys.h"
 #include "bootmanager/options/path_list.h"
 #include "tests/apps/sample_form/texts.h"
+#include "tests/support/disk_tools.h"
 #include "tests/unit/bootmanager/options/options_test.h"
 #include "uefi/protocol/component_name.h"
 #include "uefi/protocol/driver_health.h"
@@ -19,12 +20,9 @@ protected:
     // A disk whose one partition, HD(1,MBR,0xC0FFEE), holds \a.efi.
     EFI_HANDLE AddBootDisk()
     {
-        FILE* image = popen("PATH=$PATH:/usr/sbin; f=$(mktemp); truncate -s 2M $f; "
-                            "printf 'label-id: 0xC0FFEE\\n64,,ef\\n' | sfdisk -q $f; "
-                            "mformat -i $f@@32K -T 4032 ::; cat $f; rm $f",
-                            "r");
-        disk_.resize(fread(disk_.data(), 1, disk_.size(), image));
-        pclose(image);
+        RunOnImage(disk_, "PATH=$PATH:/usr/sbin; "
+                          "printf 'label-id: 0xC0FFEE\\n64,,ef\\n' | sfdisk -q $f; "
+                          "mformat -i $f@@32K -T 4032 ::");
 
         Load("Storage");
         EFI_HANDLE handle = AddDisk(disk_);

@@ -5,12 +5,16 @@
 #include <random>
 #include <vector>
 
+#include "network/netlib/packet.h"
+#include "tests/support/fake_firmware.h"
+
 namespace {
 
 // Against the sum of RFC 1071 taken a word at a time, with cuts at odd places and runs of 0xFF
-// whose carries must all be folded back in.
+// whose carries must all be folded back in: whole, in two pieces, and as a packet of two fragments.
 TEST(Checksums, MatchThePlainSumHoweverTheDataIsCut)
 {
+    FakeFirmware firmware;
     std::mt19937 random(1);
     for (uint32_t size = 1; size < 300; size++) {
         std::vector<uint8_t> data(size);
@@ -22,6 +26,8 @@ TEST(Checksums, MatchThePlainSumHoweverTheDataIsCut)
         const uint16_t pieces = Checksum().Add(bytes.first(cut)).Add(bytes.subspan(cut)).Sum();
         ASSERT_EQ(pieces, (sum - 1) % 0xFFFF + 1) << size;
         ASSERT_EQ(OnesComplementSum(bytes), pieces) << size;
+        const PACKET_FRAGMENT halves[] = {{cut, data.data()}, {size - cut, &data[cut]}};
+        ASSERT_EQ(PacketOnesComplementSum(*PacketFromFragments(halves)), pieces) << size;
     }
 }
 

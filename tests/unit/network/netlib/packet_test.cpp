@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "network/netlib/checksum.h"
 #include "tests/support/fake_firmware.h"
 
 namespace {
@@ -86,20 +83,6 @@ TEST_F(Packets, AQueueReadsAsOneRunOfBytes)
     EXPECT_EQ(*PacketToFragments(*queue.Last(), table), 1U);
     queue.Flush();
     EXPECT_EQ(releases_, 2);
-}
-
-TEST_F(Packets, ChecksumsMatchThePlainSumHoweverTheDataIsCut)
-{
-    std::mt19937 random(1);
-    for (uint32_t size = 1; size < 300; size++) {
-        std::vector<uint8_t> data(size);
-        uint32_t sum = 0;
-        for (size_t i = 0; i < size; i++)
-            sum += (data[i] = size % 3 ? random() : 0xFF) << 8 * (i % 2);
-        const uint32_t cut = random() % size;
-        const PACKET_FRAGMENT halves[] = {{cut, data.data()}, {size - cut, &data[cut]}};
-        ASSERT_EQ(PacketOnesComplementSum(*PacketFromFragments(halves)), (sum - 1) % 0xFFFF + 1);
-    }
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 
 #include "base/dxe/variable.h"
 #include "bootmanager/options/option_order.h"
+#include "tests/support/disk_tools.h"
 #include "tests/support/firmware/firmware.h"
-#include "uefi/protocol/shell_dynamic_command.h"
+#include "tests/support/firmware/shell_command.h"
 
 namespace {
 
@@ -24,22 +25,15 @@ protected:
     EFI_SHELL_PROTOCOL* Shell() const { return shell_; }
 
 private:
-    struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
-        FunctionRef<void(EFI_SHELL_PROTOCOL*)> Work;
-    };
-
     std::vector<uint8_t> disk_;
     EFI_SHELL_PROTOCOL* shell_ = nullptr;
 };
 
 std::vector<uint8_t> VolumeWith(const std::string& script)
 {
-    const std::string command = "f=$(mktemp); mformat -C -T 2048 -i $f :: && printf %s '" + script +
-                                "' | mcopy -i $f - ::s.nsh; cat $f; rm $f";
-    std::FILE* output = popen(command.c_str(), "r");
     std::vector<uint8_t> volume(kMiB);
-    EXPECT_EQ(std::fread(volume.data(), 1, volume.size(), output), volume.size());
-    pclose(output);
+    RunOnImage(volume,
+               "mformat -C -T 2048 -i $f :: && printf %s '" + script + "' | mcopy -i $f - ::s.nsh");
     return volume;
 }
 
@@ -49,21 +43,11 @@ void ShellFailures::InShell(const std::string& script, FunctionRef<void()> work)
     disk_ = VolumeWith(script);
     gBootServices->ConnectController(AddDisk(disk_), nullptr, nullptr, true);
 
-    const auto handler = [](EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
-                            EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell) {
-        static_cast<COMMAND*>(self)->Work(shell);
-        return SHELL_SUCCESS;
-    };
-    const auto enter = [&](EFI_SHELL_PROTOCOL* shell) {
+    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
         shell_ = shell;
         Run(u"fs0:");
         work();
-    };
-    COMMAND command = {{u"work", handler}, enter};
-    EFI_HANDLE handle = nullptr;
-    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
-                                            &command);
-    ASSERT_TRUE(Start("Shell", u"shell -nonest -nomap -exit work"));
+    });
     ASSERT_NE(shell_, nullptr) << Console();
 }
 

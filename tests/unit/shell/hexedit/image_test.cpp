@@ -1,7 +1,6 @@
 // hexedit's image and its three sources, in a shell whose FS0: is a small FAT volume.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "base/dxe/protocol.h"
@@ -10,18 +9,21 @@
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/file_search.h"
 #include "shell/support/shell_library.h"
+#include "tests/support/disk_tools.h"
 #include "tests/support/firmware/firmware.h"
+#include "tests/support/firmware/shell_command.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
+#include "tests/unit/shell/support/texts.h"
 #include "uefi/protocol/block_io.h"
-#include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell::debug1 {
 namespace {
 
+constexpr size_t kSectorSize = 512; // mformat's
+
 std::string Message()
 {
-    const WideView message = StatusBarMessage();
-    return {message.begin(), message.end()};
+    return Plain(StatusBarMessage());
 }
 
 class HexImageTest : public testing::Test, public Firmware {
@@ -48,65 +50,32 @@ protected:
         shell_->Execute(&gImageHandle, line, nullptr, &status_);
         return Console();
     }
-    std::string Mtools(const std::string& script);
+    std::string Mtools(const std::string& script) { return RunOnImage(Volume, script); }
 
     std::vector<uint8_t> Volume;
     EFI_HANDLE Disk = nullptr;
 
 private:
-    struct COMMAND : EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL {
-        FunctionRef<void()> Work;
-        HexImageTest* Test;
-    };
-
     EFI_SHELL_PROTOCOL* shell_ = nullptr;
 
 protected:
     EFI_STATUS status_ = EFI_SUCCESS;
 };
 
-std::string HexImageTest::Mtools(const std::string& script)
-{
-    char name[] = "/tmp/hexeditXXXXXX";
-    const int descriptor = mkstemp(name);
-    std::FILE* file = fdopen(descriptor, "w+b");
-    std::fwrite(Volume.data(), 1, Volume.size(), file);
-    std::fflush(file);
-    const std::string command = "f=" + std::string(name) + "; " + script;
-    std::FILE* output = popen(command.c_str(), "r");
-    std::string text;
-    for (int character; (character = std::fgetc(output)) != EOF;)
-        text += static_cast<char>(character);
-    pclose(output);
-    std::rewind(file);
-    EXPECT_EQ(std::fread(Volume.data(), 1, Volume.size(), file), Volume.size());
-    std::fclose(file);
-    std::remove(name);
-    return text;
-}
-
 void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
 {
     Load("Storage");
-    Volume.assign(sectors * 512, 0);
+    Volume.assign(sectors * kSectorSize, 0);
     Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
     Disk = AddDisk(Volume);
     gBootServices->ConnectController(Disk, nullptr, nullptr, true);
 
-    const auto handler = [](EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
-                            EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell) {
-        auto* command = static_cast<COMMAND*>(self);
-        command->Test->shell_ = shell;
+    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
+        shell_ = shell;
         BindShellLibrary(gImageHandle);
-        command->Test->Run(u"fs0:");
-        command->Work();
-        return SHELL_SUCCESS;
-    };
-    COMMAND command = {{u"work", handler}, work, this};
-    EFI_HANDLE handle = nullptr;
-    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
-                                            &command);
-    ASSERT_TRUE(Start("Shell", u"shell -nonest -nomap -exit work"));
+        Run(u"fs0:");
+        work();
+    });
     ASSERT_NE(shell_, nullptr);
 }
 
@@ -205,9 +174,10 @@ void InsistOnAlignment(EFI_BLOCK_IO_PROTOCOL& disk)
 
 TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
 {
-    InShell(64, "true", [&] {
+    constexpr uint64_t kSectors = 64, kLast = kSectors - 1;
+    InShell(kSectors, "true", [&] {
         InsistOnAlignment(*ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Disk));
-        ASSERT_EQ(DiskImageRead(u"blk0", 63, 1, false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(DiskImageRead(u"blk0", kLast, 1, false), EFI_SUCCESS) << Message();
         EXPECT_EQ(Message(), "33 Lines Read");
 
         struct CASE {
@@ -217,8 +187,8 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
             const char* Message;
         };
         const CASE cases[] = {
-            {u"blk0", 63, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
-            {u"blk0", 64, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", kLast, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
+            {u"blk0", kSectors, 1, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", 0, 0, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", UINT64_MAX, 2, EFI_LOAD_ERROR, "Invalid Offset + Size"},
             {u"blk0", 1, UINT64_MAX / 256, EFI_LOAD_ERROR, "Invalid Offset + Size"},
@@ -229,8 +199,8 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
                       test.Status);
             EXPECT_EQ(Message(), test.Message);
             // What failed to read changed nothing: a save still goes to the block read last.
-            EXPECT_EQ(HexCurrentSource().Offset, 63u);
-            EXPECT_EQ(Image().Lines.Size(), 512u);
+            EXPECT_EQ(HexCurrentSource().Offset, kLast);
+            EXPECT_EQ(Image().Lines.Size(), kSectorSize);
         }
 
         const std::vector<uint8_t> before = Volume;
@@ -239,10 +209,10 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
         ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
         EXPECT_FALSE(Image().Modified);
         for (size_t index = 0; index < Volume.size(); index++) {
-            if (index != 63 * 512 + 5)
+            if (index != kLast * kSectorSize + 5)
                 ASSERT_EQ(Volume[index], before[index]) << index;
         }
-        EXPECT_EQ(Volume[63 * 512 + 5], 0x5A);
+        EXPECT_EQ(Volume[kLast * kSectorSize + 5], 0x5A);
     });
 }
 

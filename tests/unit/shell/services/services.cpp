@@ -31,9 +31,10 @@ EFI_STATUS HandleProtocol(EFI_HANDLE handle, const EFI_GUID* guid, void** interf
 {
     TRY(Require(gHandles.contains(handle), EFI_INVALID_PARAMETER));
     for (const PROTOCOL_INTERFACE& protocol : gHandles[handle].Protocols) {
-        *interface = const_cast<void*>(protocol.Interface);
-        if (*protocol.Guid == *guid)
+        if (*protocol.Guid == *guid) {
+            *interface = const_cast<void*>(protocol.Interface);
             return EFI_SUCCESS;
+        }
     }
     return EFI_UNSUPPORTED;
 }

@@ -9,6 +9,8 @@ namespace {
 using namespace standin::storage;
 using Layout = std::vector<std::array<uint64_t, 3>>; // number, first sector, sectors
 
+constexpr uint32_t kSectorSize = 512; // sfdisk's
+
 class PartitionTables : public Workshop {
 protected:
     Data Partitioned(const std::string& script) const
@@ -16,13 +18,13 @@ protected:
         return Make("truncate -s 1M image && printf '" + script + "' | sfdisk image");
     }
 
-    static Layout LayoutOf(Data image, uint32_t blockSize = 512)
+    static Layout LayoutOf(Data image, uint32_t blockSize = kSectorSize)
     {
         MemoryDisk disk(std::move(image), blockSize);
         Layout layout;
         for (const PARTITION& partition : FindPartitions(disk.AsDisk()).ValueOr({}))
-            layout.push_back({partition.Node.HardDrive.PartitionNumber, partition.Offset / 512,
-                              partition.Size / 512});
+            layout.push_back({partition.Node.HardDrive.PartitionNumber,
+                              partition.Offset / kSectorSize, partition.Size / kSectorSize});
         return layout;
     }
 };
@@ -42,9 +44,12 @@ TEST_F(PartitionTables, GptFallsBackOnItsBackup)
               "01234567-89ab-4def-8123-456789abcdef"_guid);
     EXPECT_TRUE(first.Info.System);
 
-    image[2 * 512 + offsetof(EFI_PARTITION_ENTRY, StartingLBA)]++;
+    // The first entry of the table in sector 2, then the backup header in the last sector, each
+    // no longer matching its checksum.
+    constexpr size_t kEntries = 2 * kSectorSize, kFirstUsableLba = 40;
+    image[kEntries + offsetof(EFI_PARTITION_ENTRY, StartingLBA)]++;
     EXPECT_EQ(LayoutOf(image), layout);
-    image[image.size() - 512 + 40]++;
+    image[image.size() - kSectorSize + kFirstUsableLba]++;
     EXPECT_EQ(LayoutOf(image), Layout());
 }
 
@@ -55,10 +60,11 @@ TEST_F(PartitionTables, MbrWithLogicalPartitionsAndDamage)
                              "20\\nstart=300,size=30\\n");
     EXPECT_EQ(LayoutOf(image), (Layout{{1, 8, 100}, {5, 210, 20}, {6, 300, 30}}));
 
-    constexpr size_t kRecords = 446;
-    WriteAt<uint32_t>(image,
-                      200 * 512 + kRecords + 16 + offsetof(MBR_PARTITION_RECORD, StartingLBA),
-                      0); // a loop
+    // The extended partition's first table names itself as the next one.
+    constexpr size_t kRecords = 446, kExtended = 200 * kSectorSize;
+    constexpr size_t kNextTable = kRecords + sizeof(MBR_PARTITION_RECORD);
+    WriteAt<uint32_t>(image, kExtended + kNextTable + offsetof(MBR_PARTITION_RECORD, StartingLBA),
+                      0);
     WriteAt<uint32_t>(image, kRecords + offsetof(MBR_PARTITION_RECORD, SizeInLBA), UINT32_MAX);
     EXPECT_EQ(LayoutOf(image), (Layout{{5, 210, 20}}));
 }

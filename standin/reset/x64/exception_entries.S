@@ -1,4 +1,7 @@
-// One entry for each of the processor's exceptions, 16 bytes apart. None returns.
+// One entry for each of the processor's exceptions, 16 bytes apart, for the reset code and the
+// core alike. Each gives ReportException(vector, frame), and none returns.
+
+    .set kHomeSpace, 32
 
     .text
     .balign 16
@@ -13,9 +16,9 @@ ExceptionEntries:
     .endr
 
 // The processor aligns the stack to 16 bytes before it pushes five words and, for some exceptions,
-// an error code. So the alignment tells where the return address is.
+// an error code. So the alignment tells where the frame is.
 AnyException:
     orq $8, %rsp
-    movq (%rsp), %rdx
-    subq $40, %rsp
+    movq %rsp, %rdx
+    subq $(kHomeSpace + 8), %rsp
     call ReportException
