@@ -6,10 +6,6 @@ set(CMAKE_AR llvm-ar)
 set(CMAKE_RANLIB llvm-ranlib)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# With link-time optimisation the linker drops and inlines code across files, and calls a sequence
-# of instructions that recurs in place of repeating it. The images shrink by a sixth; the start is
-# no slower.
-
 # Debug information names the checkout /kestry and keeps the build folder's place in it.
 file(RELATIVE_PATH build_folder ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 file(GLOB library_headers /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
