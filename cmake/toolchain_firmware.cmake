@@ -21,7 +21,6 @@ add_compile_options(
 # reaches the debug information, so builds are repeatable wherever they run.
 add_link_options(
   /nodefaultlib /lldmingw /opt:ref,icf /dynamicbase /base:0 /brepro /debug /pdbaltpath:%_PDB%
-  /pdbsourcepath:/kestry /merge:.rdata=.text /merge:.buildid=.text /ignore:4254
-  /mllvm:-enable-machine-outliner)
+  /pdbsourcepath:/kestry /merge:.rdata=.text /merge:.buildid=.text /ignore:4254)
 set(CMAKE_CXX_LINK_EXECUTABLE
   "lld-link <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")
