@@ -10,7 +10,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 file(RELATIVE_PATH build_folder ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 file(GLOB library_headers /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
 add_compile_options(
-  --target=x86_64-w64-windows-gnu -Os -flto -ffreestanding -mno-red-zone -mno-stack-arg-probe
+  --target=x86_64-w64-windows-gnu -Os -ffreestanding -mno-red-zone -mno-stack-arg-probe
   -mno-sse -mno-mmx -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
   -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=/kestry -fdebug-compilation-dir=/kestry/${build_folder}
