@@ -59,6 +59,15 @@ const EFI_GUID* DpFvFileGuid(DpView node)
     return file ? &file->FvFileName : nullptr;
 }
 
+Bytes DpMacAddressBytes(const MAC_ADDRESS_DEVICE_PATH& node)
+{
+    // Interface types are the hardware types of ARP.
+    constexpr uint8_t kEthernet = 1;
+    constexpr size_t kEthernetAddressSize = 6;
+    const Bytes address = BytesOf(node.MacAddress);
+    return node.IfType <= kEthernet ? address.first(kEthernetAddressSize) : address;
+}
+
 bool DpIsValid(DpView path, size_t maxBytes)
 {
     return MeasurePath(path, maxBytes == 0 ? SIZE_MAX : maxBytes) != 0;

@@ -95,6 +95,10 @@ DpOwner DpOfNode(Bytes fixed, Bytes data = {});
 // The file's name for a firmware-file node, else null.
 const EFI_GUID* DpFvFileGuid(DpView node);
 
+// The part of a MAC node's address that the interface uses: six bytes on Ethernet, which a type of
+// 0 also stands for, and the whole field on any other network.
+Bytes DpMacAddressBytes(const MAC_ADDRESS_DEVICE_PATH& node);
+
 // Whether the path ends within `maxBytes` (0 sets no limit), every node has room for its header
 // and every file name is terminated. Test any path from outside before walking it.
 bool DpIsValid(DpView path, size_t maxBytes = 0);

@@ -405,10 +405,17 @@ NarrowString& AppendFormatV(NarrowString& text, AnyText format, FormatArguments 
     return AppendFormatted(text, format, arguments);
 }
 
-void AppendHexBytes(WideString& text, Bytes bytes)
+WideString& AppendHexBytes(WideString& text, Bytes bytes, HEX_LETTERS letters)
 {
+    constexpr unsigned kDigitBits = 4;
+    constexpr uint8_t kLowDigit = 0xF;
+    const auto digit = [letters](unsigned value) {
+        const char16_t upper = kHexDigitChars[value];
+        return letters == HEX_LETTERS::Lower ? CharToLower(upper) : upper;
+    };
     for (const uint8_t byte : bytes)
-        text.Append(kHexDigitChars[byte >> 4]).Append(kHexDigitChars[byte & 0x0F]);
+        text.Append(digit(byte >> kDigitBits)).Append(digit(byte & kLowDigit));
+    return text;
 }
 
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value, size_t width)

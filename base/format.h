@@ -171,6 +171,11 @@ PoolString<CHAR> Format(const PoolString<FORMAT_CHAR>& format, const auto&... ar
     return text;
 }
 
+enum class HEX_LETTERS : uint8_t { Upper, Lower };
+
+// Each byte as two digits, with nothing between them. The text becomes missing without memory.
+WideString& AppendHexBytes(WideString& text, Bytes bytes, HEX_LETTERS letters = HEX_LETTERS::Upper);
+
 enum FORMAT_FLAGS : uint16_t {
     FMT_ALIGN_LEFT = 0x0001,
     FMT_FORCE_SIGN = 0x0002,
@@ -189,6 +194,3 @@ enum FORMAT_FLAGS : uint16_t {
 // FMT_BASE16 and FMT_GROUP_THOUSANDS.
 EFI_STATUS WideNumberToText(std::span<char16_t> buffer, unsigned flags, int64_t value,
                             size_t width);
-
-// Two upper-case hexadecimal digits for each byte, in their order.
-void AppendHexBytes(WideString& text, Bytes bytes);

@@ -4,20 +4,18 @@
 
 namespace {
 
-constexpr char16_t kSeparator = u'\\';
-
 // The length of "name:" and of the separator behind it, as far as the path has them.
 size_t PrefixLength(WideView path)
 {
-    const size_t colon = path.substr(0, path.find(kSeparator)).find(u':');
+    const size_t colon = path.substr(0, path.find(kPathSeparator)).find(u':');
     const size_t mapping = colon == WideView::npos ? 0 : colon + 1;
-    return path.substr(mapping).starts_with(kSeparator) ? mapping + 1 : mapping;
+    return path.substr(mapping).starts_with(kPathSeparator) ? mapping + 1 : mapping;
 }
 
 // Where the last element of `elements`, each of which ends in a separator, begins.
 size_t LastElementStart(WideView elements)
 {
-    return elements.substr(0, elements.size() - 1).rfind(kSeparator) + 1;
+    return elements.substr(0, elements.size() - 1).rfind(kPathSeparator) + 1;
 }
 
 } // namespace
@@ -25,7 +23,8 @@ size_t LastElementStart(WideView elements)
 bool PathDropLastElement(WideString& path)
 {
     for (size_t cut = path.Length(); cut-- > 1;) {
-        if (path[cut - 1] == kSeparator || (path[cut - 1] == u':' && path[cut] != kSeparator)) {
+        if (path[cut - 1] == kPathSeparator ||
+            (path[cut - 1] == u':' && path[cut] != kPathSeparator)) {
             path.Truncate(cut);
             return true;
         }
@@ -35,16 +34,16 @@ bool PathDropLastElement(WideString& path)
 
 void PathNormalize(WideString& path)
 {
-    std::replace(path.begin(), path.end(), u'/', kSeparator);
+    std::replace(path.begin(), path.end(), u'/', kPathSeparator);
     const size_t prefix = PrefixLength(path);
-    const bool rooted = prefix > 0 && path[prefix - 1] == kSeparator;
+    const bool rooted = prefix > 0 && path[prefix - 1] == kPathSeparator;
 
     // The result grows in place, behind the reader. Nothing before `floor` can be taken back.
     size_t end = prefix;
     size_t floor = prefix;
     for (WideView rest = path.View().substr(prefix); !rest.empty();) {
         const size_t before = rest.size();
-        const WideView element = TakeField(rest, kSeparator);
+        const WideView element = TakeField(rest, kPathSeparator);
         const bool here = element == u".";
         const bool up = element == u"..";
         const bool leading = !rooted && before == path.Length() - prefix;

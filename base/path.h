@@ -3,6 +3,8 @@
 
 #include "base/pool_string.h"
 
+constexpr char16_t kPathSeparator = u'\\';
+
 // Cuts the path behind the '\' or ':' that precedes its last element. False, with the path
 // unchanged, when there is no such place.
 bool PathDropLastElement(WideString& path);

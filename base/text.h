@@ -37,6 +37,11 @@ constexpr CHAR CharToLower(CHAR c)
     return c >= 'A' && c <= 'Z' ? static_cast<CHAR>(c - 'A' + 'a') : c;
 }
 
+constexpr bool CharIsAsciiLetter(char32_t c)
+{
+    return CharToUpper(c) >= 'A' && CharToUpper(c) <= 'Z';
+}
+
 // Latin-1's capitals and small letters, which the firmware's collation and FAT's long names fold
 // alike.
 constexpr bool Latin1IsCapital(char16_t c)
@@ -74,6 +79,13 @@ constexpr uint8_t HexPairValue(char32_t high, char32_t low)
 }
 
 inline constexpr char kHexDigitChars[] = "0123456789ABCDEF";
+
+// From space to 0x7F, DEL included: the keys that prompts and the editors take as typed text.
+constexpr bool CharIsTypedAscii(char32_t c)
+{
+    constexpr char32_t kLastAscii = 0x7F;
+    return c >= ' ' && c <= kLastAscii;
+}
 
 // The characters before the NUL, but at most `maxChars`; 0 for null.
 template <typename CHAR>
@@ -133,6 +145,11 @@ inline int64_t WideCompare(const char16_t* a, const char16_t* b)
 
 // The same after CharToUpper. For the firmware's own collation see CompareWideNoCase.
 int64_t WideCompareUpper(WideView a, WideView b);
+
+inline bool WideStartsWithUpper(WideView text, WideView prefix)
+{
+    return WideCompareUpper(text.substr(0, prefix.size()), prefix) == 0;
+}
 int64_t NarrowCompareNoCase(NarrowView a, NarrowView b);
 
 // The first occurrence of `search`, or null. An empty one is found at the start.

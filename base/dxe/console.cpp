@@ -86,15 +86,36 @@ TEXT_EXTENT DisplayWidthOfText(WideView text, size_t maxColumns)
     return extent;
 }
 
+Result<TEXT_SIZE> SizeOfTextMode(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, size_t mode)
+{
+    TEXT_SIZE size;
+    TRY(console.QueryMode(&console, mode, &size.Columns, &size.Rows));
+    return size;
+}
+
+size_t TextModeCount()
+{
+    return std::max(gSystemTable->ConOut->Mode->MaxMode, 0);
+}
+
+std::optional<size_t> FindTextMode(TEXT_SIZE size)
+{
+    for (size_t mode = 0; mode < TextModeCount(); mode++) {
+        if (const Result<TEXT_SIZE> offered = SizeOfTextMode(mode); offered && *offered == size)
+            return mode;
+    }
+    return std::nullopt;
+}
+
 void DrawPopupBox(size_t attribute, std::initializer_list<WideView> lines)
 {
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = gSystemTable->ConOut;
     const SIMPLE_TEXT_OUTPUT_MODE saved = *console->Mode;
-    size_t columns = 0;
-    size_t rows = 0;
-    if (IsError(console->QueryMode(console, saved.Mode, &columns, &rows)) ||
-        columns < kFrameColumns || rows < kFrameRows)
+    const Result<TEXT_SIZE> size = CurrentTextSize(*console);
+    if (!size || size->Columns < kFrameColumns || size->Rows < kFrameRows)
         return;
+    const size_t columns = size->Columns;
+    const size_t rows = size->Rows;
 
     size_t width = 0;
     for (const WideView line : lines)

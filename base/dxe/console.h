@@ -17,6 +17,32 @@ size_t ConsolePrint(AnyText format, const auto&... arguments)
 // Waits for the next key of the console.
 Result<EFI_INPUT_KEY> WaitForKey();
 
+struct TEXT_SIZE {
+    size_t Columns = 0;
+    size_t Rows = 0;
+
+    bool operator==(const TEXT_SIZE&) const = default;
+};
+
+// The size of one of a console's text modes, or why QueryMode refused it. Without a console, these
+// ask the system table's.
+Result<TEXT_SIZE> SizeOfTextMode(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, size_t mode);
+
+inline Result<TEXT_SIZE> SizeOfTextMode(size_t mode)
+{
+    return SizeOfTextMode(*gSystemTable->ConOut, mode);
+}
+
+inline Result<TEXT_SIZE> CurrentTextSize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console)
+{
+    return SizeOfTextMode(console, console.Mode->Mode);
+}
+
+size_t TextModeCount();
+
+// The first mode of that size.
+std::optional<size_t> FindTextMode(TEXT_SIZE size);
+
 struct TEXT_EXTENT {
     size_t Columns;
     size_t Characters;

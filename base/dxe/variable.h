@@ -11,6 +11,16 @@ constexpr uint32_t kNonVolatile = EFI_VARIABLE_NON_VOLATILE | kVolatile;
 constexpr uint32_t kVolatileBootOnly = EFI_VARIABLE_BOOTSERVICE_ACCESS;
 constexpr uint32_t kNonVolatileBootOnly = EFI_VARIABLE_NON_VOLATILE | kVolatileBootOnly;
 
+constexpr bool IsVolatileVariable(uint32_t attributes)
+{
+    return (attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
+}
+
+constexpr uint32_t BootOnlyAttributes(bool isVolatile)
+{
+    return isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly;
+}
+
 // Zero bytes follow the data, uncounted, so that a text in it is terminated.
 Result<PoolArray<uint8_t>> ReadVariableAlloc(const char16_t* name, const EFI_GUID& vendor,
                                              uint32_t* attributes = nullptr);

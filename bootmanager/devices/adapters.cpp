@@ -6,15 +6,10 @@
 
 namespace device_manager {
 
-constexpr uint8_t kEthernetInterface = 1;
-constexpr size_t kEthernetAddressSize = 6;
-
 static WideString MacAddressText(const MAC_ADDRESS_DEVICE_PATH& mac)
 {
-    const Bytes field = BytesOf(mac.MacAddress);
     WideString text(u"MAC");
-    for (uint8_t byte :
-         mac.IfType <= kEthernetInterface ? field.first(kEthernetAddressSize) : field)
+    for (uint8_t byte : DpMacAddressBytes(mac))
         AppendFormat(text, ":%02x", byte);
 
     uint16_t vlanId = 0;

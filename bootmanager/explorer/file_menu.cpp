@@ -27,7 +27,7 @@ bool FileMatchesFilter(WideView name, const char16_t* filter)
         return true;
     const WideView extension = name.substr(dot);
     for (WideView rest = filter; !rest.empty(); rest.remove_prefix(1)) {
-        if (WideCompareUpper(rest.substr(0, extension.size()), extension) == 0)
+        if (WideStartsWithUpper(rest, extension))
             return true;
     }
     return false;

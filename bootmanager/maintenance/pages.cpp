@@ -211,8 +211,8 @@ EFI_STATUS Page::BuildConsoleSelectionPage(const FORM_SECTION& section, CONSOLE 
 EFI_STATUS Page::BuildConsoleModePage()
 {
     IFR_OPCODE_BUFFER choices;
-    for (size_t mode = 0; mode < setup::TextModeCount(); mode++) {
-        const Result<setup::TEXT_SIZE> size = setup::SizeOfTextMode(mode);
+    for (size_t mode = 0; mode < TextModeCount(); mode++) {
+        const Result<TEXT_SIZE> size = SizeOfTextMode(mode);
         if (!size)
             continue;
         const EFI_STRING_ID text = TRY(texts_.Add(Format("%d x %d", size->Columns, size->Rows)));

@@ -85,7 +85,7 @@ EFI_STATUS CommitTimeout(SETTINGS&, const BMM_FORM_DATA& data)
 // The choice is kept for this run only, and the screen does not change.
 EFI_STATUS ApplyConsoleOutMode(SETTINGS&, const BMM_FORM_DATA& data)
 {
-    return setup::SizeOfTextMode(data.ConsoleOutMode).Status();
+    return SizeOfTextMode(data.ConsoleOutMode).Status();
 }
 
 template <CONSOLE Console>
@@ -184,7 +184,7 @@ EFI_STATUS SETTINGS::Read()
     Consoles = TRY(CONSOLE_MENUS::Build());
     Consoles.Seed(Committed);
     Committed.Timeout = PcdRead16(kPcdBootTimeout);
-    Committed.ConsoleOutMode = setup::FindTextMode(setup::kSetupTextSize).value_or(0);
+    Committed.ConsoleOutMode = FindTextMode(setup::kSetupTextSize).value_or(0);
     Committed.ForceReconnect = true;
     return EFI_SUCCESS;
 }

@@ -77,27 +77,6 @@ bool OffersResolution(EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics, uint32_t mode,
 
 } // namespace
 
-Result<TEXT_SIZE> SizeOfTextMode(size_t mode)
-{
-    TEXT_SIZE size;
-    TRY(gSystemTable->ConOut->QueryMode(gSystemTable->ConOut, mode, &size.Columns, &size.Rows));
-    return size;
-}
-
-size_t TextModeCount()
-{
-    return std::max(gSystemTable->ConOut->Mode->MaxMode, 0);
-}
-
-std::optional<size_t> FindTextMode(TEXT_SIZE size)
-{
-    for (size_t mode = 0; mode < TextModeCount(); mode++) {
-        if (const Result<TEXT_SIZE> offered = SizeOfTextMode(mode); offered && *offered == size)
-            return mode;
-    }
-    return std::nullopt;
-}
-
 void CaptureConsoleModes()
 {
     if (const EFI_GRAPHICS_OUTPUT_PROTOCOL* graphics = ConsoleGraphics()) {

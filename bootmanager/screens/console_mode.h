@@ -1,22 +1,11 @@
 // The console has one mode for the setup screens, and another for what they boot.
 #pragma once
 
-#include "base/result.h"
+#include "base/dxe/console.h"
 
 namespace setup {
 
-struct TEXT_SIZE {
-    size_t Columns = 0;
-    size_t Rows = 0;
-
-    bool operator==(const TEXT_SIZE&) const = default;
-};
-
 constexpr TEXT_SIZE kSetupTextSize = {80, 25};
-
-Result<TEXT_SIZE> SizeOfTextMode(size_t mode);
-size_t TextModeCount();
-std::optional<size_t> FindTextMode(TEXT_SIZE size);
 
 enum class CONSOLE_USE { Boot, Setup };
 

@@ -23,7 +23,7 @@ Result<WideString> ReadAlias(WideView alias, bool* isVolatile)
     const PoolArray<uint8_t> data =
         TRY(ReadVariableAlloc(name.CStr(), gShellAliasGuid, &attributes));
     if (isVolatile)
-        *isVolatile = (attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
+        *isVolatile = IsVolatileVariable(attributes);
     return Allocated(WideString(TextIn<char16_t>(data.Span())));
 }
 
@@ -61,8 +61,7 @@ EFI_STATUS WriteAliasVariable(const char16_t* command, const char16_t* alias, bo
     const WideString name = TRY(LowerCaseAliasName(alias ? alias : command));
     if (!alias)
         return DeleteVariable(name.CStr(), gShellAliasGuid);
-    return ReplaceVariable(name.CStr(), gShellAliasGuid,
-                           isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly,
+    return ReplaceVariable(name.CStr(), gShellAliasGuid, BootOnlyAttributes(isVolatile),
                            BytesAt(command, WideSize(command)));
 }
 

@@ -4,16 +4,10 @@
 #include "base/hii/strings.h"
 #include "base/pool_string.h"
 #include "base/result.h"
+#include "shell/core/versions.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell {
-
-constexpr uint32_t kShellSupportLevel = 3;
-// By support level; the banner and `ver` name the shell's.
-constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
-                                                  u"Interactive"};
-// What the banner and `ver` show on the line between the shell's version and the firmware's.
-constexpr const char16_t* kFirmwareFamily = u"Brov";
 
 struct COMMAND;
 struct COMMAND_SET;

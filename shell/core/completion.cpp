@@ -27,7 +27,7 @@ Result<COMPLETION> CompleteFileName(WideView line)
     FileList files;
     TRY(FindFiles(pattern.CStr(), files.HeadPointer()));
 
-    const bool onlyDirectories = WideCompareUpper(SkipBlanks(line).substr(0, 2), u"cd") == 0;
+    const bool onlyDirectories = WideStartsWithUpper(SkipBlanks(line), u"cd");
     for (const EFI_SHELL_FILE_INFO& file : files) {
         if (IsDotEntry(file) || (onlyDirectories && !IsDirectory(*file.Info)))
             continue;

@@ -146,10 +146,7 @@ void SerializeUsb(NAME& name, const USB_DEVICE_PATH& node)
 
 void SerializeMacAddress(NAME& name, const MAC_ADDRESS_DEVICE_PATH& node)
 {
-    constexpr uint8_t kEthernet = 1;
-    constexpr size_t kEthernetAddressSize = 6;
-    const Bytes address = BytesOf(node.MacAddress);
-    name.AppendHexBytes(node.IfType <= kEthernet ? address.first(kEthernetAddressSize) : address);
+    name.AppendHexBytes(DpMacAddressBytes(node));
 }
 
 template <typename NODE>

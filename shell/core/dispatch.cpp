@@ -1,5 +1,6 @@
 #include "shell/core/dispatch.h"
 
+#include "base/dxe/console.h"
 #include "shell/core/buffer_free_list.h"
 #include "shell/core/command_line.h"
 #include "shell/core/command_registry.h"
@@ -192,10 +193,8 @@ EFI_STATUS RunCommandLine(WideView line)
 EFI_STATUS ReadAndRunOneLine()
 {
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* screen = gSystemTable->ConOut;
-    size_t columns = 0;
-    size_t rows = 0;
-    TRY(screen->QueryMode(screen, screen->Mode->Mode, &columns, &rows));
-    auto line = TRY(Allocated(PoolArray<char16_t>::Allocate(columns * rows)));
+    const TEXT_SIZE size = TRY(CurrentTextSize(*screen));
+    auto line = TRY(Allocated(PoolArray<char16_t>::Allocate(size.Columns * size.Rows)));
 
     screen->SetCursorPosition(screen, 0, screen->Mode->CursorRow);
     PrintPrompt();

@@ -31,11 +31,6 @@ bool IsHidden(WideView name)
     return node && node->Hidden;
 }
 
-bool IsVolatile(uint32_t attributes)
-{
-    return (attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
-}
-
 Result<ENVIRONMENT_NODE> MakeNode(WideView name, WideView value, uint32_t attributes,
                                   bool hidden = false)
 {
@@ -63,9 +58,8 @@ Result<ENVIRONMENT_NODE> ReadNode(const char16_t* name)
 
 EFI_STATUS WriteNode(const ENVIRONMENT_NODE& node)
 {
-    const uint32_t attributes =
-        IsVolatile(node.Attributes) ? kVolatileBootOnly : kNonVolatileBootOnly;
-    return ReplaceVariable(node.Name.CStr(), gShellVariableGuid, attributes,
+    return ReplaceVariable(node.Name.CStr(), gShellVariableGuid,
+                           BootOnlyAttributes(IsVolatileVariable(node.Attributes)),
                            BytesOf(node.Value.View()));
 }
 
@@ -132,8 +126,7 @@ EFI_STATUS StoreShellVariable(const char16_t* name, WideView value, bool isVolat
         return DeleteShellVariable(name);
 
     // All that can fail in the cache comes before the store changes.
-    ENVIRONMENT_NODE node =
-        TRY(MakeNode(name, value, isVolatile ? kVolatileBootOnly : kNonVolatileBootOnly));
+    ENVIRONMENT_NODE node = TRY(MakeNode(name, value, BootOnlyAttributes(isVolatile)));
     TRY(Allocated(gCache.Reserve(gCache.Size() + 1)));
     TRY(WriteNode(node));
     return PutNode(gCache, std::move(node));
@@ -145,7 +138,7 @@ Result<bool> ShellVariableIsVolatile(const char16_t* name)
     if (node.Status() == EFI_NOT_FOUND)
         return true;
     TRY(node.Status());
-    return IsVolatile(node->Attributes);
+    return IsVolatileVariable(node->Attributes);
 }
 
 EFI_STATUS LoadEnvironmentCache()
@@ -210,7 +203,8 @@ EFI_STATUS SetEnvironmentFromPairs(const char16_t* const* pairs)
 {
     TRY(Require(pairs != nullptr, EFI_INVALID_PARAMETER));
     Environment wanted = TRY(ReadAllShellVariables());
-    wanted.RemoveIf([](const ENVIRONMENT_NODE& node) { return IsVolatile(node.Attributes); });
+    wanted.RemoveIf(
+        [](const ENVIRONMENT_NODE& node) { return IsVolatileVariable(node.Attributes); });
     for (ENVIRONMENT_NODE& node : wanted)
         node.Hidden = true;
 

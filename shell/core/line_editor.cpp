@@ -233,11 +233,8 @@ Result<EFI_INPUT_KEY> ReadEditingKey()
 
 Result<size_t> ReadLineFromConsole(std::span<char16_t> buffer)
 {
-    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* screen = gSystemTable->ConOut;
-    size_t columns = 0;
-    size_t rows = 0;
-    TRY(screen->QueryMode(screen, screen->Mode->Mode, &columns, &rows));
-    ShownLine line(buffer, columns, rows);
+    const TEXT_SIZE size = TRY(CurrentTextSize(*gSystemTable->ConOut));
+    ShownLine line(buffer, size.Columns, size.Rows);
     LineEditor editor(line);
 
     EFI_INPUT_KEY key = TRY(ReadEditingKey());
@@ -248,7 +245,7 @@ Result<size_t> ReadLineFromConsole(std::span<char16_t> buffer)
     line.Finish();
 
     if (key == kListHistoryKey) {
-        ShowHistoryList(columns, rows);
+        ShowHistoryList(size.Columns, size.Rows);
         buffer[0] = 0;
         return size_t{0};
     }

@@ -75,7 +75,7 @@ EFI_STATUS MapFileSystems(const Array<DEVICE>& fileSystems)
 
 EFI_STATUS FindCurrentMappingAgain()
 {
-    const WideView directory = ViewOf(GetEnv(u"cwd"));
+    const WideView directory = ViewOf(GetEnv(kCurrentDirectoryVariable));
     if (directory.empty())
         return EFI_SUCCESS;
     const WideView name = MappingOf(directory);

@@ -36,8 +36,7 @@ void ReplaceUnescaped(WideString& line, WideView reference, WideView value)
 bool IsValidVariableName(WideView name)
 {
     const auto isAllowed = [](char16_t c) {
-        return CharIsDecimalDigit(c) || c == u'_' ||
-               (CharToUpper(c) >= u'A' && CharToUpper(c) <= u'Z');
+        return CharIsDecimalDigit(c) || c == u'_' || CharIsAsciiLetter(c);
     };
     return !name.empty() && !CharIsDecimalDigit(name[0]) &&
            std::all_of(name.begin(), name.end(), isAllowed);

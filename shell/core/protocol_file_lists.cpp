@@ -12,7 +12,6 @@
 namespace shell {
 namespace {
 
-constexpr char16_t kSeparator = u'\\';
 constexpr WideView kWildcards = u"*?[";
 
 // Null without memory.
@@ -83,9 +82,9 @@ Result<FileList> MatchElement(SHELL_FILE_HANDLE directory, WideView basePath,
 EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePath, WideView pattern,
                                    WideView currentPath, FileList& found)
 {
-    const bool isLast = pattern.find(kSeparator) == WideView::npos;
-    const WideString element = TRY(Allocated(WideString(TakeField(pattern, kSeparator))));
-    const bool isLiteral = WideCompareUpper(TakeField(currentPath, kSeparator), element) == 0;
+    const bool isLast = pattern.find(kPathSeparator) == WideView::npos;
+    const WideString element = TRY(Allocated(WideString(TakeField(pattern, kPathSeparator))));
+    const bool isLiteral = WideCompareUpper(TakeField(currentPath, kPathSeparator), element) == 0;
     const FileList matches = TRY(MatchElement(directory, basePath, element, isLiteral));
 
     for (EFI_SHELL_FILE_INFO& match : matches) {
@@ -95,7 +94,7 @@ EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePat
             TRY(found.Append(FileList::Remove(match)));
         } else if (IsDirectory(*match.Info)) {
             const File inner = TRY(OpenEntry(directory, match.FileName));
-            const WideString innerPath = TRY(Allocated(Concat(match.FullName, kSeparator)));
+            const WideString innerPath = TRY(Allocated(Concat(match.FullName, kPathSeparator)));
             TRY(MatchPatternInDirectory(inner.Get(), innerPath, pattern,
                                         isLiteral ? currentPath : WideView(), found));
         }
@@ -106,7 +105,7 @@ EFI_STATUS MatchPatternInDirectory(SHELL_FILE_HANDLE directory, WideView basePat
 WideView BelowRoot(WideView path)
 {
     path.remove_prefix(MappingOf(path).size());
-    return path.substr(path.starts_with(kSeparator) ? 1 : 0);
+    return path.substr(path.starts_with(kPathSeparator) ? 1 : 0);
 }
 
 Result<FileList> FindMatches(WideView text)

@@ -11,8 +11,6 @@
 namespace shell {
 namespace {
 
-constexpr char16_t kSeparator = u'\\';
-
 // Null when there is none.
 EFI_HANDLE DeviceAlong(DpView path, const EFI_GUID& protocol)
 {
@@ -22,10 +20,10 @@ EFI_HANDLE DeviceAlong(DpView path, const EFI_GUID& protocol)
 // `directory` is taken from the root when it begins with a separator, else from `base`.
 EFI_STATUS ChangeDirectory(MAPPING_ENTRY& mapping, WideView base, WideView directory)
 {
-    const bool rooted = directory.starts_with(kSeparator) || directory.starts_with(u'/');
-    WideString path = TRY(Allocated(Concat(rooted ? WideView() : base, kSeparator, directory)));
+    const bool rooted = directory.starts_with(kPathSeparator) || directory.starts_with(u'/');
+    WideString path = TRY(Allocated(Concat(rooted ? WideView() : base, kPathSeparator, directory)));
     PathNormalize(path);
-    if (path.View().ends_with(kSeparator))
+    if (path.View().ends_with(kPathSeparator))
         path.Truncate(path.Length() - 1);
 
     if (&mapping == gCurrentMapping) {
@@ -128,8 +126,8 @@ char16_t* GetFilePathFromDevicePath(DpView path)
         if (!DpNodeIs<FILE_PATH_DEVICE_PATH>(node))
             return nullptr;
         const WideString name = FileNodeName(node);
-        if (!text.View().ends_with(kSeparator) && !name.View().starts_with(kSeparator))
-            text.Append(kSeparator);
+        if (!text.View().ends_with(kPathSeparator) && !name.View().starts_with(kPathSeparator))
+            text.Append(kPathSeparator);
         text.Append(name);
     }
     return text.Release();

@@ -4,10 +4,9 @@
 #include "base/device_path.h"
 #include "base/pool_string.h"
 #include "base/result.h"
+#include "shell/support/shell_library.h"
 
 namespace shell {
-
-constexpr const char16_t* kCurrentDirectoryVariable = u"cwd";
 
 // Constant results are the shell's; the caller frees the others.
 DpView GetDevicePathFromMap(const char16_t* mapping);

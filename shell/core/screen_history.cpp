@@ -1,5 +1,6 @@
 #include "shell/core/screen_history.h"
 
+#include "base/dxe/console.h"
 #include "base/pool_string.h"
 
 namespace shell {
@@ -8,7 +9,9 @@ EFI_STATUS ScreenHistory::Resize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& console, size_
 {
     const SIMPLE_TEXT_OUTPUT_MODE& mode = *console.Mode;
     ScreenHistory fresh;
-    TRY(console.QueryMode(&console, mode.Mode, &fresh.columns_, &fresh.rows_));
+    const TEXT_SIZE size = TRY(CurrentTextSize(console));
+    fresh.columns_ = size.Columns;
+    fresh.rows_ = size.Rows;
     TRY(Require(fresh.columns_ > 0 && fresh.rows_ > 0, EFI_DEVICE_ERROR));
     fresh.cells_ =
         TRY(Allocated(PoolArray<CELL>::Allocate(fresh.columns_ * fresh.rows_ * screenCount)));

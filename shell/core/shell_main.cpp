@@ -19,6 +19,7 @@
 #include "shell/core/shell_protocol.h"
 #include "shell/core/standard_files.h"
 #include "shell/core/startup_script.h"
+#include "shell/core/versions.h"
 #include "shell/support/collation.h"
 #include "shell/support/print.h"
 #include "shell/support/shell_file.h"
@@ -32,17 +33,6 @@ using core::Msg;
 
 constexpr EFI_GUID gShellHiiGuid = "7c04a583-9e3e-4f1c-ad65-e05268d0b4d1"_guid;
 constexpr size_t kLogScreenCount = 3;
-
-struct VERSION {
-    uint32_t Major;
-    uint32_t Minor;
-};
-
-VERSION UefiVersion()
-{
-    return {gSystemTable->Hdr.Revision >> 16, gSystemTable->Hdr.Revision & 0xFFFF};
-}
-
 void NoteImageLocation()
 {
     if (const auto* image = ProtocolOn<EFI_LOADED_IMAGE_PROTOCOL>(gImageHandle)) {
@@ -53,9 +43,9 @@ void NoteImageLocation()
 
 void PrintBanner()
 {
-    const VERSION uefi = UefiVersion();
+    const UEFI_VERSION uefi = RunningUefiVersion();
     PrintAtPosition(0, gSystemTable->ConOut->Mode->CursorRow, Msg::ShellVersion,
-                    kSupportLevelNames[kShellSupportLevel], kShellMajorVersion, kShellMinorVersion);
+                    kShellSupportLevelName, kShellMajorVersion, kShellMinorVersion);
     Print(Msg::FirmwareFamily, kFirmwareFamily);
     Print(Msg::FirmwareVersion, uefi.Major, uefi.Minor, gSystemTable->FirmwareVendor,
           gSystemTable->FirmwareRevision);
@@ -75,7 +65,7 @@ EFI_STATUS StoreFormatted(const char16_t* name, AnyText format, const auto&... a
 
 EFI_STATUS StoreReadOnlyVariables()
 {
-    const VERSION uefi = UefiVersion();
+    const UEFI_VERSION uefi = RunningUefiVersion();
     StoreShellVariable(u"profiles", RegisteredProfiles(), true);
     StoreFormatted(u"uefishellsupport", "%d", kShellSupportLevel);
     StoreFormatted(u"uefishellversion", "%d.%d", kShellMajorVersion, kShellMinorVersion);

@@ -11,6 +11,7 @@
 #include "shell/core/protocol_files.h"
 #include "shell/core/protocol_paths.h"
 #include "shell/core/script_stack.h"
+#include "shell/core/versions.h"
 #include "shell/support/file_handle.h"
 #include "shell/support/handle_database.h"
 #include "shell/support/protocol_names.h"

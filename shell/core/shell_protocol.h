@@ -7,9 +7,6 @@
 
 namespace shell {
 
-constexpr uint32_t kShellMajorVersion = 2;
-constexpr uint32_t kShellMinorVersion = 2;
-
 // While it lives, the protocol stands in for those of all other shells.
 class InstalledShellProtocol {
 public:

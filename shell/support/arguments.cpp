@@ -15,7 +15,7 @@ bool RowMatches(const OPTION_TABLE_ROW& row, const char16_t* word)
     if (row.Kind != OptionKindPrefix)
         return NamesEqual(word, row.Name);
     const WideView prefix = row.Name;
-    return WideCompareUpper(ViewOf(word, prefix.size()), prefix) == 0;
+    return WideStartsWithUpper(ViewOf(word, prefix.size()), prefix);
 }
 
 const OPTION_TABLE_ROW* RowOfFlag(OptionTable options, const char16_t* word)

@@ -1,4 +1,5 @@
 // Descriptions of text screens, frame buffers and displays.
+#include "base/dxe/console.h"
 #include "shell/support/hex_dump.h"
 #include "shell/support/protocol_dumpers.h"
 #include "uefi/protocol/edid.h"
@@ -25,9 +26,9 @@ void AppendResolutions(WideString& text, EFI_GRAPHICS_OUTPUT_PROTOCOL& graphics)
         EFI_GRAPHICS_OUTPUT_MODE_INFORMATION* info = nullptr;
         if (IsError(graphics.QueryMode(&graphics, number, &size, &info)))
             continue;
+        const PoolPtr<EFI_GRAPHICS_OUTPUT_MODE_INFORMATION> owner(info);
         AppendMessage(text, Msg::Resolution, number, info->HorizontalResolution,
                       info->VerticalResolution);
-        PoolRelease(info);
     }
 }
 
@@ -53,12 +54,9 @@ WideString DumpTextOutput(EFI_HANDLE handle, bool verbose)
         return {};
     WideString text = FormatMessage(Msg::TextOutput, output, output->Mode->Attribute);
     for (int32_t mode = 0; mode < output->Mode->MaxMode; mode++) {
-        size_t columns = 0;
-        size_t rows = 0;
-        if (IsError(output->QueryMode(output, mode, &columns, &rows)))
-            columns = rows = SIZE_MAX; // shown as -1
-        AppendMessage(text, Msg::TextMode, mode == output->Mode->Mode ? '*' : ' ', mode, columns,
-                      rows);
+        const TEXT_SIZE size = SizeOfTextMode(*output, mode).ValueOr({SIZE_MAX, SIZE_MAX}); // -1
+        AppendMessage(text, Msg::TextMode, mode == output->Mode->Mode ? '*' : ' ', mode,
+                      size.Columns, size.Rows);
     }
     return text;
 }

@@ -45,7 +45,7 @@ WideString SearchFileAlongPath(WideView name)
 {
     if (WideString found = IfFile(WideString(name)))
         return found;
-    if (const char16_t* directory = ReadShellVariable(u"cwd")) {
+    if (const char16_t* directory = ReadShellVariable(kCurrentDirectoryVariable)) {
         if (WideString found = IfFile(Concat(directory, u"\\", name)))
             return found;
     }

@@ -44,7 +44,7 @@ Result<char16_t> ReadKey(const PROMPT_RULES& rules)
     TRY(input->ReadKeyStroke(input, &key));
 
     const char16_t c = key.UnicodeChar;
-    const bool printable = c >= u' ' && c <= u'\x7F';
+    const bool printable = CharIsTypedAscii(c);
     if (c != 0 && (rules.Echo == ECHO::Always || (rules.Echo == ECHO::Printable && printable)))
         WriteToStandardOutput({&c, 1});
     return c;

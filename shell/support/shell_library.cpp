@@ -121,8 +121,8 @@ WideString FullPathFromCurrentDir(WideView name)
     if (!mapping)
         return WideString::Missing();
     const WideView rest = name.substr(mapping.Length());
-    const char16_t* directory =
-        mapping.IsEmpty() ? ReadShellVariable(u"cwd") : CurrentDirectoryOf(mapping.CStr());
+    const char16_t* directory = mapping.IsEmpty() ? ReadShellVariable(kCurrentDirectoryVariable)
+                                                  : CurrentDirectoryOf(mapping.CStr());
 
     WideString path;
     if (!directory)

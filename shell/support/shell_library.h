@@ -27,6 +27,9 @@ bool BreakWasRequested();
 // The same for a command: once it, or a prompt of its, has seen a break, this stays true.
 bool CommandWasBroken();
 
+// The shell variable that holds the current directory, mapping and all.
+constexpr const char16_t* kCurrentDirectoryVariable = u"cwd";
+
 // These texts belong to the shell, and last until the command line ends. Null when there is none.
 const char16_t* ReadShellVariable(const char16_t* name);
 const char16_t* CurrentDirectoryOf(const char16_t* mapping = nullptr);

@@ -99,6 +99,7 @@ def test_files_survive_reconnecting_and_the_driver_can_go(start, tgt, fat_disk):
     session = start(attempt())
     session.run(r"echo written >a fs1:\new.txt")
     assert "iSCSI (IPv4, NicIndex=1)" in session.run("devices")
+    assert "UEFI IET VIRTUAL-DISK " in session.machine.boot_descriptions()  # its inquiry data
     session.run("reconnect -r")
     assert lun_count(session) == 1
     assert len(tgt.sessions()) == 1

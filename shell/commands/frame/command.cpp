@@ -76,6 +76,14 @@ EFI_STATUS Call::OutOfMemory() const
     return Fail(EFI_OUT_OF_RESOURCES, Common(set_.Messages.OutOfMemory));
 }
 
+Result<const char16_t*> Call::CheckedFlagValue(const char16_t* flag) const
+{
+    const char16_t* value = FlagValue(flag);
+    if (!value && FlagPresent(flag))
+        return Refuse(Common(set_.Messages.MissingValue), flag);
+    return value;
+}
+
 EFI_STATUS InitCommandSet(const COMMAND_SET& set)
 {
     if (!IsBuiltIn(set))

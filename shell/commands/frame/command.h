@@ -27,6 +27,7 @@ struct COMMON_MESSAGES {
     MESSAGE_ID InvalidArgument; // and the argument
     MESSAGE_ID UnknownFlag;     // and the flag
     MESSAGE_ID OutOfMemory;
+    MESSAGE_ID MissingValue; // and the flag
 };
 
 struct COMMAND;
@@ -84,6 +85,10 @@ public:
     EFI_STATUS InvalidArgument(AnyText argument) const;
     EFI_STATUS UnknownFlag(AnyText flag) const;
     EFI_STATUS OutOfMemory() const;
+
+    // The flag's value, or null when the flag is absent. A flag that lacks its value is refused
+    // with the set's MissingValue.
+    Result<const char16_t*> CheckedFlagValue(const char16_t* flag) const;
 
 private:
     STRING_REF Common(MESSAGE_ID message) const { return {set_.Strings.Handle, message.Id}; }

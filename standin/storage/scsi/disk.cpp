@@ -1,6 +1,7 @@
 #include "standin/storage/scsi/disk.h"
 
 #include "base/byte_reader.h"
+#include "base/caller_buffer.h"
 #include "base/dxe/event.h"
 
 namespace standin::storage {
@@ -51,15 +52,9 @@ struct COMMAND16 {
 };
 static_assert(sizeof(COMMAND16) == 16);
 
-struct INQUIRY_DATA {
-    static constexpr uint8_t kDisk = 0x00;
-    static constexpr uint8_t kCd = 0x05;
-    static constexpr uint8_t kRemovable = 0x80;
-
-    uint8_t Type;
-    uint8_t Flags;
-    uint8_t Rest[34];
-};
+constexpr uint8_t kDiskUnit = 0x00;
+constexpr uint8_t kCdUnit = 0x05;
+constexpr uint8_t kRemovableUnit = 0x80;
 
 struct CAPACITY10 {
     Be32 LastBlock; // all ones if it takes more bits
@@ -214,16 +209,40 @@ bool ScsiDisk::IsWriteProtected()
            (header.Flags & MODE_HEADER::kWriteProtected);
 }
 
+ScsiDisk::ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel, const SCSI_ADDRESS& address)
+    : channel_(channel), address_(address)
+{
+    // What a SCSI unit says of itself is its inquiry data; the other kinds of answer are ATA's.
+    DiskInfo = {
+        .Interface = gDiskInfoScsiGuid,
+        .Inquiry = Forward<&ScsiDisk::DiskInfo, &ScsiDisk::Inquiry>,
+        .Identify = [](EFI_DISK_INFO_PROTOCOL*, void*, uint32_t*) { return EFI_NOT_FOUND; },
+        .SenseData = [](EFI_DISK_INFO_PROTOCOL*, void*, uint32_t*,
+                        uint8_t*) { return EFI_NOT_FOUND; },
+        .WhichIde = [](EFI_DISK_INFO_PROTOCOL*, uint32_t*, uint32_t*) { return EFI_UNSUPPORTED; },
+    };
+}
+
+EFI_STATUS ScsiDisk::Inquiry(void* data, uint32_t* size)
+{
+    TRY(Require(size != nullptr, EFI_INVALID_PARAMETER));
+    size_t room = *size;
+    const EFI_STATUS status = DeliverBytes(Bytes(inquiry_.Data).first(inquiry_.Size), data, room);
+    *size = static_cast<uint32_t>(room);
+    return status;
+}
+
 EFI_STATUS ScsiDisk::Probe()
 {
-    alignas(uint64_t) INQUIRY_DATA inquiry = {};
-    const size_t size = TRY(Execute(
-        BytesOf(COMMAND6{.Opcode = kInquiry, .Length = sizeof(inquiry)}), MutableBytesOf(inquiry)));
-    const bool isCd = inquiry.Type == INQUIRY_DATA::kCd;
-    TRY(Require(size > 0 && (isCd || inquiry.Type == INQUIRY_DATA::kDisk), EFI_UNSUPPORTED));
+    const auto length = static_cast<uint8_t>(inquiry_.Data.size());
+    inquiry_.Size = TRY(Execute(BytesOf(COMMAND6{.Opcode = kInquiry, .Length = length}),
+                                MutableBytesOf(inquiry_.Data)));
+    const uint8_t type = inquiry_.Data[0];
+    const bool isCd = type == kCdUnit;
+    TRY(Require(inquiry_.Size >= 2 && (isCd || type == kDiskUnit), EFI_UNSUPPORTED));
     TRY(Execute(BytesOf(COMMAND6{kTestUnitReady})));
     TRY(ReadCapacity());
-    Media.RemovableMedia = inquiry.Flags & INQUIRY_DATA::kRemovable;
+    Media.RemovableMedia = inquiry_.Data[1] & kRemovableUnit;
     Media.ReadOnly = isCd || IsWriteProtected();
     Media.WriteCaching = !Media.ReadOnly;
     Media.IoAlign = channel_.Mode->IoAlign;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "standin/storage/block_device.h"
+#include "uefi/protocol/disk_info.h"
 #include "uefi/protocol/ext_scsi_pass_thru.h"
 
 namespace standin::storage {
@@ -15,9 +16,9 @@ struct SCSI_ADDRESS {
 
 class ScsiDisk final : public BlockDevice {
 public:
-    ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel, const SCSI_ADDRESS& address)
-        : channel_(channel), address_(address)
-    {}
+    ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel, const SCSI_ADDRESS& address);
+
+    EFI_DISK_INFO_PROTOCOL DiskInfo;
 
     // Fills in Media. EFI_UNSUPPORTED for a unit of another kind.
     EFI_STATUS Probe();
@@ -27,6 +28,7 @@ private:
     EFI_STATUS Write(EFI_LBA lba, Bytes blocks) override;
     EFI_STATUS Flush() override;
 
+    EFI_STATUS Inquiry(void* data, uint32_t* size);
     EFI_STATUS ReadCapacity();
     bool IsWriteProtected();
 
@@ -37,6 +39,11 @@ private:
 
     EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel_;
     SCSI_ADDRESS address_;
+    struct {
+        // As much of the unit's standard inquiry data as firmware asks for.
+        alignas(uint64_t) std::array<uint8_t, 96> Data;
+        size_t Size;
+    } inquiry_ = {};
 };
 
 } // namespace standin::storage

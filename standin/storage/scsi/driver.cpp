@@ -1,4 +1,4 @@
-// Makes a child with Block I/O of each disk on a SCSI channel.
+// Makes a child with Block I/O and Disk Information of each disk on a SCSI channel.
 #include "base/driver/controller_driver.h"
 #include "standin/storage/drivers.h"
 #include "standin/storage/scsi/disk.h"
@@ -33,7 +33,8 @@ private:
         EFI_DEVICE_PATH_PROTOCOL* built = nullptr;
         TRY(channel.BuildDevicePath(&channel, address.Target.data(), address.Lun, &built));
         const DpOwner node(built);
-        TRY(AddChild(DpAppendNode(DpOfHandle(Handle()), node.get()), &disk->BlockIo));
+        TRY(AddChild(DpAppendNode(DpOfHandle(Handle()), node.get()), &disk->BlockIo,
+                     &disk->DiskInfo));
         return Allocated(disks_.Append(std::move(disk)));
     }
 

@@ -30,7 +30,7 @@ constinit const COMMAND_SET kSet = {
     .PackageListGuid = "25f200aa-d3cb-470a-bf51-e7d162d22e6f"_guid,
     .Strings = gStrings,
     .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument,
-                 Msg::UnknownFlag, Msg::OutOfMemory},
+                 Msg::UnknownFlag, Msg::OutOfMemory, Msg::MissingValue},
     .ManFileName = u"Debug1Commands",
     .Profile = u"Debug1",
     .ProfileBit = 0x02,

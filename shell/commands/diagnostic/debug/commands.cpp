@@ -6,14 +6,6 @@
 
 namespace shell::debug1 {
 
-Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag)
-{
-    const char16_t* value = call.FlagValue(flag);
-    if (!value && call.FlagPresent(flag))
-        return call.Refuse(Msg::MissingValue, flag);
-    return value;
-}
-
 Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback)
 {
     const char16_t* text = call.Operand(index);
@@ -25,7 +17,7 @@ Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback)
 
 Result<EFI_GUID> ChosenVendor(const Call& call)
 {
-    const char16_t* text = TRY(ValueOfFlag(call, u"-guid"));
+    const char16_t* text = TRY(call.CheckedFlagValue(u"-guid"));
     if (!text)
         return gGlobalVariableGuid;
     const Result<EFI_GUID> vendor = WideTextToGuid(text);

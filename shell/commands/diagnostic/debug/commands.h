@@ -12,9 +12,6 @@ extern const COMMAND kComp, kDblk, kDmem, kDmpstore, kEficompress, kEfidecompres
 // In the editors' folder.
 extern const COMMAND kEdit, kHexedit;
 
-// The flag's value, or null when the flag is absent. Complains of a flag that lacks its value.
-Result<const char16_t*> ValueOfFlag(const Call& call, const char16_t* flag);
-
 // `fallback` stands for an absent operand. Complains of one that is no hexadecimal number.
 Result<uint64_t> HexOperand(const Call& call, size_t index, uint64_t fallback);
 

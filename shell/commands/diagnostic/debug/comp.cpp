@@ -169,7 +169,7 @@ Result<SIDE> OpenSide(const Call& call, const char16_t* name)
 
 Result<uint64_t> CountOfFlag(const Call& call, const char16_t* flag, uint64_t fallback)
 {
-    const char16_t* text = TRY(ValueOfFlag(call, flag));
+    const char16_t* text = TRY(call.CheckedFlagValue(flag));
     if (!text)
         return fallback;
     const uint64_t count = ConvertNumberText(text, {.StopAtSpace = true}).ValueOr(0);

@@ -49,16 +49,6 @@ WideString VariableAttributeText(uint32_t attributes)
     return text.IsEmpty() ? WideString(u"Invalid") : std::move(text);
 }
 
-WideString BytesToHexText(Bytes data)
-{
-    WideString text;
-    for (const uint8_t byte : data) {
-        text.Append(CharToLower(kHexDigitChars[byte >> 4]));
-        text.Append(CharToLower(kHexDigitChars[byte & 0xF]));
-    }
-    return text;
-}
-
 void Announce(Msg message, const auto& vendor, const VARIABLE_RECORD& variable)
 {
     PrintData(message, VariableAttributeText(variable.Attributes), vendor, variable.Name,
@@ -80,7 +70,9 @@ EFI_STATUS Display(const JOB&, const VARIABLE_RECORD& variable)
 EFI_STATUS DisplayAsRecord(const JOB&, const VARIABLE_RECORD& variable)
 {
     const WideString format = TRY(Allocated(FetchHiiString(Msg::SfoVariable)));
-    const WideString data = TRY(Allocated(BytesToHexText(variable.Data)));
+    WideString data;
+    if (!AppendHexBytes(data, variable.Data, HEX_LETTERS::Lower))
+        return EFI_OUT_OF_RESOURCES;
     WideString record;
     AppendFormat(record, format, variable.Name, variable.Vendor, variable.Attributes,
                  variable.Data.size(), data);
@@ -245,8 +237,8 @@ EFI_STATUS Dmpstore(const Call& call)
     if (!call.FlagPresent(u"-all"))
         job.Vendor = TRY(ChosenVendor(call));
 
-    const char16_t* saveTo = TRY(ValueOfFlag(call, u"-s"));
-    const char16_t* loadFrom = TRY(ValueOfFlag(call, u"-l"));
+    const char16_t* saveTo = TRY(call.CheckedFlagValue(u"-s"));
+    const char16_t* loadFrom = TRY(call.CheckedFlagValue(u"-l"));
     if (saveTo) {
         job.File = TRY(CreateAnew(call, saveTo));
         Print(Msg::SavingVariables, saveTo);

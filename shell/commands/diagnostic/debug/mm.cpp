@@ -193,7 +193,7 @@ EFI_STATUS Walk(const Call& call, UNIT unit)
 
 Result<UNIT> ChosenUnit(const Call& call)
 {
-    const char16_t* width = TRY(ValueOfFlag(call, u"-w"));
+    const char16_t* width = TRY(call.CheckedFlagValue(u"-w"));
     const ADDRESS_SPACE* space = nullptr;
     for (const ADDRESS_SPACE& candidate : kSpaces) {
         if (call.FlagPresent(candidate.Flag) && std::exchange(space, &candidate))

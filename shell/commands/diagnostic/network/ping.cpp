@@ -103,13 +103,11 @@ public:
     {
         TRY(clock_.Start());
         const RaisedTpl raised(TPL_CALLBACK);
-        replyEvent_ =
-            TRY(Event::OnSignal(Calling<&PING_CONTEXT::PingOnReply>(TPL_CALLBACK, *this)));
-        TRY(PingStartReceive());
-        sendTimer_ =
-            TRY(Event::Timer(Calling<&PING_CONTEXT::PingOnSendTimer>(TPL_CALLBACK, *this)));
+        replyEvent_ = TRY(Event::OnSignal(Calling<&PING_CONTEXT::OnReply>(TPL_CALLBACK, *this)));
+        TRY(StartReceive());
+        sendTimer_ = TRY(Event::Timer(Calling<&PING_CONTEXT::OnSendTimer>(TPL_CALLBACK, *this)));
 
-        const EFI_STATUS status = PingSendRequest();
+        const EFI_STATUS status = SendRequest();
         if (status == EFI_NOT_FOUND)
             Print(Msg::NoSources, plan_.TargetText);
         else if (status == EFI_NO_MAPPING)
@@ -143,7 +141,7 @@ private:
         typename IP::TRANSMIT_DATA Data;
         typename IP::TOKEN Token;
 
-        void PingOnSent()
+        void OnSent()
         {
             TokenIsBack = true;
             if (Settled)
@@ -152,12 +150,12 @@ private:
     };
     using RequestList = OwningList<&ECHO_REQUEST_ENTRY::Link>;
 
-    Result<PoolPtr<ECHO_REQUEST_ENTRY>> PingBuildRequest() const
+    Result<PoolPtr<ECHO_REQUEST_ENTRY>> BuildRequest() const
     {
         PoolPtr<ECHO_REQUEST_ENTRY> request = TRY(Allocated(PoolNew<ECHO_REQUEST_ENTRY>()));
         request->Message = TRY(Allocated(PoolArray<uint8_t>::Allocate(plan_.DataSize)));
         request->Sent =
-            TRY(Event::OnSignal(Calling<&ECHO_REQUEST_ENTRY::PingOnSent>(TPL_CALLBACK, *request)));
+            TRY(Event::OnSignal(Calling<&ECHO_REQUEST_ENTRY::OnSent>(TPL_CALLBACK, *request)));
         request->Header = {.Type = IP::kEchoRequest,
                            .SequenceNumber = static_cast<uint16_t>(statistics_.Sent + 1),
                            .TimeStamp = clock_.Ticks()};
@@ -170,9 +168,9 @@ private:
         return request;
     }
 
-    EFI_STATUS PingSendRequest()
+    EFI_STATUS SendRequest()
     {
-        PoolPtr<ECHO_REQUEST_ENTRY> request = TRY(PingBuildRequest());
+        PoolPtr<ECHO_REQUEST_ENTRY> request = TRY(BuildRequest());
         TRY(ip_->Transmit(ip_, &request->Token));
         pending_.InsertBack(std::move(request));
         statistics_.Sent++;
@@ -181,7 +179,7 @@ private:
 
     // The driver may still hold the token. Cancel gives it back through its event, whose
     // notification runs once the priority drops; one that Cancel refuses comes back at the reset.
-    void PingSettleRequest(ECHO_REQUEST_ENTRY& request)
+    void SettleRequest(ECHO_REQUEST_ENTRY& request)
     {
         request.Settled = true;
         if (request.TokenIsBack)
@@ -190,12 +188,12 @@ private:
             ip_->Cancel(ip_, &request.Token);
     }
 
-    void PingOnSendTimer()
+    void OnSendTimer()
     {
         if (!running_)
             return;
         // A request that cannot be sent counts as lost, or ping would wait for ever.
-        if (statistics_.Sent < plan_.SendCount && IsError(PingSendRequest())) {
+        if (statistics_.Sent < plan_.SendCount && IsError(SendRequest())) {
             if (statistics_.Sent > 0)
                 Print(Msg::RequestFailed, statistics_.Sent + 1);
             statistics_.Sent++;
@@ -205,14 +203,14 @@ private:
             if (!request.Settled &&
                 clock_.MillisecondsSince(request.Header.TimeStamp) > kReplyPatienceMs) {
                 Print(Msg::RequestTimedOut, request.Header.SequenceNumber);
-                PingSettleRequest(request);
+                SettleRequest(request);
                 statistics_.Lost++;
             }
         }
         running_ = statistics_.Finished() < plan_.SendCount;
     }
 
-    EFI_STATUS PingStartReceive()
+    EFI_STATUS StartReceive()
     {
         replyToken_ = {replyEvent_.Get(), EFI_NOT_READY};
         const EFI_STATUS status = ip_->Receive(ip_, &replyToken_);
@@ -221,7 +219,7 @@ private:
         return status;
     }
 
-    ECHO_REQUEST_ENTRY* PingMatchReply(const typename IP::RECEIVE_DATA& packet) const
+    ECHO_REQUEST_ENTRY* MatchReply(const typename IP::RECEIVE_DATA& packet) const
     {
         const bool isFromTarget =
             IP::IsMulticast(plan_.Target) || packet.Header->SourceAddress == plan_.Target;
@@ -239,25 +237,24 @@ private:
 
     void CountIfReply(const typename IP::RECEIVE_DATA& packet)
     {
-        ECHO_REQUEST_ENTRY* request = PingMatchReply(packet);
+        ECHO_REQUEST_ENTRY* request = MatchReply(packet);
         if (!request)
             return;
         const uint64_t time = clock_.MillisecondsSince(request->Header.TimeStamp);
         statistics_.CountReply(time);
         Print(Msg::Reply, packet.DataLength, plan_.TargetText, request->Header.SequenceNumber,
               IP::HopsLeft(*packet.Header), time, time + clock_.TickPeriodMs());
-        PingSettleRequest(*request);
+        SettleRequest(*request);
     }
 
-    void PingOnReply()
+    void OnReply()
     {
         if (const auto* packet = std::exchange(replyToken_.Packet.RxData, nullptr)) {
             if (running_ && !IsError(replyToken_.Status))
                 CountIfReply(*packet);
             gBootServices->SignalEvent(packet->RecycleSignal);
         }
-        running_ =
-            running_ && statistics_.Finished() < plan_.SendCount && !IsError(PingStartReceive());
+        running_ = running_ && statistics_.Finished() < plan_.SendCount && !IsError(StartReceive());
     }
 
     const PING_PLAN<IP>& plan_;
@@ -278,7 +275,7 @@ bool HasLink(EFI_HANDLE interface)
 
 // Also settles the source, where none was given.
 template <typename IP>
-Result<EFI_HANDLE> PingChooseInterface(const Call& call, PING_PLAN<IP>& plan)
+Result<EFI_HANDLE> ChooseInterface(const Call& call, PING_PLAN<IP>& plan)
 {
     using ADDRESS = typename IP::ADDRESS;
     const bool anySource = plan.Source == ADDRESS{};
@@ -312,7 +309,7 @@ Result<EFI_HANDLE> PingChooseInterface(const Call& call, PING_PLAN<IP>& plan)
 template <typename IP>
 EFI_STATUS PingRun(const Call& call, PING_PLAN<IP> plan)
 {
-    EFI_HANDLE interface = TRY(PingChooseInterface(call, plan));
+    EFI_HANDLE interface = TRY(ChooseInterface(call, plan));
     const auto ip = TRY(ServiceChild<typename IP::PROTOCOL>::Temporary(interface));
     const auto config = IP::ConfigFor(plan.Source, plan.Target);
     if (const EFI_STATUS status = ip->Configure(ip.Get(), &config); IsError(status)) {

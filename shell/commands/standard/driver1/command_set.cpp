@@ -10,7 +10,7 @@ const COMMAND_SET kSet = {
     .PackageListGuid = "0af0b742-63ec-45bd-8db6-71ad7f2fe8e8"_guid,
     .Strings = gStrings,
     .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument,
-                 Msg::UnknownFlag, Msg::OutOfMemory},
+                 Msg::UnknownFlag, Msg::OutOfMemory, Msg::MissingValue},
     .ManFileName = u"Driver1Commands",
     .Profile = u"Driver1",
     .ProfileBit = 0x01,

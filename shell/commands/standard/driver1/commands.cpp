@@ -13,16 +13,9 @@ Result<EFI_HANDLE> HandleOperand(const Call& call, size_t index)
     return handle;
 }
 
-Result<const char16_t*> OptionValue(const Call& call, const char16_t* flag)
-{
-    if (call.FlagPresent(flag) && !call.FlagValue(flag))
-        return call.Refuse(Msg::MissingValue, flag);
-    return call.FlagValue(flag);
-}
-
 Result<NarrowString> LanguageOption(const Call& call)
 {
-    const char16_t* value = TRY(OptionValue(call, u"-l"));
+    const char16_t* value = TRY(call.CheckedFlagValue(u"-l"));
     NarrowString language = Narrow(ViewOf(value));
     if (!language)
         return call.OutOfMemory();

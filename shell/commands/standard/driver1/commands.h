@@ -14,9 +14,6 @@ extern const COMMAND kConnect, kDevices, kDevtree, kDh, kDisconnect, kDrivers, k
 // Null when there is no such operand; one that names no handle is refused.
 Result<EFI_HANDLE> HandleOperand(const Call& call, size_t index);
 
-// Null when the flag is absent; a flag without its value is refused.
-Result<const char16_t*> OptionValue(const Call& call, const char16_t* flag);
-
 // The value of "-l". Empty without the flag.
 Result<NarrowString> LanguageOption(const Call& call);
 

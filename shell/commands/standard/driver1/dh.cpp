@@ -143,7 +143,7 @@ EFI_STATUS Dh(const Call& call)
         return DisplayHandle(handle, style, false);
     }
 
-    const char16_t* protocol = TRY(OptionValue(call, u"-p"));
+    const char16_t* protocol = TRY(call.CheckedFlagValue(u"-p"));
     if (call.Operand(0))
         return DecodeProtocolNames(protocol, style.Language);
     return protocol ? DisplayHandlesByProtocolName(protocol, style)

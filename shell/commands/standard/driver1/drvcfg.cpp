@@ -46,7 +46,7 @@ Result<const char16_t*> FileOption(const Call& call)
 
 Result<uint32_t> DefaultTypeOption(const Call& call)
 {
-    const char16_t* text = TRY(OptionValue(call, u"-f"));
+    const char16_t* text = TRY(call.CheckedFlagValue(u"-f"));
     const Result<uint64_t> type = ConvertNumberText(text ? text : u"0");
     if (!type)
         return call.Refuse(Msg::BadValue, text, u"-f");

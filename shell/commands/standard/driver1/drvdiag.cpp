@@ -59,7 +59,7 @@ EFI_STATUS Diagnose(DIAGNOSIS& run, const TARGET& target)
         char16_t* report = nullptr;
         status = tests->RunDiagnostics(tests, target.Controller, target.Child, *run.Mode,
                                        language.CStr(), &errorType, &size, &report);
-        PoolRelease(report);
+        const PoolPtr<char16_t> reportOwner(report);
     }
     Print(Msg::ThreeHandleResult, u"DrvDiag", HandleToNumber(target.Driver),
           HandleToNumber(target.Controller), HandleToNumber(target.Child), status);

@@ -44,8 +44,7 @@ void RemoveLoopVariable(SCRIPT_FILE_RECORD& script, WideView name)
 
 bool IsLoopVariableName(WideView name)
 {
-    return name.size() == 2 && name[0] == u'%' && CharToUpper(name[1]) >= u'A' &&
-           CharToUpper(name[1]) <= u'Z';
+    return name.size() == 2 && name[0] == u'%' && CharIsAsciiLetter(name[1]);
 }
 
 EFI_STATUS AddItem(FOR_LOOP_STATE& loop, WideView text)

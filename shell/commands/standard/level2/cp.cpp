@@ -39,7 +39,7 @@ EFI_STATUS CheckPair(const Call& call, const EFI_SHELL_FILE_INFO& source, WideVi
 {
     const PLACE from = TRY(PlaceOf(source.FullName));
     const Result<PLACE> to = PlaceOf(name);
-    if (!to || !to->HasParent || (name.ends_with(kSeparator) && !to->IsDirectory()))
+    if (!to || !to->HasParent || (name.ends_with(kPathSeparator) && !to->IsDirectory()))
         return call.Fail(EFI_DEVICE_ERROR, Msg::PathDoesNotExist, name);
     if (from.IsDirectory() && to->Holds(from))
         return call.Refuse(Msg::DestinationIsParent);

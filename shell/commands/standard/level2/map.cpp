@@ -88,7 +88,7 @@ EFI_STATUS ListByFlags(const Call& call)
 bool MappingNameIsValid(WideView withColon)
 {
     const auto isLetterOrDigit = [](char16_t c) {
-        return CharIsDecimalDigit(c) || CharToUpper(c) != CharToLower(c);
+        return CharIsDecimalDigit(c) || CharIsAsciiLetter(c);
     };
     return withColon.size() > 1 &&
            std::all_of(withColon.begin(), withColon.end() - 1, isLetterOrDigit);

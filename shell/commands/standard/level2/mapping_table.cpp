@@ -32,9 +32,8 @@ WideView FindInNameList(WideView names, auto isWanted)
 
 WideView NameBeginningWith(WideView names, WideView prefix)
 {
-    return FindInNameList(names, [prefix](WideView name) {
-        return WideCompareUpper(name.substr(0, prefix.size()), prefix) == 0;
-    });
+    return FindInNameList(names,
+                          [prefix](WideView name) { return WideStartsWithUpper(name, prefix); });
 }
 
 WideView ConsistentNameIn(WideView names)

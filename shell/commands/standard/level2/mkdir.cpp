@@ -8,7 +8,7 @@ EFI_STATUS MakeWithParents(WideView name)
 {
     const WideString path = TRY(MakeFullPath(name));
     for (WideView rest = path; !rest.empty();) {
-        TakeField(rest, kSeparator);
+        TakeField(rest, kPathSeparator);
         const WideView prefix = path.View().substr(0, path.Length() - rest.size());
         if (!OpenFileByPathName(prefix))
             TRY(CreateDirectoryByName(prefix));

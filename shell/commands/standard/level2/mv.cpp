@@ -39,7 +39,7 @@ EFI_STATUS RenameWithinFileSystem(const MOVE& move)
 {
     TRY(move.Source.Status);
     WideString name(move.NewName.View().substr(MappingOf(move.NewName).size()));
-    if (name.View().ends_with(kSeparator))
+    if (name.View().ends_with(kPathSeparator))
         name.Append(move.Source.FileName);
 
     TRY(Allocated(bool(name)));
@@ -52,7 +52,7 @@ EFI_STATUS RenameWithinFileSystem(const MOVE& move)
 
 EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)
 {
-    if (move.NewName.View().ends_with(kSeparator) && !move.To.IsRoot())
+    if (move.NewName.View().ends_with(kPathSeparator) && !move.To.IsRoot())
         move.NewName.Truncate(move.NewName.Length() - 1);
     if (move.From.IsDirectory() && move.To.Info && !move.To.IsDirectory())
         TRY(RemoveFileByName(move.NewName));
@@ -92,7 +92,7 @@ EFI_STATUS MoveEntry(const Call& call, EFI_SHELL_FILE_INFO& source, const DESTIN
     Result<PLACE> to = PlaceOf(name);
     if (!from || !to)
         return call.Refuse(Msg::Status, from ? to.Status() : from.Status());
-    if (name.View().ends_with(kSeparator) && to->Info && !to->IsDirectory())
+    if (name.View().ends_with(kPathSeparator) && to->Info && !to->IsDirectory())
         return call.Refuse(Msg::NotADirectory, name);
     MOVE move = {source, std::move(name), std::move(*from), std::move(*to)};
     TRY(CheckMove(move, destination));

@@ -28,7 +28,7 @@ EFI_STATUS Descend(PLACE& place, File& file, WideView element)
             place.Info = TRY(file.Info());
         }
     }
-    place.Path.Append(place.Info ? place.Info->FileName : name.CStr()).Append(kSeparator);
+    place.Path.Append(place.Info ? place.Info->FileName : name.CStr()).Append(kPathSeparator);
     return Allocated(static_cast<bool>(place.Path));
 }
 
@@ -48,7 +48,7 @@ Result<WideString> MakeFullPath(WideView name)
 
 Result<WideString> JoinPathAndName(WideView directory, WideView name)
 {
-    WideString path = TRY(Allocated(Concat(directory, kSeparator, name)));
+    WideString path = TRY(Allocated(Concat(directory, kPathSeparator, name)));
     PathNormalize(path);
     return path;
 }
@@ -83,7 +83,7 @@ Result<PLACE> PlaceOf(WideView fullPath)
     File file = TRY(File::OpenVolume(place.Volume));
     place.Info = TRY(file.Info());
     for (WideView rest = fullPath.substr(MappingOf(fullPath).size()); !rest.empty();) {
-        if (const WideView element = TakeField(rest, kSeparator); !element.empty())
+        if (const WideView element = TakeField(rest, kPathSeparator); !element.empty())
             TRY(Descend(place, file, element));
     }
     if (!place.IsRoot())

@@ -1,12 +1,11 @@
 // Full names of files, and what they lead to. Nothing here takes a name for a pattern.
 #pragma once
 
+#include "base/path.h"
 #include "shell/commands/standard/level2/commands.h"
 #include "shell/support/file_list.h"
 
 namespace shell::level2 {
-
-constexpr char16_t kSeparator = u'\\';
 
 // Normalised, without quotes, and from a mapping's root. EFI_NOT_FOUND when that needs a current
 // directory and there is none.

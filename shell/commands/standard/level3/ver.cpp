@@ -1,6 +1,6 @@
 // ver: shows the versions of the shell and of the firmware.
 #include "shell/commands/standard/level3/commands.h"
-#include "shell/core/command_registry.h"
+#include "shell/core/versions.h"
 
 namespace shell::level3 {
 namespace {
@@ -21,13 +21,12 @@ EFI_STATUS Ver(const Call& call)
     if (numberOnly)
         PrintAtPosition(0, row, Msg::ShortVersion, major, minor);
     else
-        PrintAtPosition(0, row, Msg::ShellVersion, kSupportLevelNames[kShellSupportLevel], major,
-                        minor);
+        PrintAtPosition(0, row, Msg::ShellVersion, kShellSupportLevelName, major, minor);
 
     if (!numberOnly && !terse) {
-        const uint32_t revision = gSystemTable->Hdr.Revision;
+        const UEFI_VERSION uefi = RunningUefiVersion();
         Print(Msg::Line, kFirmwareFamily);
-        Print(Msg::UefiVersion, revision >> 16, revision & 0xFFFF, gSystemTable->FirmwareVendor,
+        Print(Msg::UefiVersion, uefi.Major, uefi.Minor, gSystemTable->FirmwareVendor,
               gSystemTable->FirmwareRevision);
     }
     if (call.FlagPresent(u"-_pa"))

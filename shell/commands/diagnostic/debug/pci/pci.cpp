@@ -157,8 +157,8 @@ EFI_STATUS Pci(const Call& call)
 {
     if (call.Operand(0))
         TRY(call.ExpectOperands(2, 3));
-    const char16_t* idText = TRY(ValueOfFlag(call, u"-ec"));
-    const char16_t* segmentText = TRY(ValueOfFlag(call, u"-s"));
+    const char16_t* idText = TRY(call.CheckedFlagValue(u"-ec"));
+    const char16_t* segmentText = TRY(call.CheckedFlagValue(u"-s"));
 
     const Result<PoolArray<EFI_HANDLE>> handles = LocateHandles(gPciRootBridgeIoProtocolGuid);
     if (handles.Status() == EFI_OUT_OF_RESOURCES)

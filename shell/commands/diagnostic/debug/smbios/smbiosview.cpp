@@ -169,7 +169,7 @@ EFI_STATUS SmbiosView(const Call& call)
     size_t flags = 0;
     for (const OPTION_TABLE_ROW& option : kOptions) {
         if (option.Kind == OptionKindValue)
-            TRY(ValueOfFlag(call, option.Name));
+            TRY(call.CheckedFlagValue(option.Name));
         flags += call.FlagPresent(option.Name);
     }
     if (flags > 1)

@@ -112,7 +112,7 @@ bool ReadAnswer(WideString& answer, size_t limit, size_t questionLength, bool si
             answer.Truncate(answer.Length() - 1);
             if (!silent)
                 EchoAnswer(questionLength, answer);
-        } else if (character >= u' ' && character <= 0x7F && answer.Length() < limit) {
+        } else if (CharIsTypedAscii(character) && answer.Length() < limit) {
             answer.Append(character);
             if (silent)
                 return true;

@@ -42,10 +42,10 @@ bool StatusBarRedrawRequested();
 constexpr size_t kNoPosition = SIZE_MAX;
 void StatusBarDraw(size_t row, size_t column, bool insertMode);
 
-// Asks on the bottom row and gives what was typed before Enter, at most `limit` characters of
-// ' ' to '~'. A question that holds "Yes/No" shows no echo and ends with the first character.
-// EFI_NOT_READY after Escape. The cursor and the colours are as they were, and the status bar
-// is to be drawn again.
+// Asks on the bottom row and gives what was typed before Enter, at most `limit` characters that
+// CharIsTypedAscii accepts. A question that holds "Yes/No" shows no echo and ends with the first
+// character. EFI_NOT_READY after Escape. The cursor and the colours are as they were, and the
+// status bar is to be drawn again.
 Result<WideString> PromptBarAsk(WideView question, size_t limit);
 
 // Asks until one of `letters` (such as "YNC") is typed in either case, and gives it in upper case.

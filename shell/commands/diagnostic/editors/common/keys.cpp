@@ -73,8 +73,7 @@ size_t ControlCodeOf(const EFI_KEY_DATA& key)
     const uint32_t shiftState = key.KeyState.KeyShiftState;
     if ((shiftState & kControlKeys) == 0 || (shiftState & ~(kControlKeys | EFI_SHIFT_STATE_VALID)))
         return 0;
-    const char16_t letter = CharToUpper(character);
-    return letter >= u'A' && letter <= u'Z' ? letter - u'A' + 1 : 0;
+    return CharIsAsciiLetter(character) ? CharToUpper(character) - u'A' + 1 : 0;
 }
 
 EFI_STATUS RunEditorKeyLoop(EDITOR& editor)

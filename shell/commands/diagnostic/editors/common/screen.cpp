@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/dxe/console.h"
 #include "base/dxe/protocol.h"
 
 namespace shell::debug1 {
@@ -109,8 +110,9 @@ EFI_STATUS EditorConsoleOwner::Open()
     opened_ = true;
 
     gEditorScreen = {.Colours = savedAttribute_ & 0xFF};
-    TRY(console.QueryMode(&console, static_cast<size_t>(savedMode_), &gEditorScreen.Columns,
-                          &gEditorScreen.Rows));
+    const TEXT_SIZE size = TRY(CurrentTextSize(console));
+    gEditorScreen.Columns = size.Columns;
+    gEditorScreen.Rows = size.Rows;
     gEditorScreen.Keys =
         TRY(Require(ProtocolOn<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(gSystemTable->ConsoleInHandle),
                     EFI_UNSUPPORTED));

@@ -24,6 +24,14 @@ struct EDITOR_SCREEN {
 // Only one editor runs at a time.
 extern constinit EDITOR_SCREEN gEditorScreen;
 
+// A file's lines take the rows between the bars.
+constexpr size_t kFirstTextRow = 2;
+
+inline size_t TextRowCount()
+{
+    return gEditorScreen.Rows - kFirstTextRow;
+}
+
 // The bars' colours: foreground and background change places, without blinking.
 constexpr size_t InverseOf(size_t attribute)
 {

@@ -19,9 +19,6 @@ struct HEX_POSITION {
     bool operator==(const HEX_POSITION&) const = default;
 };
 
-// The screen row of the first line shown, below the title bar.
-constexpr size_t kHexFirstTextRow = 2;
-
 // Screen columns of a line: the offset, two groups of eight bytes and the ASCII column.
 constexpr size_t kHexFirstDigitColumn = 10;
 constexpr size_t kHexGroupGapColumn = 34;

@@ -133,7 +133,7 @@ void HexMouseMarkerDraw(bool rowsDrawn)
     const bool moved = Image().MousePosition != before;
     if (!moved && editor.MouseHandled && !rowsDrawn)
         return;
-    if (moved && before.Row >= kHexFirstTextRow)
+    if (moved && before.Row >= kFirstTextRow)
         DrawCell(before, false);
     DrawCell(Image().MousePosition, true);
     SetAttribute(NormalAttribute());
@@ -160,7 +160,7 @@ EFI_STATUS HexImageDraw()
     if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
-        for (size_t row = kHexFirstTextRow; row < gEditorScreen.Rows; row++) {
+        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
             const size_t line = HexLineOnRow(row);
             if (line <= image.Lines.LineCount()) {
                 HexLineDraw(line, row);

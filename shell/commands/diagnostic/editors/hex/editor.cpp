@@ -90,7 +90,7 @@ bool TitleChanged()
 EFI_STATUS HexImageSetup()
 {
     HEX_BUFFER_IMAGE& image = Image();
-    image.DisplayPosition = image.MousePosition = {kHexFirstTextRow, kHexFirstDigitColumn};
+    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
     // Memory is read through CPU I/O 2, and the editor does not start without it.
     image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
     return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);

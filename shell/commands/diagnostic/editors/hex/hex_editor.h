@@ -112,14 +112,10 @@ inline HEX_BUFFER_IMAGE& Image()
     return gHexEditor.BufferImage;
 }
 
-// The rows between the title bar and the status bar, and the line shown on one of them.
-inline size_t HexTextRows()
-{
-    return gEditorScreen.Rows - kHexFirstTextRow;
-}
+// The line shown on a row between the bars.
 inline size_t HexLineOnRow(size_t row)
 {
-    return Image().LowVisibleRow + row - kHexFirstTextRow;
+    return Image().LowVisibleRow + row - kFirstTextRow;
 }
 
 // The 0-based offset of the cursor.

@@ -10,17 +10,17 @@ void HexCursorMoveTo(size_t row, size_t byte, bool highBits)
 {
     HEX_BUFFER_IMAGE& image = Image();
     HEX_POSITION& display = image.DisplayPosition;
-    const size_t lastVisible = image.LowVisibleRow + HexTextRows() - 1;
+    const size_t lastVisible = image.LowVisibleRow + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
     // near the top brings the view back to line 1.
     if (row < image.LowVisibleRow) {
         if (row + 1 < display.Row)
             display.Row = row + 1;
     } else if (row <= lastVisible) {
-        display.Row = row - image.LowVisibleRow + kHexFirstTextRow;
+        display.Row = row - image.LowVisibleRow + kFirstTextRow;
     }
     image.BufferPosition = {row, byte};
-    image.LowVisibleRow = row + kHexFirstTextRow - display.Row;
+    image.LowVisibleRow = row + kFirstTextRow - display.Row;
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
     image.HighBits = highBits;
 }
@@ -55,7 +55,7 @@ EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
     image.Lines = std::move(lines);
     image.BufferType = kind;
     image.SourceVersion++;
-    image.DisplayPosition = image.MousePosition = {kHexFirstTextRow, kHexFirstDigitColumn};
+    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
     image.BufferPosition = {1, 1};
     image.LowVisibleRow = 1;
     image.HighBits = true;

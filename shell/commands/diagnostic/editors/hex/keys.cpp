@@ -77,13 +77,13 @@ EFI_STATUS HexCursorLeft()
 
 EFI_STATUS HexPageDown()
 {
-    MoveToLine(std::min(At().Row + HexTextRows(), LineCount()));
+    MoveToLine(std::min(At().Row + TextRowCount(), LineCount()));
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HexPageUp()
 {
-    const size_t line = At().Row > HexTextRows() ? At().Row - HexTextRows() : 1;
+    const size_t line = At().Row > TextRowCount() ? At().Row - TextRowCount() : 1;
     HexCursorMoveTo(line, At().Column, Image().HighBits);
     return EFI_SUCCESS;
 }
@@ -174,7 +174,7 @@ EFI_STATUS HexCharacterKey(char16_t character)
     case u'\r':
         return EFI_SUCCESS;
     default:
-        return character >= 0x20 && character <= 0x7F ? HexTypeDigit(character) : UnknownCommand();
+        return CharIsTypedAscii(character) ? HexTypeDigit(character) : UnknownCommand();
     }
 }
 

@@ -20,7 +20,7 @@ void MoveMarker(int32_t columns, int32_t rows)
         return static_cast<size_t>(std::clamp<int64_t>(to, int64_t(least), int64_t(most)));
     };
     marker.Column = moved(marker.Column, columns, kHexFirstDigitColumn, kHexLastDigitColumn);
-    marker.Row = moved(marker.Row, rows, kHexFirstTextRow, gEditorScreen.Rows - 1);
+    marker.Row = moved(marker.Row, rows, kFirstTextRow, gEditorScreen.Rows - 1);
 }
 
 // The byte under the marker, or the one behind a blank.

@@ -6,13 +6,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr char16_t kLastTypedCharacter = 0x7F;
-
-size_t TextRows()
-{
-    return gEditorScreen.Rows - 2;
-}
-
 EFI_STATUS RefuseReadOnly()
 {
     return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
@@ -111,7 +104,7 @@ EFI_STATUS EditCharacterKey(char16_t character)
         return EditBackspace();
     if (character == CHAR_LINEFEED || character == CHAR_CARRIAGE_RETURN)
         return EditSplitLine();
-    if (character >= u' ' && character <= kLastTypedCharacter)
+    if (CharIsTypedAscii(character))
         return EditTypeChar(character);
     return StatusBarSetMessage(u"Unknown Command");
 }
@@ -159,7 +152,7 @@ void TextCursorMoveTo(size_t row, size_t column)
     TEXT_POSITION& file = buffer.FilePosition;
     TEXT_POSITION& low = buffer.LowVisibleRange;
 
-    if (row > low.Row + TextRows() - 1) {
+    if (row > low.Row + TextRowCount() - 1) {
         // Below the view: it scrolls, and the cursor keeps its screen row.
     } else if (row < low.Row) {
         if (row + 1 < display.Row)
@@ -168,7 +161,7 @@ void TextCursorMoveTo(size_t row, size_t column)
         display.Row = display.Row + row - file.Row;
     }
     file.Row = row;
-    low.Row = row + 2 - display.Row;
+    low.Row = row + kFirstTextRow - display.Row;
 
     if (column > low.Column + gEditorScreen.Columns - 1) {
         display.Column = gEditorScreen.Columns;
@@ -218,14 +211,14 @@ void CursorPageDown()
 {
     const TEXT_POSITION at = FileBuffer().FilePosition;
     const size_t lines = FileBuffer().NumLines();
-    const size_t gap = lines >= at.Row + TextRows() ? TextRows() : lines - at.Row;
+    const size_t gap = lines >= at.Row + TextRowCount() ? TextRowCount() : lines - at.Row;
     TextCursorMoveTo(at.Row + gap, Limited(at.Column, at.Row + gap));
 }
 
 void CursorPageUp()
 {
     const TEXT_POSITION at = FileBuffer().FilePosition;
-    const size_t gap = std::min(TextRows(), at.Row - 1);
+    const size_t gap = std::min(TextRowCount(), at.Row - 1);
     TextCursorMoveTo(at.Row - gap, Limited(at.Column, at.Row - gap));
 }
 
@@ -235,44 +228,36 @@ void CursorLineEnd()
     TextCursorMoveTo(at.Row, FileBuffer().CurrentLine().Size() + 1);
 }
 
+namespace {
+
+void CursorLineStart()
+{
+    TextCursorMoveTo(FileBuffer().FilePosition.Row, 1);
+}
+
+void ToggleInsertMode()
+{
+    FileBuffer().ModeInsert = !FileBuffer().ModeInsert;
+}
+
+// By scan code; Delete, which changes the file, is dealt with apart.
+constexpr void (*kMovementKeys[])() = {
+    nullptr,       CursorUp,         CursorDown, CursorRight,  CursorLeft,     CursorLineStart,
+    CursorLineEnd, ToggleInsertMode, nullptr,    CursorPageUp, CursorPageDown,
+};
+
+} // namespace
+
 EFI_STATUS EditKeyDispatch(const EFI_INPUT_KEY& key)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
-    switch (key.ScanCode) {
-    case SCAN_NULL:
-        return buffer.ReadOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
-    case SCAN_UP:
-        CursorUp();
-        break;
-    case SCAN_DOWN:
-        CursorDown();
-        break;
-    case SCAN_RIGHT:
-        CursorRight();
-        break;
-    case SCAN_LEFT:
-        CursorLeft();
-        break;
-    case SCAN_HOME:
-        TextCursorMoveTo(buffer.FilePosition.Row, 1);
-        break;
-    case SCAN_END:
-        CursorLineEnd();
-        break;
-    case SCAN_INSERT:
-        buffer.ModeInsert = !buffer.ModeInsert;
-        break;
-    case SCAN_DELETE:
-        return buffer.ReadOnly ? RefuseReadOnly() : EditDeleteKey();
-    case SCAN_PAGE_UP:
-        CursorPageUp();
-        break;
-    case SCAN_PAGE_DOWN:
-        CursorPageDown();
-        break;
-    default:
+    const bool readOnly = FileBuffer().ReadOnly;
+    if (key.ScanCode == SCAN_NULL)
+        return readOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
+    if (key.ScanCode == SCAN_DELETE)
+        return readOnly ? RefuseReadOnly() : EditDeleteKey();
+    if (key.ScanCode >= std::size(kMovementKeys) || !kMovementKeys[key.ScanCode])
         return StatusBarSetMessage(u"Unknown Command");
-    }
+    kMovementKeys[key.ScanCode]();
     return EFI_SUCCESS;
 }
 
@@ -376,7 +361,7 @@ void MouseMoveBy(int32_t columns, int32_t rows)
         return std::clamp<size_t>(static_cast<size_t>(std::max<int64_t>(wanted, 0)), least, most);
     };
     marker.Column = moved(marker.Column, columns, 1, gEditorScreen.Columns);
-    marker.Row = moved(marker.Row, rows, 2, gEditorScreen.Rows - 1);
+    marker.Row = moved(marker.Row, rows, kFirstTextRow, gEditorScreen.Rows - 1);
 }
 
 } // namespace shell::debug1

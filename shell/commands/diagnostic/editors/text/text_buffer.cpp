@@ -1,4 +1,5 @@
 // Loading, saving and drawing the text editor's file.
+#include "base/byte_reader.h"
 #include "base/format.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
@@ -10,8 +11,6 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr uint8_t kMarkLow = 0xFF;
-constexpr uint8_t kMarkHigh = 0xFE;
 constexpr size_t kLargestAsciiCharacter = 0xFF;
 
 // A line is drawn in pieces of this many characters.
@@ -34,11 +33,10 @@ class Characters {
 public:
     Characters(Bytes bytes, bool wide) : bytes_(bytes), wide_(wide) {}
 
-    size_t Size() const { return wide_ ? bytes_.size() / 2 : bytes_.size(); }
+    size_t Size() const { return wide_ ? bytes_.size() / sizeof(char16_t) : bytes_.size(); }
     char16_t operator[](size_t index) const
     {
-        return wide_ ? static_cast<char16_t>(bytes_[2 * index] | bytes_[2 * index + 1] << 8)
-                     : bytes_[index];
+        return wide_ ? LoadUnaligned<char16_t>(&bytes_[index * sizeof(char16_t)]) : bytes_[index];
     }
 
 private:
@@ -153,10 +151,10 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
 
 void ResetPositions(TEXT_FILE_BUFFER& buffer)
 {
-    buffer.DisplayPosition = {2, 1};
+    buffer.DisplayPosition = {kFirstTextRow, 1};
     buffer.LowVisibleRange = {1, 1};
     buffer.FilePosition = {1, 1};
-    buffer.MousePosition = {2, 1};
+    buffer.MousePosition = {kFirstTextRow, 1};
     buffer.FileModified = false;
     buffer.NeedRefresh = true;
     buffer.OnlyLineNeedRefresh = false;
@@ -181,11 +179,17 @@ void TextLineDraw(const TEXT_LINE* line, size_t row)
     }
 }
 
+// The 0-based index of the line that a row between the bars shows.
+size_t LineIndexOnRow(size_t row)
+{
+    return FileBuffer().LowVisibleRange.Row - 1 + row - kFirstTextRow;
+}
+
 // The cell as the text shows it, in the given colours.
 void DrawCell(TEXT_POSITION cell, size_t attribute)
 {
     const TEXT_FILE_BUFFER& buffer = FileBuffer();
-    const size_t line = buffer.LowVisibleRange.Row + cell.Row - 3;
+    const size_t line = LineIndexOnRow(cell.Row);
     const size_t index = buffer.LowVisibleRange.Column + cell.Column - 2;
     const bool hasCharacter = line < buffer.NumLines() && index < buffer.Lines[line].Size();
     const char16_t shown = hasCharacter ? ShownCharacter(buffer.Lines[line].Text[index]) : u' ';
@@ -204,7 +208,7 @@ void MouseMarkerDraw()
     if (buffer.MousePosition == old && gTextEditor.MouseHandled)
         return;
     const size_t normal = gEditorScreen.Colours;
-    if (old.Row >= 2 && old.Row < gEditorScreen.Rows)
+    if (old.Row >= kFirstTextRow && old.Row < gEditorScreen.Rows)
         DrawCell(old, normal);
     DrawCell(buffer.MousePosition, InverseOf(normal));
     SetAttribute(normal);
@@ -212,10 +216,10 @@ void MouseMarkerDraw()
 
 Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
 {
-    const bool wide = bytes.size() >= 2 && bytes[0] == kMarkLow && bytes[1] == kMarkHigh;
-    TRY(Require(!wide || bytes.size() % 2 == 0, EFI_LOAD_ERROR));
+    const bool wide = ReadAt<char16_t>(bytes) == kByteOrderMark;
+    TRY(Require(!wide || bytes.size() % sizeof(char16_t) == 0, EFI_LOAD_ERROR));
     fileKind = wide ? TitleUnicode : TitleAscii;
-    const Characters text(wide ? bytes.subspan(2) : bytes, wide);
+    const Characters text(wide ? bytes.subspan(sizeof(kByteOrderMark)) : bytes, wide);
 
     Array<TEXT_LINE> lines;
     size_t start = 0;
@@ -240,7 +244,7 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
     auto space = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(kWriteBufferSize)));
     WriteBuffer buffer(space.Span(), write);
     if (wide)
-        TRY(buffer.Append(BytesOf(std::array<uint8_t, 2>{kMarkLow, kMarkHigh})));
+        TRY(buffer.Append(BytesOf(kByteOrderMark)));
 
     LINE_END_KIND previous = LineEndCrLf;
     for (size_t i = 0; i < lines.size(); i++) {
@@ -347,8 +351,8 @@ void TextBufferDraw()
     const bool scrolled = buffer.LowVisibleRange != gTextEditor.Snapshotted.LowVisibleRange;
     if (gTextEditor.First || buffer.NeedRefresh || scrolled) {
         ShowCursor(false);
-        for (size_t row = 2; row < gEditorScreen.Rows; row++) {
-            const size_t index = buffer.LowVisibleRange.Row + row - 3;
+        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
+            const size_t index = LineIndexOnRow(row);
             TextLineDraw(index < buffer.NumLines() ? &buffer.Lines[index] : nullptr, row);
         }
     } else if (buffer.OnlyLineNeedRefresh) {

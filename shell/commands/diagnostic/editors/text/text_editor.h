@@ -8,6 +8,7 @@
 #include "base/array.h"
 #include "base/function_ref.h"
 #include "base/pool_string.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 
@@ -51,16 +52,16 @@ struct TEXT_SNAPSHOT {
 // The one file being edited. It always holds a line once loaded.
 struct TEXT_FILE_BUFFER {
     WideString FileName;
-    uint32_t FileKind = 2; // as the title bar shows it: 1 ASCII, 2 UCS-2
+    uint32_t FileKind = TitleUnicode; // TitleAscii or TitleUnicode
     Array<TEXT_LINE> Lines;
 
     // DisplayPosition is the cursor's screen cell, FilePosition its place in the file (Column
-    // Size + 1 is behind the last character), LowVisibleRange the line on screen row 2 and the
-    // column in screen column 1.
-    TEXT_POSITION DisplayPosition = {2, 1};
+    // Size + 1 is behind the last character), LowVisibleRange the line on the first text row and
+    // the column in screen column 1.
+    TEXT_POSITION DisplayPosition = {kFirstTextRow, 1};
     TEXT_POSITION FilePosition = {1, 1};
     TEXT_POSITION LowVisibleRange = {1, 1};
-    TEXT_POSITION MousePosition = {2, 1}; // the screen cell of the pointer's marker
+    TEXT_POSITION MousePosition = {kFirstTextRow, 1}; // the screen cell of the pointer's marker
 
     bool FileModified = false;
     bool ModeInsert = true;
