@@ -129,20 +129,33 @@ public:
     }
 
 private:
+    // A request outlives its answer or its time-out for as long as the driver holds its token.
+    // Only the token's event tells when that ends: the status is the driver's to write meanwhile.
     struct ECHO_REQUEST_ENTRY {
         LINK_NODE Link;
         ECHO_HEADER Header;
+        bool Settled = false;     // answered or given up on
+        bool TokenIsBack = false; // the driver has signalled the token's event
         PoolArray<uint8_t> Message;
         Event Sent;
         typename IP::TRANSMIT_DATA Data;
         typename IP::TOKEN Token;
+
+        void OnSent()
+        {
+            TokenIsBack = true;
+            if (Settled)
+                RequestList::Remove(*this);
+        }
     };
+    using RequestList = OwningList<&ECHO_REQUEST_ENTRY::Link>;
 
     Result<PoolPtr<ECHO_REQUEST_ENTRY>> BuildRequest() const
     {
         PoolPtr<ECHO_REQUEST_ENTRY> request = TRY(Allocated(PoolNew<ECHO_REQUEST_ENTRY>()));
         request->Message = TRY(Allocated(PoolArray<uint8_t>::Allocate(plan_.DataSize)));
-        request->Sent = TRY(Event::OnSignal({TPL_CALLBACK, [](EFI_EVENT, void*) {}}));
+        request->Sent =
+            TRY(Event::OnSignal(Calling<&ECHO_REQUEST_ENTRY::OnSent>(TPL_CALLBACK, *request)));
         request->Header = {.Type = IP::kEchoRequest,
                            .SequenceNumber = static_cast<uint16_t>(statistics_.Sent + 1),
                            .TimeStamp = clock_.Ticks()};
@@ -151,7 +164,7 @@ private:
         request->Header.Checksum = IP::ChecksumOf(BytesOf(request->Header));
         WriteAt(request->Message.Span(), 0, request->Header);
         request->Data = IP::Datagram(plan_.Target, {plan_.DataSize, request->Message.Data()});
-        request->Token = {request->Sent.Get(), EFI_ABORTED, {.TxData = &request->Data}};
+        request->Token = {request->Sent.Get(), EFI_NOT_READY, {.TxData = &request->Data}};
         return request;
     }
 
@@ -164,11 +177,15 @@ private:
         return EFI_SUCCESS;
     }
 
-    void FreeRequest(ECHO_REQUEST_ENTRY& request)
+    // The driver may still hold the token. Cancel gives it back through its event, whose
+    // notification runs once the priority drops; one that Cancel refuses comes back at the reset.
+    void SettleRequest(ECHO_REQUEST_ENTRY& request)
     {
-        if (request.Token.Status == EFI_ABORTED)
+        request.Settled = true;
+        if (request.TokenIsBack)
+            pending_.Remove(request);
+        else
             ip_->Cancel(ip_, &request.Token);
-        pending_.Remove(request);
     }
 
     void OnSendTimer()
@@ -183,9 +200,10 @@ private:
             statistics_.Lost++;
         }
         for (ECHO_REQUEST_ENTRY& request : pending_) {
-            if (clock_.MillisecondsSince(request.Header.TimeStamp) > kReplyPatienceMs) {
+            if (!request.Settled &&
+                clock_.MillisecondsSince(request.Header.TimeStamp) > kReplyPatienceMs) {
                 Print(Msg::RequestTimedOut, request.Header.SequenceNumber);
-                FreeRequest(request);
+                SettleRequest(request);
                 statistics_.Lost++;
             }
         }
@@ -212,7 +230,7 @@ private:
         if (!reply || reply->Type != IP::kEchoReply || reply->Code != 0)
             return nullptr;
         return pending_.Find([&reply](const ECHO_REQUEST_ENTRY& request) {
-            return request.Header.SequenceNumber == reply->SequenceNumber &&
+            return !request.Settled && request.Header.SequenceNumber == reply->SequenceNumber &&
                    request.Header.TimeStamp == reply->TimeStamp;
         });
     }
@@ -226,7 +244,7 @@ private:
         statistics_.CountReply(time);
         Print(Msg::Reply, packet.DataLength, plan_.TargetText, request->Header.SequenceNumber,
               IP::HopsLeft(*packet.Header), time, time + clock_.TickPeriodMs());
-        FreeRequest(*request);
+        SettleRequest(*request);
     }
 
     void OnReply()
@@ -247,7 +265,7 @@ private:
     Event sendTimer_;
     Event replyEvent_;
     typename IP::TOKEN replyToken_ = {};
-    OwningList<&ECHO_REQUEST_ENTRY::Link> pending_;
+    RequestList pending_; // and those settled whose tokens are not back yet
 };
 
 bool HasLink(EFI_HANDLE interface)
