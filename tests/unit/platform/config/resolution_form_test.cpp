@@ -50,6 +50,8 @@ struct ADAPTER {
 
 class PlatformConfig : public testing::Test {
 protected:
+    PlatformConfig() { gSettings.clear(); }
+
     static void Store(std::vector<uint32_t> words)
     {
         ASSERT_EQ(WriteVariable(u"PlatformConfig", kVendor, kNonVolatile, BytesOf(words)),
