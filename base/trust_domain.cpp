@@ -40,6 +40,11 @@ std::optional<TRUST_DOMAIN_INFO> TrustDomainQueryInfo()
     return gInfo;
 }
 
+void TrustDomainForgetInfo()
+{
+    gInfo.reset();
+}
+
 uint64_t TrustDomainSharedBit()
 {
     return TrustDomainQueryInfo().value_or(TRUST_DOMAIN_INFO()).SharedBit;

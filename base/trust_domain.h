@@ -30,5 +30,8 @@ struct TRUST_DOMAIN_INFO {
 // The first answer is kept; after a failure the next call asks again.
 std::optional<TRUST_DOMAIN_INFO> TrustDomainQueryInfo();
 
+// Drops the kept answer, as a reset does, for a board that starts again without one.
+void TrustDomainForgetInfo();
+
 // The address bit that marks memory shared with the host; 0 when it is not known.
 uint64_t TrustDomainSharedBit();

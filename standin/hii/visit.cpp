@@ -65,6 +65,11 @@ bool Visit::IsResetRequired()
     return gResetRequired;
 }
 
+void Visit::ForgetResetRequired()
+{
+    gResetRequired = false;
+}
+
 Result<FORM*> Visit::CurrentForm()
 {
     TRY(link_.Refresh());

@@ -21,6 +21,9 @@ public:
     // Whether a change has been saved that only a reset brings into effect.
     static bool IsResetRequired();
 
+    // As a reset would, for a board that starts the browser again without one.
+    static void ForgetResetRequired();
+
 private:
     Visit(Screen& screen, DriverLink link) : screen_(screen), link_(std::move(link)) {}
 

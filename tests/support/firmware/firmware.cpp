@@ -14,6 +14,11 @@ constexpr uint64_t kPollDuration = 100 * kTimerMicrosecond;
 
 } // namespace
 
+bool RunsEachTestInAProcessOfItsOwn()
+{
+    return true;
+}
+
 Firmware::Firmware() : flash_(kFlashSize, UINT8_MAX)
 {
     PowerOn(flash_, [](WideView name) {

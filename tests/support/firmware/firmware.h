@@ -11,6 +11,9 @@
 #include "base/dxe/protocol.h"
 #include "standin/board/linux/board.h"
 
+// A process powers on only once, so a program that runs several such tests gives each its own.
+bool RunsEachTestInAProcessOfItsOwn();
+
 class Firmware : public standin::board::Board {
 public:
     // Starts the core, the variables, the console, the settings, HII and the device-path services.

@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "standin/hii/browser.h"
 #include "standin/hii/protocols.h"
+#include "standin/hii/visit.h"
 #include "uefi/protocol/device_path_text.h"
 #include "uefi/protocol/device_path_utilities.h"
 
@@ -126,4 +127,15 @@ HiiFirmware::HiiFirmware()
     InstallProtocols(handle, {&gDatabase, &gStringProtocol, &gConfigRouting, &gKeywordHandler,
                               &gFormBrowser, &gFormBrowserExtension});
     gStrings.Handle = RegisterHiiPackageList({}, nullptr, {gStrings.Packages});
+}
+
+// The next test's firmware starts as if from a reset: no protocols, no event and no package lists.
+HiiFirmware::~HiiFirmware()
+{
+    while (!AllPackageLists().IsEmpty())
+        gDatabase.RemovePackageList(&gDatabase, AllPackageLists().First()->Handle);
+    gStrings.Handle = nullptr;
+    Visit::ForgetResetRequired();
+    gInstalled.clear();
+    gOnInstall = nullptr;
 }

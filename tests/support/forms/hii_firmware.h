@@ -8,4 +8,5 @@
 class HiiFirmware : public FakeFirmware {
 public:
     HiiFirmware();
+    ~HiiFirmware();
 };

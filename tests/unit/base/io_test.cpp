@@ -13,6 +13,8 @@ using LOG = std::vector<std::vector<uint64_t>>;
 
 class Io : public testing::Test, public standin::Hardware {
 protected:
+    Io() { TrustDomainForgetInfo(); }
+
     void WritePort(uint16_t port, size_t, uint32_t value) override
     {
         log_.push_back({port, value});

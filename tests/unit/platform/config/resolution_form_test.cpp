@@ -50,6 +50,8 @@ struct ADAPTER {
 
 class PlatformConfig : public testing::Test {
 protected:
+    PlatformConfig() { gSettings.clear(); }
+
     static void Store(std::vector<uint32_t> words)
     {
         ASSERT_EQ(WriteVariable(u"PlatformConfig", kVendor, kNonVolatile, BytesOf(words)),
@@ -70,7 +72,8 @@ protected:
     }
 
     HiiFirmware firmware;
-    PCD_TOKEN_PROTOCOL tokens = {.Set8 = SetToken, .Set32 = SetToken};
+    // Code keeps the settings service once found, as it never goes away.
+    static inline PCD_TOKEN_PROTOCOL tokens = {.Set8 = SetToken, .Set32 = SetToken};
     platform_config::ResolutionForm form;
     ADAPTER adapter = {{{0, 640, 480}, {0, 800, 600}, {0, 1024, 768}}};
 };

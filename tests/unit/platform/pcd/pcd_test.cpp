@@ -126,6 +126,7 @@ TEST_F(Pcd, ReadOnlyVariablesAreLocked)
     static std::u16string locked;
     static VARIABLE_LOCK_PROTOCOL locks = {
         [](auto*, const char16_t* name, const EFI_GUID*) { return locked += name, EFI_SUCCESS; }};
+    locked.clear();
     BootServices.LocateProtocol = [](const EFI_GUID*, void*, void** found) {
         return *found = &locks, EFI_SUCCESS;
     };
@@ -140,6 +141,7 @@ TEST_F(Pcd, CallbacksRunOnceBeforeTheValueChanges)
     const PCD_CALLBACK note = [](const EFI_GUID*, size_t token, const void*, size_t) {
         seen.insert(seen.end(), {token, gTokenProtocol.Get8(Byte)});
     };
+    seen.clear();
     ASSERT_EQ(Load(), EFI_SUCCESS);
     pcd_.CallbackOnSet(nullptr, Byte, note);
     pcd_.CallbackOnSet(nullptr, Byte, note);

@@ -78,6 +78,7 @@ protected:
         gTextEditor.Buffer = {};
         gTextEditor.Clipboard = {};
         gTextEditor.HasClipboard = false;
+        gTextEditor.Pointer = {};
     }
 
     // Lines, one for each text, all ending in CR LF but the last.

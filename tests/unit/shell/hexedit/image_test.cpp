@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/dxe/protocol.h"
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
@@ -35,6 +36,7 @@ protected:
     }
     ~HexImageTest() override
     {
+        StatusBarFree();
         gHexEditor = {};
         gEditorScreen = {};
     }

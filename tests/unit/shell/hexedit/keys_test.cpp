@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
@@ -38,6 +39,7 @@ protected:
     HexKeys() { gEditorScreen.Rows = 25; }
     ~HexKeys() override
     {
+        StatusBarFree();
         gHexEditor = {};
         gEditorScreen = {};
     }

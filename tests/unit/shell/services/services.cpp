@@ -1,8 +1,12 @@
 #include "tests/unit/shell/services/services.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "shell/core/command_registry.h"
+#include "shell/core/environment.h"
+#include "shell/support/protocol_names.h"
 #include "standin/hii/protocols.h"
 #include "standin/runtime/variable_store.h"
 #include "standin/support/collation.h"
@@ -17,7 +21,7 @@ struct HANDLE_RECORD {
 };
 
 std::map<EFI_HANDLE, HANDLE_RECORD> gHandles;
-standin::runtime::VariableStore gVariables(nullptr);
+std::optional<standin::runtime::VariableStore> gVariables;
 
 template <typename T>
 EFI_STATUS HandOut(const std::vector<T>& elements, T** buffer, size_t* count)
@@ -95,15 +99,26 @@ void OfferHandles(EFI_BOOT_SERVICES& services)
 ShellServicesTest::ShellServicesTest()
 {
     using namespace standin;
+    gVariables.emplace(nullptr);
     OfferHandles(firmware_.BootServices);
     EFI_RUNTIME_SERVICES& services = firmware_.RuntimeServices;
-    services.GetVariable = [](auto... arguments) { return gVariables.Get(arguments...); };
-    services.SetVariable = [](auto... arguments) { return gVariables.Set(arguments...); };
+    services.GetVariable = [](auto... arguments) { return gVariables->Get(arguments...); };
+    services.SetVariable = [](auto... arguments) { return gVariables->Set(arguments...); };
     services.GetNextVariableName = [](auto... arguments) {
-        return gVariables.GetNextName(arguments...);
+        return gVariables->GetNextName(arguments...);
     };
     NewHandle({&support::gPathUtilities, &support::gToText, &support::gCollation, &hii::gDatabase,
                &hii::gStringProtocol});
+}
+
+// What the shell's unload empties, and what the firmware would lose at a reset.
+ShellServicesTest::~ShellServicesTest()
+{
+    shell::HandleParsingLibraryDestructor();
+    shell::CommandLibraryDestructor();
+    shell::ClearEnvironmentCache();
+    gHandles.clear();
+    gVariables.reset();
 }
 
 EFI_HANDLE ShellServicesTest::NewHandle(std::initializer_list<PROTOCOL_INTERFACE> protocols)

@@ -10,6 +10,7 @@
 class ShellServicesTest : public testing::Test {
 protected:
     ShellServicesTest();
+    ~ShellServicesTest() override;
 
     static EFI_HANDLE NewHandle(std::initializer_list<PROTOCOL_INTERFACE> protocols);
     static void AddProtocol(EFI_HANDLE handle, PROTOCOL_INTERFACE protocol);

@@ -37,6 +37,7 @@ public:
         gTextEditor.Snapshotted = {};
         gTextEditor.Clipboard = {};
         gTextEditor.HasClipboard = false;
+        gTextEditor.Pointer = {}; // a part of a cell moved in this run is not the next one's
     }
 
     EFI_STATUS Start()
