@@ -52,10 +52,6 @@ struct COMMAND16 {
 };
 static_assert(sizeof(COMMAND16) == 16);
 
-constexpr uint8_t kDiskUnit = 0x00;
-constexpr uint8_t kCdUnit = 0x05;
-constexpr uint8_t kRemovableUnit = 0x80;
-
 struct CAPACITY10 {
     Be32 LastBlock; // all ones if it takes more bits
     Be32 BlockSize;
@@ -227,22 +223,21 @@ EFI_STATUS ScsiDisk::Inquiry(void* data, uint32_t* size)
 {
     TRY(Require(size != nullptr, EFI_INVALID_PARAMETER));
     size_t room = *size;
-    const EFI_STATUS status = DeliverBytes(Bytes(inquiry_.Data).first(inquiry_.Size), data, room);
+    const EFI_STATUS status = DeliverBytes(BytesOf(inquiry_).first(inquirySize_), data, room);
     *size = static_cast<uint32_t>(room);
     return status;
 }
 
 EFI_STATUS ScsiDisk::Probe()
 {
-    const auto length = static_cast<uint8_t>(inquiry_.Data.size());
-    inquiry_.Size = TRY(Execute(BytesOf(COMMAND6{.Opcode = kInquiry, .Length = length}),
-                                MutableBytesOf(inquiry_.Data)));
-    const uint8_t type = inquiry_.Data[0];
-    const bool isCd = type == kCdUnit;
-    TRY(Require(inquiry_.Size >= 2 && (isCd || type == kDiskUnit), EFI_UNSUPPORTED));
+    inquirySize_ = TRY(Execute(BytesOf(COMMAND6{.Opcode = kInquiry, .Length = sizeof(inquiry_)}),
+                               MutableBytesOf(inquiry_)));
+    const bool isCd = inquiry_.Type == INQUIRY_DATA::kCd;
+    const bool typed = inquirySize_ >= offsetof(INQUIRY_DATA, Rest);
+    TRY(Require(typed && (isCd || inquiry_.Type == INQUIRY_DATA::kDisk), EFI_UNSUPPORTED));
     TRY(Execute(BytesOf(COMMAND6{kTestUnitReady})));
     TRY(ReadCapacity());
-    Media.RemovableMedia = inquiry_.Data[1] & kRemovableUnit;
+    Media.RemovableMedia = inquiry_.Flags & INQUIRY_DATA::kRemovable;
     Media.ReadOnly = isCd || IsWriteProtected();
     Media.WriteCaching = !Media.ReadOnly;
     Media.IoAlign = channel_.Mode->IoAlign;

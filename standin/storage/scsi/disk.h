@@ -39,11 +39,20 @@ private:
 
     EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel_;
     SCSI_ADDRESS address_;
-    struct {
-        // As much of the unit's standard inquiry data as firmware asks for.
-        alignas(uint64_t) std::array<uint8_t, 96> Data;
-        size_t Size;
-    } inquiry_ = {};
+    // The standard inquiry data, as much of it as Disk Information hands out for SCSI.
+    struct INQUIRY_DATA {
+        static constexpr uint8_t kDisk = 0x00;
+        static constexpr uint8_t kCd = 0x05;
+        static constexpr uint8_t kRemovable = 0x80;
+
+        uint8_t Type;
+        uint8_t Flags;
+        uint8_t Rest[94];
+    };
+    static_assert(sizeof(INQUIRY_DATA) == 96);
+
+    alignas(uint64_t) INQUIRY_DATA inquiry_ = {};
+    size_t inquirySize_ = 0;
 };
 
 } // namespace standin::storage
