@@ -318,7 +318,7 @@ def test_the_first_in_the_order_is_the_boot_pair(boot_linux, tgt, fat_disk, two_
     _, table = boot_linux(*attempts, order=[2, 1], **options)
     assert (table["ethernet0/ip-addr"], table["target0/flags"]) == ("192.168.78.2", "3")
     assert (table["ethernet1/ip-addr"], table["target1/flags"]) == (GUEST, "1")
-    assert tgt.sessions() == []  # both ended when the loader left boot services
+    wait_until(lambda: tgt.sessions() == [])  # both end when the loader leaves boot services
 
 
 def keyword_texts(session, *keywords):
