@@ -61,17 +61,24 @@ constexpr size_t kMaxCapabilities = 48;
 constexpr size_t kPollsBetweenPauses = 20'000;
 constexpr size_t kPauseMicroseconds = 50;
 constexpr size_t kPatienceMicroseconds = 60'000'000;
+constexpr size_t kFinishingMicroseconds = 100'000;
 
-bool AwaitCompletion(const Queue& queue)
+template <typename DONE>
+bool Await(DONE done, size_t patience)
 {
-    for (size_t waited = 0; waited < kPatienceMicroseconds; waited += kPauseMicroseconds) {
+    for (size_t waited = 0; waited < patience; waited += kPauseMicroseconds) {
         for (size_t poll = 0; poll < kPollsBetweenPauses; poll++) {
-            if (queue.HasCompletion())
+            if (done())
                 return true;
         }
         gBootServices->Stall(kPauseMicroseconds);
     }
     return false;
+}
+
+bool AwaitCompletion(const Queue& queue)
+{
+    return Await([&queue] { return queue.HasCompletion(); }, kPatienceMicroseconds);
 }
 
 // Empty unless they are in memory.
@@ -183,9 +190,12 @@ void Device::Start()
 void Device::Reset()
 {
     constexpr size_t kMaxPolls = 100'000;
-    isRunning_ = false;
+    const bool wasRunning = std::exchange(isRunning_, false);
     if (!common_ || common_->Status == 0)
         return;
+    // The emulator may take its time, but a device that has stopped must not hold up the reset.
+    if (wasRunning && finishedBeforeReset_)
+        (void)Await([this] { return finishedBeforeReset_->IsIdle(); }, kFinishingMicroseconds);
     common_->Status = 0;
     for (size_t poll = 0; poll < kMaxPolls && common_->Status != 0;)
         poll++;

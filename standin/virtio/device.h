@@ -39,8 +39,10 @@ public:
     Result<Queue*> AddQueue(uint16_t maxSize);
     void Start();
 
-    // The device lets go of all buffers, and completes nothing any more.
+    // The device lets go of all buffers, and completes nothing any more. It is given a while first
+    // to finish the requests of a queue that must not be cut off, such as frames handed over.
     void Reset();
+    void FinishBeforeReset(const Queue& queue) { finishedBeforeReset_ = &queue; }
     bool IsRunning() const { return isRunning_; }
 
     // A field of the device type's own configuration, of at most 32 bits; 0 if there is none.
@@ -71,6 +73,7 @@ private:
     uint64_t features_ = 0;
     bool isRunning_ = false;
     Array<PoolPtr<Queue>> queues_;
+    const Queue* finishedBeforeReset_ = nullptr;
     Event exitBootServices_;
 };
 

@@ -32,6 +32,8 @@ public:
     void Notify();
 
     bool HasCompletion() const { return used_->Index != nextUsed_; }
+    // Whether every request offered has come back, taken or not.
+    bool IsIdle() const { return used_->Index == nextAvailable_; }
     std::optional<COMPLETION> TakeCompletion();
 
 private:

@@ -51,6 +51,9 @@ private:
     {
         receiveQueue_ = TRY(device_.AddQueue(kReceiveQueueSize));
         sendQueue_ = TRY(device_.AddQueue(kSendQueueSize));
+        // A reset at ExitBootServices must not drop what was just sent, such as the resets of
+        // connections that a server would otherwise keep open.
+        device_.FinishBeforeReset(*sendQueue_);
         const size_t count = receiveQueue_->Size() + sendQueue_->Size();
         memory_ = TRY(Allocated(Pages::Allocate(PagesFor(count * sizeof(BUFFER)))));
 
