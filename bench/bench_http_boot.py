@@ -6,19 +6,24 @@ import statistics
 
 from harness import Machine, Network, QemuMachine
 from harness.paths import empty_variables
-from harness.http_boot import boot_over_http, offer_boot_file
+from harness.http_boot import offer_boot_file, put_first
 
 SIZE_MIB = 128
 MEMORY_MIB = 512
 TRIES = 5
 SERVER = f"http://{Network.HOST}"
+HTTP_OPTION = "UEFI HTTPv4 (MAC:525400123456)"
 
 
 def ours(network, folder):
+    """The option goes first in one run of QEMU, and the download is timed in a fresh one, as the
+    yardstick's is: after a reset QEMU keeps its translations of the code that ran before, and
+    writes to the pages that held it take its slow path."""
     offer_boot_file(network, f"{SERVER}/a.img")
     variables = empty_variables(folder / "variables.rom")
-    machine = QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
-    return boot_over_http(machine)
+    with QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options) as machine:
+        put_first(machine, HTTP_OPTION)
+    return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
 
 
 def yardstick(network, folder):

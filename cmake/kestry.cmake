@@ -29,6 +29,17 @@ else()
   include(GoogleTest)
 endif()
 
+# The shell and the setup screens wait on a person, and are built for size before speed.
+set(KESTRY_SIZE_FIRST_TREES shell bootmanager)
+
+function(kestry_size_first target)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" tree "${folder}")
+  if(KESTRY_FIRMWARE AND tree IN_LIST KESTRY_SIZE_FIRST_TREES)
+    target_compile_options(${target} PRIVATE -Oz)
+  endif()
+endfunction()
+
 function(kestry_folder_sources result)
   if(KESTRY_FIRMWARE)
     file(GLOB sources CONFIGURE_DEPENDS *.cpp x64/*.cpp x64/*.S)
@@ -47,6 +58,7 @@ function(kestry_library name)
     kestry_folder_sources(arg_SOURCES)
   endif()
   add_library(${name} STATIC ${arg_SOURCES})
+  kestry_size_first(${name})
   target_link_libraries(${name} PUBLIC ${arg_DEPENDS})
 endfunction()
 
@@ -131,6 +143,7 @@ const IMAGE_IDENTITY gThisImage = {\"${name}\", \"${arg_GUID}\"_guid, ${arg_CONS
   set(images ${CMAKE_BINARY_DIR}/images)
   if(KESTRY_FIRMWARE)
     add_executable(${name} ${arg_SOURCES} ${identity})
+    kestry_size_first(${name})
     set_target_properties(${name} PROPERTIES SUFFIX .efi RUNTIME_OUTPUT_DIRECTORY ${images})
     target_link_options(${name} PRIVATE
       /subsystem:${subsystem} /entry:${entry} /lldmap:images/${name}.map)

@@ -23,6 +23,11 @@ ENGLISH = "en-US"
 LANGUAGE_NAME_ID = 1
 PACKAGE_STRINGS = 0x04
 BLOCK_END, BLOCK_SCSU, BLOCK_UCS2, BLOCK_SKIP2 = 0x00, 0x10, 0x14, 0x21
+# RegisterHiiPackageList unpacks a package of this type, the first that UEFI leaves to a firmware's
+# own use, before the database sees it.
+PACKAGE_PACKED = 0xE0
+LONGEST_RUN, FIRST_REPEAT, SHORTEST_REPEAT, LONGEST_REPEAT = 128, 0x80, 3, 130
+FARTHEST_REPEAT, CANDIDATES = 0xFFFF, 48
 # SCSU starts in single-byte mode with its window on Latin-1, so that, but for the bytes it takes
 # as tags, its text is Latin-1.
 SCSU_TAGS = {chr(code) for code in range(0x20)} - {"\0", "\t", "\n", "\r"}
@@ -129,6 +134,63 @@ class Table:
         return header + blocks
 
 
+def pack(data):
+    """Runs of bytes kept as they are and repeats of what came before. A control byte below 0x80 is
+    followed by that many plus one bytes; one from 0x80 up repeats (byte - 0x80 + 3) bytes that begin
+    a little-endian uint16 distance back, and may overlap what they make. Repeats are taken greedily,
+    from the last few places that began with the same three bytes."""
+    out, run, places = bytearray(), bytearray(), {}
+
+    def keep_run():
+        for at in range(0, len(run), LONGEST_RUN):
+            piece = run[at : at + LONGEST_RUN]
+            out.append(len(piece) - 1)
+            out.extend(piece)
+        run.clear()
+
+    def remember(at):
+        places.setdefault(data[at : at + 3], []).append(at)
+
+    def common_length(earlier, at):
+        length = 0
+        while length < LONGEST_REPEAT and at + length < len(data):
+            if data[earlier + length] != data[at + length]:
+                break
+            length += 1
+        return length
+
+    at = 0
+    while at < len(data):
+        length, distance = 0, 0
+        for earlier in reversed(places.get(data[at : at + 3], [])[-CANDIDATES:]):
+            if at - earlier > FARTHEST_REPEAT:
+                break
+            if (found := common_length(earlier, at)) > length:
+                length, distance = found, at - earlier
+        # A repeat of three bytes takes three, so it only pays from four.
+        if length <= SHORTEST_REPEAT:
+            length = 1
+            run.append(data[at])
+        else:
+            keep_run()
+            out.append(FIRST_REPEAT + length - SHORTEST_REPEAT)
+            out.extend(distance.to_bytes(2, "little"))
+        for place in range(at, at + length):
+            remember(place)
+        at += length
+    keep_run()
+    return bytes(out)
+
+
+def packed_package(data):
+    """The packages packed into one, when that is smaller."""
+    packed = pack(data)
+    layout = "<II"
+    length_and_type = struct.calcsize(layout) + len(packed) | PACKAGE_PACKED << 24
+    wrapped = struct.pack(layout, length_and_type, len(data)) + packed
+    return wrapped if len(wrapped) < len(data) else data
+
+
 def byte_array(name, data):
     rows = (",".join(map(str, data[at : at + 32])) for at in range(0, len(data), 32))
     return f"constexpr uint8_t {name}[] = {{\n" + ",\n".join(rows) + "\n};"
@@ -159,6 +221,7 @@ inline STRING_TABLE& TableOf(Msg)
 
 def source(table, namespace, header_name):
     packages = b"".join(table.package(language, narrow=True) for language in table.languages())
+    packages = packed_package(packages)
     return f"""// Generated from {table.path.name}.
 #include "{header_name}"
 

@@ -138,10 +138,64 @@ size_t CopyAllIntoList(Bytes packages, ByteWriter* writer)
     return size;
 }
 
-} // namespace
+// The string tables are packed in the image (tools/string_table.py packs them) as one package of
+// a type that UEFI leaves to a firmware's own use, which no database gets to see. After its header
+// come the unpacked size, a uint32, and control bytes: one below kFirstRepeat is followed by that
+// many plus one bytes to keep; one from kFirstRepeat up repeats (byte - kFirstRepeat + 3) bytes of
+// what is unpacked already, from a uint16 distance back.
+constexpr uint8_t kPackedPackage = 0xE0;
+constexpr uint8_t kFirstRepeat = 0x80;
+constexpr size_t kShortestRepeat = 3;
 
-EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE device,
-                                      std::initializer_list<Bytes> packages)
+struct [[gnu::packed]] PACKED_PACKAGE_HEADER {
+    EFI_HII_PACKAGE_HEADER Header;
+    uint32_t UnpackedSize;
+};
+static_assert(sizeof(PACKED_PACKAGE_HEADER) == 8);
+
+// The unpacked size of a part that is one packed package; nothing for any other part.
+std::optional<size_t> UnpackedSize(Bytes part)
+{
+    const auto header = ReadAt<PACKED_PACKAGE_HEADER>(part);
+    if (!header || header->Header.Type() != kPackedPackage)
+        return std::nullopt;
+    return header->UnpackedSize;
+}
+
+// Fills `out` exactly, or fails.
+bool Unpack(Bytes part, MutableBytes out)
+{
+    ByteReader reader(part);
+    const uint32_t length = reader.Read<PACKED_PACKAGE_HEADER>()->Header.Length();
+    if (length < sizeof(PACKED_PACKAGE_HEADER) || length != part.size())
+        return false;
+    size_t made = 0;
+    while (const std::optional<uint8_t> control = reader.Read<uint8_t>()) {
+        if (*control < kFirstRepeat) {
+            const std::optional<Bytes> kept = reader.ReadBytes(*control + size_t{1});
+            if (!kept || kept->size() > out.size() - made)
+                return false;
+            made += CopyBytes(out.subspan(made), *kept);
+            continue;
+        }
+        const std::optional<uint16_t> distance = reader.Read<uint16_t>();
+        const size_t count = *control - kFirstRepeat + kShortestRepeat;
+        if (!distance || *distance == 0 || *distance > made || count > out.size() - made)
+            return false;
+        uint8_t* const to = out.data() + made;
+        const uint8_t* const from = to - *distance;
+        if (*distance >= count)
+            MoveBytes(to, from, count);
+        else
+            for (size_t at = 0; at < count; ++at)
+                to[at] = from[at];
+        made += count;
+    }
+    return made == out.size();
+}
+
+EFI_HII_HANDLE RegisterUnpacked(const EFI_GUID& listGuid, EFI_HANDLE device,
+                                std::initializer_list<Bytes> packages)
 {
     constexpr auto kEnd =
         EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_END, sizeof(EFI_HII_PACKAGE_HEADER));
@@ -166,6 +220,34 @@ EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE devic
     const EFI_STATUS status = database->NewPackageList(
         database, OverlayAt<EFI_HII_PACKAGE_LIST_HEADER>(list.Span()), device, &handle);
     return IsError(status) ? nullptr : handle;
+}
+
+} // namespace
+
+EFI_HII_HANDLE RegisterHiiPackageList(const EFI_GUID& listGuid, EFI_HANDLE device,
+                                      std::initializer_list<Bytes> packages)
+{
+    if (std::ranges::none_of(packages, [](Bytes part) { return UnpackedSize(part).has_value(); }))
+        return RegisterUnpacked(listGuid, device, packages);
+
+    // The parts, packed or not, are laid end to end in one buffer.
+    size_t size = 0;
+    for (const Bytes part : packages)
+        size += UnpackedSize(part).value_or(part.size());
+    const auto joined = PoolArray<uint8_t>::AllocateUncleared(size);
+    if (!joined)
+        return nullptr;
+    MutableBytes rest = joined.Span();
+    for (const Bytes part : packages) {
+        const std::optional<size_t> unpacked = UnpackedSize(part);
+        const MutableBytes out = rest.first(unpacked.value_or(part.size()));
+        if (!unpacked)
+            CopyBytes(out, part);
+        else if (!Unpack(part, out))
+            return nullptr;
+        rest = rest.subspan(out.size());
+    }
+    return RegisterUnpacked(listGuid, device, {joined.Span()});
 }
 
 EFI_STATUS UnregisterHiiPackageList(EFI_HII_HANDLE handle)

@@ -60,10 +60,15 @@ def offer_boot_file_by_proxy(network, uri):
     threading.Thread(target=serve, daemon=True).start()
 
 
-def boot_over_http(machine, version=4, description=None):
-    """Puts the automatic option first, from the shell, and resets the machine."""
-    position = machine.boot_descriptions().index(description or f"UEFI HTTPv{version} (MAC:525400123456)")
+def put_first(machine, description):
+    """Moves the option to the front of the boot order, from the shell."""
+    position = machine.boot_descriptions().index(description)
     machine.run(f"bcfg boot mv {position:x} 0")
+
+
+def boot_over_http(machine, version=4, description=None):
+    """Puts the automatic option first and resets the machine."""
+    put_first(machine, description or f"UEFI HTTPv{version} (MAC:525400123456)")
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")
     return machine
