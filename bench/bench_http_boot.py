@@ -6,13 +6,12 @@ import statistics
 
 from harness import Machine, Network, QemuMachine
 from harness.paths import empty_variables
-from harness.http_boot import offer_boot_file, put_first
+from harness.http_boot import automatic_option, offer_boot_file, put_first
 
 SIZE_MIB = 128
 MEMORY_MIB = 512
 TRIES = 5
 SERVER = f"http://{Network.HOST}"
-HTTP_OPTION = "UEFI HTTPv4 (MAC:525400123456)"
 
 
 def ours(network, folder):
@@ -22,7 +21,7 @@ def ours(network, folder):
     offer_boot_file(network, f"{SERVER}/a.img")
     variables = empty_variables(folder / "variables.rom")
     with QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options) as machine:
-        put_first(machine, HTTP_OPTION)
+        put_first(machine, automatic_option())
     return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
 
 

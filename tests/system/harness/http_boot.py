@@ -60,6 +60,11 @@ def offer_boot_file_by_proxy(network, uri):
     threading.Thread(target=serve, daemon=True).start()
 
 
+def automatic_option(version=4):
+    """The description of the option that the firmware makes for the machine's adapter."""
+    return f"UEFI HTTPv{version} (MAC:525400123456)"
+
+
 def put_first(machine, description):
     """Moves the option to the front of the boot order, from the shell."""
     position = machine.boot_descriptions().index(description)
@@ -68,7 +73,7 @@ def put_first(machine, description):
 
 def boot_over_http(machine, version=4, description=None):
     """Puts the automatic option first and resets the machine."""
-    put_first(machine, description or f"UEFI HTTPv{version} (MAC:525400123456)")
+    put_first(machine, description or automatic_option(version))
     machine.qmp("system_reset")
     machine.expect(f">>Start HTTP Boot over IPv{version}")
     return machine
