@@ -3,6 +3,7 @@
 #include "shell/core/builtin_aliases.h"
 #include "shell/core/mappings.h"
 #include "shell/core/remembered_paths.h"
+#include "shell/core/versions.h"
 #include "shell/support/collation.h"
 #include "shell/support/shell_library.h"
 

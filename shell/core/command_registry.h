@@ -4,7 +4,6 @@
 #include "base/hii/strings.h"
 #include "base/pool_string.h"
 #include "base/result.h"
-#include "shell/core/versions.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 namespace shell {

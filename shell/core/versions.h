@@ -6,8 +6,10 @@
 
 namespace shell {
 
+constexpr const char16_t* kSupportLevelNames[] = {u"Minimal", u"Scripting", u"Basic",
+                                                  u"Interactive"};
 constexpr uint32_t kShellSupportLevel = 3;
-constexpr const char16_t* kShellSupportLevelName = u"Interactive";
+constexpr const char16_t* kShellSupportLevelName = kSupportLevelNames[kShellSupportLevel];
 constexpr uint32_t kShellMajorVersion = 2;
 constexpr uint32_t kShellMinorVersion = 2;
 constexpr const char16_t* kFirmwareFamily = u"Brov";

@@ -1,5 +1,6 @@
-// Replacing a file so that a failure anywhere leaves the old one as it was: the new contents go
-// into a spare file beside it, which takes the old one's place only once it is whole.
+// Replacing a file so that a failure leaves the old one as it was, or else a whole copy of the new:
+// the new contents go into a spare file beside it, which takes the old one's place only once it is
+// whole.
 #pragma once
 
 #include "base/function_ref.h"
@@ -18,7 +19,7 @@ enum class REPLACE_STEP : uint8_t {
 };
 
 // Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes
-// but read-only. On failure `failed` tells the step, and the old file is there as it was with no
+// except read-only. On failure `failed` tells the step, and the old file is there as it was with no
 // spare beside it; only when the old file went and the spare would not take its name does the
 // spare stay, as the one copy.
 EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,

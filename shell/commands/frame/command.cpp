@@ -1,6 +1,7 @@
 #include "shell/commands/frame/command.h"
 
 #include "shell/core/command_registry.h"
+#include "shell/core/versions.h"
 
 namespace shell {
 namespace {

@@ -104,10 +104,8 @@ Result<const BCFG_OPERATION*> TakeOperation(const Call& call, Words& words, BCFG
 
 EFI_STATUS Bcfg(const Call& call)
 {
-    const bool hasOptionText = call.FlagPresent(u"-opt");
-    if (hasOptionText && !call.FlagValue(u"-opt"))
-        return call.Refuse(Msg::MissingValue, u"-opt");
-    TRY(call.ExpectOperands(hasOptionText ? 1 : 2, kAnyNumber));
+    const char16_t* optionText = TRY(call.CheckedFlagValue(u"-opt"));
+    TRY(call.ExpectOperands(optionText ? 1 : 2, kAnyNumber));
     const BCFG_TARGET* target = RowOfWord(kTargets, call.Operand(0));
     if (!target)
         return call.Refuse(Msg::NoTarget);

@@ -12,7 +12,7 @@ constexpr COMMAND_SET SetInProfile(const char16_t* profile, uint8_t profileBit)
         .PackageListGuid = "5f5f605d-1583-4a2d-a6b2-eb12dab4a2b6"_guid,
         .Strings = gStrings,
         .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument,
-                     Msg::UnknownFlag, Msg::OutOfMemory},
+                     Msg::UnknownFlag, Msg::OutOfMemory, Msg::MissingValue},
         .Profile = profile,
         .ProfileBit = profileBit,
         .Commands = kCommands,

@@ -13,8 +13,10 @@ EFI_STATUS ChangeTo(const Call& call, WideView current, WideView typed)
     const WideView named = MappingOf(name);
     // Each mapping keeps its own directory, and cd changes only the current one's. Naming
     // another is told, but a script that does so goes on.
-    if (!named.empty() && WideCompareUpper(named, mapping) != 0)
-        return call.Fail(EFI_SUCCESS, Msg::NoMapping);
+    if (!named.empty() && WideCompareUpper(named, mapping) != 0) {
+        call.Report(Msg::NoMapping);
+        return EFI_SUCCESS;
+    }
 
     const WideString path = TRY(MakeFullPath(name.View().substr(named.size())));
     if (NameIsDirectory(path) != EFI_SUCCESS)

@@ -16,7 +16,7 @@ const COMMAND_SET kSet = {
     .PackageListGuid = "f95a7ccc-4c55-4426-a7b4-dc8961950bae"_guid,
     .Strings = gStrings,
     .Messages = {Msg::TooManyArguments, Msg::TooFewArguments, Msg::InvalidArgument,
-                 Msg::UnknownFlag, Msg::OutOfMemory},
+                 Msg::UnknownFlag, Msg::OutOfMemory, Msg::MissingValue},
     .SupportLevel = 2,
     .Commands = kCommands,
     .Aliases = kAliases,

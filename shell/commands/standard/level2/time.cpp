@@ -28,11 +28,9 @@ EFI_STATUS Show(const Call& call, const EFI_TIME& now)
 // The user counts the minutes east of Greenwich.
 Result<int16_t> ZoneOf(const Call& call, int16_t unchanged)
 {
-    if (!call.FlagPresent(u"-tz"))
-        return unchanged;
-    const char16_t* text = call.FlagValue(u"-tz");
+    const char16_t* text = TRY(call.CheckedFlagValue(u"-tz"));
     if (!text)
-        return call.Refuse(Msg::MissingValue, u"-tz");
+        return unchanged;
     if (NamesEqual(text, kLocalZoneName))
         return EFI_UNSPECIFIED_TIMEZONE;
 

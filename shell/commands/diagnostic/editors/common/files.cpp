@@ -85,6 +85,23 @@ EFI_STATUS ReadExisting(ShellFile& opened, WHOLE_FILE& file, LOAD_PROBLEM& probl
     return EFI_SUCCESS;
 }
 
+// What the status bar says of a failed step; a failed write is the writer's to tell.
+const char16_t* MessageOf(REPLACE_STEP failed)
+{
+    switch (failed) {
+    case REPLACE_STEP::OldIsDirectory:
+        return u"Directory Can Not Be Saved";
+    case REPLACE_STEP::CreateSpare:
+        return u"Create File Failed";
+    case REPLACE_STEP::PutInPlace:
+        return u"Write File Failed";
+    case REPLACE_STEP::None:
+    case REPLACE_STEP::WriteSpare:
+        return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool FileNameCharAllowed(char16_t character)
@@ -132,10 +149,7 @@ EFI_STATUS SaveFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDL
 {
     REPLACE_STEP failed = REPLACE_STEP::None;
     const EFI_STATUS status = ReplaceFileSafely(name, write, failed);
-    constexpr const char16_t* kMessages[] = {nullptr, u"Directory Can Not Be Saved",
-                                             u"Create File Failed", nullptr, u"Write File Failed"};
-    if (const char16_t* message = kMessages[static_cast<size_t>(failed)];
-        IsError(status) && message)
+    if (const char16_t* message = MessageOf(failed))
         StatusBarSetMessage(message);
     if (!IsError(status) || status == EFI_OUT_OF_RESOURCES)
         return status;

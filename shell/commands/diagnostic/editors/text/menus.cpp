@@ -5,6 +5,7 @@
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "shell/support/collation.h"
+#include "shell/support/file_search.h"
 #include "shell/support/number_text.h"
 #include "shell/support/shell_file.h"
 
@@ -36,12 +37,6 @@ EFI_STATUS SaveAs(WideView name)
     return TextBufferSave(name);
 }
 
-// Whether the file exists, asked by opening it: a name is no pattern.
-bool FileExists(WideView name)
-{
-    return OpenFileByPathName(name, EFI_FILE_MODE_READ).Status() != EFI_NOT_FOUND;
-}
-
 EFI_STATUS SaveOverOtherFile(WideView name)
 {
     const Result<ShellFile> file = OpenFileByPathName(name, EFI_FILE_MODE_READ);
@@ -68,7 +63,7 @@ EFI_STATUS SaveFile()
         return StatusBarSetMessage(u"Invalid File Name");
     if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
         return buffer.ReadOnly ? StatusBarSetMessage(u"Access Denied") : SaveAs(name);
-    if (!FileExists(name))
+    if (NameIsTaken(name) == EFI_NOT_FOUND)
         return SaveAs(name);
     return SaveOverOtherFile(name);
 }
