@@ -1,5 +1,6 @@
 #include "network/httpboot/ip6_stack.h"
 
+#include "base/dxe/config_items.h"
 #include "base/dxe/console.h"
 #include "base/dxe/ip6_mode.h"
 #include "base/scope.h"
@@ -203,7 +204,7 @@ EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
         return status;
     detected.Await(ip_.Get());
 
-    const auto assigned = GetList<EFI_IP6_CONFIG_MANUAL_ADDRESS>(kType);
+    const auto assigned = ReadConfigItem<EFI_IP6_CONFIG_MANUAL_ADDRESS>(config_, kType);
     if (!assigned)
         return assigned.Status() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR;
     const auto isOurs = [&station](const auto& entry) { return entry.Address == station; };
@@ -213,7 +214,8 @@ EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
 Result<EFI_IPv6_ADDRESS> Ip6Stack::ResolveHostByDns6(const WideString& name,
                                                      const EFI_IPv6_ADDRESS& station)
 {
-    const auto servers = GetList<EFI_IPv6_ADDRESS>(Ip6ConfigDataTypeDnsServer).ValueOr({});
+    const auto servers =
+        ReadConfigItem<EFI_IPv6_ADDRESS>(config_, Ip6ConfigDataTypeDnsServer).ValueOr({});
     const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
                                          .Protocol = kProtocolUdp,
                                          .StationIp = station,

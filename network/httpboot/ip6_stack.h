@@ -1,7 +1,6 @@
 // HTTP boot over IPv6.
 #pragma once
 
-#include "base/dxe/config_items.h"
 #include "network/httpboot/ip_stack.h"
 #include "network/netlib/service_child.h"
 #include "uefi/protocol/dhcp6.h"
@@ -27,12 +26,6 @@ private:
     EFI_STATUS AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station);
     Result<EFI_IPv6_ADDRESS> ResolveHostByDns6(const WideString& name,
                                                const EFI_IPv6_ADDRESS& station);
-
-    template <typename T>
-    Result<PoolArray<T>> GetList(EFI_IP6_CONFIG_DATA_TYPE type)
-    {
-        return ReadConfigItem<T>(config_, type);
-    }
 
     EFI_HANDLE controller_ = nullptr;
     ServiceChild<DHCP> dhcp_;

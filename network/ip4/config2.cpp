@@ -1,5 +1,6 @@
 #include "network/ip4/config2.h"
 
+#include "base/caller_buffer.h"
 #include "base/dxe/tpl.h"
 #include "base/format.h"
 #include "base/scope.h"
@@ -167,9 +168,7 @@ EFI_STATUS IPV4_CONFIG2_STATE::GetData(DATA_TYPE type, size_t* size, void* data)
 
     const Bytes item = settings_.Item(type);
     TRY(Require(!item.empty(), EFI_NOT_FOUND));
-    TRY(Require(std::exchange(*size, item.size()) >= item.size(), EFI_BUFFER_TOO_SMALL));
-    MoveBytes(data, item.data(), item.size());
-    return EFI_SUCCESS;
+    return DeliverBytes(item, data, *size);
 }
 
 // The routes follow the structure.
@@ -178,7 +177,7 @@ EFI_STATUS IPV4_CONFIG2_STATE::GetInterfaceInfo(size_t& size, void* data) const
     auto* info = static_cast<EFI_IP4_CONFIG2_INTERFACE_INFO*>(data);
     const size_t routeCount = service_.ServiceRouteTable.RouteCount();
     const size_t needed = sizeof(*info) + routeCount * sizeof(EFI_IP4_ROUTE_TABLE);
-    TRY(Require(std::exchange(size, needed) >= needed, EFI_BUFFER_TOO_SMALL));
+    TRY(RequireRoom(size, needed));
 
     *info = {
         .IfType = service_.NicMode.IfType,

@@ -2,6 +2,7 @@
 #include "network/ip4/dhcp_client.h"
 #include "network/ip4/service.h"
 #include "network/netlib/deferred_call.h"
+#include "network/netlib/dhcp_client.h"
 #include "uefi/dhcp_options.h"
 
 namespace ip4 {
@@ -106,10 +107,8 @@ EFI_STATUS DhcpClient::LearnDnsServers(const EFI_DHCP4_PACKET* reply)
 
 void DhcpClient::Config2DhcpStop()
 {
-    if (dhcp_) {
-        dhcp_->Stop(dhcp_.Get());
-        dhcp_->Configure(dhcp_.Get(), nullptr);
-    }
+    if (dhcp_)
+        StopDhcpExchange(dhcp_.Get());
     dhcp_.Destroy();
     doneEvent_.Close();
 }

@@ -1,5 +1,6 @@
 #include "standin/console/uart.h"
 
+#include "base/dxe/event.h"
 #include "base/dxe/tpl.h"
 #include "base/io.h"
 #include "base/memory.h"
@@ -23,7 +24,7 @@ constexpr size_t kPollMicroseconds = 10;
 
 constexpr SERIAL_IO_MODE kDefaults = {
     .ControlMask = EFI_SERIAL_INPUT_BUFFER_EMPTY | EFI_SERIAL_OUTPUT_BUFFER_EMPTY,
-    .Timeout = 1'000'000, // microseconds: a second
+    .Timeout = kStallSecond,
     .BaudRate = kSerialBaudRate,
     .ReceiveFifoDepth = 1,
     .DataBits = kMostDataBits,

@@ -1,14 +1,12 @@
 #include "standin/support/node_field.h"
 
 #include "base/byte_reader.h"
+#include "base/device_path.h"
 #include "base/format.h"
 #include "base/parse.h"
 
 namespace standin::support {
 namespace {
-
-constexpr size_t kEthernetAddressSize = 6;
-constexpr uint8_t kLastEthernetType = 1;
 
 // An EISA id packs three letters, five bits each, below the product's number.
 constexpr size_t kEisaLetters = 3;
@@ -186,10 +184,10 @@ bool ParseIpAddress(WideView text, NodeBytes& node, const FIELD& field)
                                                   : store(WideStringToIpv6Strict(text));
 }
 
-void PrintMacAddress(WideString& text, Bytes node, const FIELD& field)
+void PrintMacAddress(WideString& text, Bytes node, const FIELD&)
 {
-    const bool ethernet = ReadAt<MAC_ADDRESS_DEVICE_PATH>(node)->IfType <= kLastEthernetType;
-    AppendHexBytes(text, BytesIn(node, field).first(ethernet ? kEthernetAddressSize : field.Size));
+    const MAC_ADDRESS_DEVICE_PATH mac = *ReadAt<MAC_ADDRESS_DEVICE_PATH>(node);
+    AppendHexBytes(text, DpMacAddressBytes(mac));
 }
 
 void PrintPartitionSignature(WideString& text, Bytes node, const FIELD& field)

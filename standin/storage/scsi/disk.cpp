@@ -215,7 +215,7 @@ ScsiDisk::ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& channel, const SCSI_ADDRESS&
         .Identify = [](EFI_DISK_INFO_PROTOCOL*, void*, uint32_t*) { return EFI_NOT_FOUND; },
         .SenseData = [](EFI_DISK_INFO_PROTOCOL*, void*, uint32_t*,
                         uint8_t*) { return EFI_NOT_FOUND; },
-        .WhichIde = [](EFI_DISK_INFO_PROTOCOL*, uint32_t*, uint32_t*) { return EFI_UNSUPPORTED; },
+        .WhichIde = Unsupported,
     };
 }
 
