@@ -30,7 +30,7 @@ struct TRUST_DOMAIN_INFO {
 // The first answer is kept; after a failure the next call asks again.
 std::optional<TRUST_DOMAIN_INFO> TrustDomainQueryInfo();
 
-// Drops the kept answer, as a reset does, for a board that starts again without one.
+// Drops the kept answer, for tests that start many boards in one process.
 void TrustDomainForgetInfo();
 
 // The address bit that marks memory shared with the host; 0 when it is not known.

@@ -6,10 +6,9 @@ set(CMAKE_AR llvm-ar)
 set(CMAKE_RANLIB llvm-ranlib)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# With link-time optimisation the linker drops and inlines code across files: the images shrink by
-# a seventh, and neither the start nor a download is slower.
-
-# Debug information names the checkout /kestry and keeps the build folder's place in it.
+# With link-time optimisation (-flto) the linker drops and inlines code across files: the images
+# shrink by a seventh, and neither the start nor a download is slower. Debug information names the
+# checkout /kestry and keeps the build folder's place in it.
 file(RELATIVE_PATH build_folder ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 file(GLOB library_headers /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
 add_compile_options(

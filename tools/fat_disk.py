@@ -126,9 +126,8 @@ class FatDisk:
 
     def check(self):
         """Raises DiskError unless fsck.fat finds the file system clean."""
-        with self.path.open("rb") as image, tempfile.NamedTemporaryFile() as volume:
-            image.seek(self._start)
-            volume.write(image.read(self._size))
+        with tempfile.NamedTemporaryFile() as volume:
+            volume.write(self.read_volume(0, self._size))
             volume.flush()
             _run("fsck.fat", "-n", volume.name)
 

@@ -26,7 +26,11 @@ BLOCK_END, BLOCK_SCSU, BLOCK_UCS2, BLOCK_SKIP2 = 0x00, 0x10, 0x14, 0x21
 # RegisterHiiPackageList unpacks a package of this type, the first that UEFI leaves to a firmware's
 # own use, before the database sees it.
 PACKAGE_PACKED = 0xE0
-LONGEST_RUN, FIRST_REPEAT, SHORTEST_REPEAT, LONGEST_REPEAT = 128, 0x80, 3, 130
+PACKAGE_TYPE_SHIFT = 24  # in the header's word, above the length
+# A control byte below FIRST_REPEAT keeps that many plus one bytes; one from it up, to 0xFF,
+# repeats (byte - FIRST_REPEAT + SHORTEST_REPEAT).
+FIRST_REPEAT, SHORTEST_REPEAT = 0x80, 3
+LONGEST_RUN, LONGEST_REPEAT = FIRST_REPEAT, 0xFF - FIRST_REPEAT + SHORTEST_REPEAT
 FARTHEST_REPEAT, CANDIDATES = 0xFFFF, 48
 # SCSU starts in single-byte mode with its window on Latin-1, so that, but for the bytes it takes
 # as tags, its text is Latin-1.
@@ -129,9 +133,14 @@ class Table:
 
         layout = f"<III32xH{len(language) + 1}s"
         size = struct.calcsize(layout)
-        length_and_type = size + len(blocks) | PACKAGE_STRINGS << 24
+        length_and_type = package_word(PACKAGE_STRINGS, size + len(blocks))
         header = struct.pack(layout, length_and_type, size, size, LANGUAGE_NAME_ID, language.encode())
         return header + blocks
+
+
+def package_word(kind, length):
+    """The first word of a package's header."""
+    return length | kind << PACKAGE_TYPE_SHIFT
 
 
 def pack(data):
@@ -186,7 +195,7 @@ def packed_package(data):
     """The packages packed into one, when that is smaller."""
     packed = pack(data)
     layout = "<II"
-    length_and_type = struct.calcsize(layout) + len(packed) | PACKAGE_PACKED << 24
+    length_and_type = package_word(PACKAGE_PACKED, struct.calcsize(layout) + len(packed))
     wrapped = struct.pack(layout, length_and_type, len(data)) + packed
     return wrapped if len(wrapped) < len(data) else data
 

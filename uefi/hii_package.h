@@ -19,6 +19,7 @@ constexpr uint8_t EFI_HII_PACKAGE_STRINGS = 0x04;
 constexpr uint8_t EFI_HII_PACKAGE_SIMPLE_FONTS = 0x07;
 constexpr uint8_t EFI_HII_PACKAGE_DEVICE_PATH = 0x08;
 constexpr uint8_t EFI_HII_PACKAGE_END = 0xDF;
+constexpr uint8_t EFI_HII_PACKAGE_TYPE_SYSTEM_BEGIN = 0xE0;
 
 struct [[gnu::packed]] EFI_HII_PACKAGE_HEADER {
     uint32_t LengthAndType;

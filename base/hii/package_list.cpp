@@ -143,7 +143,7 @@ size_t CopyAllIntoList(Bytes packages, ByteWriter* writer)
 // come the unpacked size, a uint32, and control bytes: one below kFirstRepeat is followed by that
 // many plus one bytes to keep; one from kFirstRepeat up repeats (byte - kFirstRepeat + 3) bytes of
 // what is unpacked already, from a uint16 distance back.
-constexpr uint8_t kPackedPackage = 0xE0;
+constexpr uint8_t kPackedPackage = EFI_HII_PACKAGE_TYPE_SYSTEM_BEGIN;
 constexpr uint8_t kFirstRepeat = 0x80;
 constexpr size_t kShortestRepeat = 3;
 
