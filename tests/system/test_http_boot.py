@@ -146,10 +146,8 @@ def test_the_form_adds_an_option_that_boots_from_a_plain_lease(
     session.machine.send(Key.ESC)
     session.machine.expect_prompt()
 
-    descriptions = session.machine.boot_descriptions()
-    assert descriptions[-1] == "From the form"
-    session.run(f"bcfg boot mv {len(descriptions) - 1:x} 0")
-    session.machine.qmp("system_reset")
+    assert session.machine.boot_descriptions()[-1] == "From the form"
+    boot_over_http(session.machine, version, "From the form")
     for line in (f"Station {station}", f"URI: http://{host}:8080/a.efi", HELLO):
         session.machine.expect(line)
     assert next_request(web) == f"HEAD /a.efi 200 {AGENT}"

@@ -10,15 +10,14 @@ import pytest
 
 from harness import Network, Nic, SetupScreen, Shell, ctrl
 from harness.machine import TIMEOUT
-from harness.network import mac_bytes, with_checksum
+from harness.network import IP_CHECKSUM, IP_START, IPV4_TYPE, mac_bytes, with_checksum
 from harness.status import ACCESS_DENIED, INVALID_PARAMETER
 
 HOST, GUEST = Network.HOST, "192.168.77.2"
 STATIC = f"ifconfig -s eth0 static {GUEST} 255.255.255.0 {HOST}"
 ICMP, IGMP = 1, 2
 MORE_FRAGMENTS = 0x2000
-IP_START = 14
-IP_CHECKSUM, MESSAGE_CHECKSUM = 10, 2  # where it lies in an IPv4 header, and in ICMP and IGMP
+MESSAGE_CHECKSUM = 2  # where the checksum lies in ICMP and IGMP
 SETTINGS = "setvar 525400123456 -guid 5b446ed1-e30b-4faa-871a-3654eca36080"
 DEFAULTS = "E9 FF 01 00 10 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 \n"
 
@@ -46,11 +45,11 @@ def ip_frame(payload, protocol=ICMP, ident=1, fragment=0, options=b"", to=GUEST,
         socket.inet_aton(HOST), socket.inet_aton(to),
     )  # fmt: skip
     macs = mac_bytes(mac or Network.GUEST_MAC) + mac_bytes(Network.HOST_MAC)
-    return macs + b"\x08\x00" + with_checksum(header + options, IP_CHECKSUM) + payload
+    return macs + IPV4_TYPE + with_checksum(header + options, IP_CHECKSUM) + payload
 
 
 def carries(protocol):
-    return lambda frame: frame[12:14] == b"\x08\x00" and frame[IP_START + 9] == protocol
+    return lambda frame: frame[12:14] == IPV4_TYPE and frame[IP_START + 9] == protocol
 
 
 UNANSWERED = b"\x0b\xad"

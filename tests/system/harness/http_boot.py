@@ -10,13 +10,12 @@ import socket
 import struct
 import threading
 
-from .network import mac_bytes, with_checksum
+from .network import IP_CHECKSUM, IP_START, IPV4_TYPE, mac_bytes, with_checksum
 
 STATION, STATION6 = "192.168.77.50", "fd77::50"
 PROXY, PROXY_MAC = "192.168.77.2", "02:00:00:00:77:02"
 DHCP_COOKIE, DISCOVER = b"\x63\x82\x53\x63", b"\x35\x01\x01"
-IP_START, BOOTP_START = 14, 14 + 20 + 8
-IP_CHECKSUM = 10  # the offset of the field in the header
+BOOTP_START = IP_START + 20 + 8
 
 
 def offer_boot_file(network, uri, *options):
@@ -49,7 +48,7 @@ def offer_boot_file_by_proxy(network, uri):
             socket.inet_aton(PROXY), socket.inet_aton("255.255.255.255"),
         )  # fmt: skip
         macs = b"\xff" * 6 + mac_bytes(PROXY_MAC)
-        wire.send(macs + b"\x08\x00" + with_checksum(ip, IP_CHECKSUM) + udp)
+        wire.send(macs + IPV4_TYPE + with_checksum(ip, IP_CHECKSUM) + udp)
 
     def serve():
         with contextlib.suppress(OSError):  # the network has closed

@@ -40,6 +40,9 @@ fcntl.ioctl(made, {TUNSETIFF}, struct.pack("16sH", sys.argv[1].encode(), {IFF_TA
 socket.send_fds(socket.socket(fileno=0), [b"."], [made])
 """
 ETH_P_8021Q = 0x8100
+IPV4_TYPE = b"\x08\x00"  # the EtherType of an IPv4 frame
+IP_START = 14  # behind the Ethernet header
+IP_CHECKSUM = 10  # where the checksum lies in an IPv4 header
 VLAN_ID_MASK = 0xFFF
 LARGEST_FRAME, AUXDATA_ROOM = 1 << 16, 256
 

@@ -20,8 +20,7 @@ protected:
     // A disk whose one partition, HD(1,MBR,0xC0FFEE), holds \a.efi.
     EFI_HANDLE AddBootDisk()
     {
-        RunOnImage(disk_, "PATH=$PATH:/usr/sbin; "
-                          "printf 'label-id: 0xC0FFEE\\n64,,ef\\n' | sfdisk -q $f; "
+        RunOnImage(disk_, "printf 'label-id: 0xC0FFEE\\n64,,ef\\n' | sfdisk -q $f && "
                           "mformat -i $f@@32K -T 4032 ::");
 
         Load("Storage");

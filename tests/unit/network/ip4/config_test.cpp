@@ -214,7 +214,7 @@ TEST_F(Ip4Config, NoAllocationFailureLeavesAnythingBehind)
             if (user.Send(kNeighbour, Pattern(3000)) == EFI_SUCCESS) {
                 size_t bytes = 0;
                 for (size_t index = sent; index < nic.Sent.size(); index++)
-                    bytes += nic.Sent[index].Data.size() - 20;
+                    bytes += nic.Sent[index].Data.size() - sizeof(EFI_IP4_HEADER);
                 EXPECT_EQ(bytes, 3000);
             }
             nic.Inject(WIRE{.Fragment = kMf, .Payload = Pattern(8)});

@@ -26,7 +26,8 @@ protected:
 
     void AnswerFirstRequest()
     {
-        Octets echo(nic.Sent.front().Data.begin() + 20, nic.Sent.front().Data.end());
+        Octets echo(nic.Sent.front().Data.begin() + sizeof(EFI_IP4_HEADER),
+                    nic.Sent.front().Data.end());
         echo[0] = 0;
         nic.Inject(WIRE{.From = kHost, .Protocol = kProtocolIcmp, .Payload = Summed(echo)});
     }

@@ -46,10 +46,10 @@ TEST_F(PartitionTables, GptFallsBackOnItsBackup)
 
     // The first entry of the table in sector 2, then the backup header in the last sector, each
     // no longer matching its checksum.
-    constexpr size_t kEntries = 2 * kSectorSize, kFirstUsableLba = 40;
+    constexpr size_t kEntries = 2 * kSectorSize, kFirstUsableLbaAt = 40;
     image[kEntries + offsetof(EFI_PARTITION_ENTRY, StartingLBA)]++;
     EXPECT_EQ(LayoutOf(image), layout);
-    image[image.size() - kSectorSize + kFirstUsableLba]++;
+    image[image.size() - kSectorSize + kFirstUsableLbaAt]++;
     EXPECT_EQ(LayoutOf(image), Layout());
 }
 
