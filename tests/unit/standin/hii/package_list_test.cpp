@@ -1,6 +1,9 @@
 // The string tables that the build packs, unpacked as they are registered.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "base/byte_reader.h"
 #include "base/hii/package_list.h"
 #include "base/hii/strings.h"
 #include "tests/apps/sample_form/texts.h"
@@ -8,27 +11,29 @@
 
 namespace {
 
-constexpr uint8_t kPacked = 0xE0;
-constexpr size_t kHeader = 8; // the package header and the unpacked size
+constexpr uint8_t kPacked = EFI_HII_PACKAGE_TYPE_SYSTEM_BEGIN;
+constexpr uint8_t kFirstRepeat = 0x80; // control bytes from here up are repeats
+// The package header, then the unpacked size.
+constexpr size_t kUnpackedSizeAt = sizeof(EFI_HII_PACKAGE_HEADER);
+constexpr size_t kHeader = kUnpackedSizeAt + sizeof(uint32_t);
 constexpr EFI_GUID kListGuid = "5a0e4c4e-7bb1-4c39-9d7f-1c0e2f3a4b5c"_guid;
 
 struct PACKED_TABLE {
     std::vector<uint8_t> Data;
 
-    uint32_t Field(size_t at) const
+    uint32_t UnpackedSize() const { return *ReadAt<uint32_t>(Data, kUnpackedSizeAt); }
+    void SetUnpackedSize(uint32_t size) { WriteAt(MutableBytes(Data), kUnpackedSizeAt, size); }
+    void SetLength(size_t length)
     {
-        uint32_t value;
-        memcpy(&value, &Data[at], sizeof(value));
-        return value;
+        WriteAt(MutableBytes(Data), 0, EFI_HII_PACKAGE_HEADER::Make(kPacked, length));
     }
-    void SetField(size_t at, uint32_t value) { memcpy(&Data[at], &value, sizeof(value)); }
-    void SetLength(size_t length) { SetField(0, static_cast<uint32_t>(length) | kPacked << 24); }
 
-    // Where the first repeat's distance lies.
+    // Where the first repeat's distance lies: behind runs of a control byte and that many plus one
+    // bytes.
     size_t FirstDistance() const
     {
         size_t at = kHeader;
-        while (Data[at] < 0x80)
+        while (Data[at] < kFirstRepeat)
             at += Data[at] + 2;
         return at + 1;
     }
@@ -43,7 +48,7 @@ TEST(PackedStrings, UnpackIntoTheTextsBesideAPlainPart)
 {
     HiiFirmware firmware;
     const Bytes packages = sample::gStrings.Packages;
-    ASSERT_EQ(packages[3], kPacked);
+    ASSERT_EQ(ReadAt<EFI_HII_PACKAGE_HEADER>(packages)->Type(), kPacked);
     struct [[gnu::packed]] {
         EFI_HII_PACKAGE_HEADER Header = EFI_HII_PACKAGE_HEADER::Make(EFI_HII_PACKAGE_TYPE_GUID, 20);
         EFI_GUID Guid = {};
@@ -66,9 +71,9 @@ TEST(PackedStrings, ADamagedTableIsRefusedAndReadOnlyWithinItsBounds)
             table.Data.pop_back();
             table.SetLength(table.Data.size());
         },
-        [](PACKED_TABLE& table) { table.SetField(4, table.Field(4) + 1); },
-        [](PACKED_TABLE& table) { table.SetField(4, table.Field(4) - 1); },
-        [](PACKED_TABLE& table) { table.SetField(4, UINT32_MAX); },
+        [](PACKED_TABLE& table) { table.SetUnpackedSize(table.UnpackedSize() + 1); },
+        [](PACKED_TABLE& table) { table.SetUnpackedSize(table.UnpackedSize() - 1); },
+        [](PACKED_TABLE& table) { table.SetUnpackedSize(UINT32_MAX); },
         [](PACKED_TABLE& table) {
             table.Data[table.FirstDistance()] = 0xFF;
             table.Data[table.FirstDistance() + 1] = 0xFF;
