@@ -31,6 +31,33 @@ constexpr CONTROL_KEY_TABLE ControlKeyTable(std::initializer_list<CONTROL_KEY_BI
     return table;
 }
 
+// The movement and editing keys, SCAN_UP to SCAN_PAGE_DOWN, by scan code; 0 is a character.
+constexpr size_t kMovementScanCodes = SCAN_PAGE_DOWN + 1;
+
+template <typename FUNCTION>
+struct SCAN_KEY_BINDING {
+    EFI_SCAN_CODE ScanCode;
+    FUNCTION Function;
+};
+
+template <typename FUNCTION>
+constexpr std::array<FUNCTION, kMovementScanCodes>
+ScanKeyTable(std::initializer_list<SCAN_KEY_BINDING<FUNCTION>> bindings)
+{
+    std::array<FUNCTION, kMovementScanCodes> table = {};
+    for (const SCAN_KEY_BINDING<FUNCTION>& binding : bindings)
+        table[binding.ScanCode] = binding.Function;
+    return table;
+}
+
+// The function that a table binds to the key's scan code, or null.
+template <typename FUNCTION>
+constexpr FUNCTION ScanKeyFunction(const std::array<FUNCTION, kMovementScanCodes>& table,
+                                   uint16_t scanCode)
+{
+    return scanCode < table.size() ? table[scanCode] : nullptr;
+}
+
 struct EDITOR_KEYS {
     std::span<const EDITOR_FUNCTION> FunctionKeys; // F1 first
     CONTROL_KEY_TABLE ControlKeys;

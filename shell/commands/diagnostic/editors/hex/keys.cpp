@@ -4,6 +4,7 @@
 // at the very end does it add a byte. Nothing here heeds a read-only file; saving refuses it.
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 
@@ -178,11 +179,18 @@ EFI_STATUS HexCharacterKey(char16_t character)
     }
 }
 
-// By scan code; Insert has no work here.
-constexpr EFI_STATUS (*kMovementKeys[])() = {
-    nullptr,    HexCursorUp, HexCursorDown, HexCursorRight, HexCursorLeft, HexLineStart,
-    HexLineEnd, nullptr,     HexDeleteKey,  HexPageUp,      HexPageDown,
-};
+// Insert has no work here.
+constexpr auto kMovementKeys = ScanKeyTable<EDITOR_FUNCTION>({
+    {SCAN_UP, HexCursorUp},
+    {SCAN_DOWN, HexCursorDown},
+    {SCAN_RIGHT, HexCursorRight},
+    {SCAN_LEFT, HexCursorLeft},
+    {SCAN_HOME, HexLineStart},
+    {SCAN_END, HexLineEnd},
+    {SCAN_DELETE, HexDeleteKey},
+    {SCAN_PAGE_UP, HexPageUp},
+    {SCAN_PAGE_DOWN, HexPageDown},
+});
 
 } // namespace
 
@@ -195,8 +203,8 @@ EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key)
 {
     if (key.ScanCode == 0)
         return HexCharacterKey(key.UnicodeChar);
-    if (key.ScanCode < std::size(kMovementKeys) && kMovementKeys[key.ScanCode])
-        return kMovementKeys[key.ScanCode]();
+    if (const EDITOR_FUNCTION movement = ScanKeyFunction(kMovementKeys, key.ScanCode))
+        return movement();
     return UnknownCommand();
 }
 

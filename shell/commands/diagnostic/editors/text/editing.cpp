@@ -1,5 +1,6 @@
 // The cursor rules and the editing actions of the text editor.
 #include "shell/commands/diagnostic/editors/common/bars.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 
@@ -240,11 +241,19 @@ void ToggleInsertMode()
     FileBuffer().ModeInsert = !FileBuffer().ModeInsert;
 }
 
-// By scan code; Delete, which changes the file, is dealt with apart.
-constexpr void (*kMovementKeys[])() = {
-    nullptr,       CursorUp,         CursorDown, CursorRight,  CursorLeft,     CursorLineStart,
-    CursorLineEnd, ToggleInsertMode, nullptr,    CursorPageUp, CursorPageDown,
-};
+// Delete, which changes the file, is dealt with apart.
+using MOVEMENT = void (*)();
+constexpr auto kMovementKeys = ScanKeyTable<MOVEMENT>({
+    {SCAN_UP, CursorUp},
+    {SCAN_DOWN, CursorDown},
+    {SCAN_RIGHT, CursorRight},
+    {SCAN_LEFT, CursorLeft},
+    {SCAN_HOME, CursorLineStart},
+    {SCAN_END, CursorLineEnd},
+    {SCAN_INSERT, ToggleInsertMode},
+    {SCAN_PAGE_UP, CursorPageUp},
+    {SCAN_PAGE_DOWN, CursorPageDown},
+});
 
 } // namespace
 
@@ -255,9 +264,10 @@ EFI_STATUS EditKeyDispatch(const EFI_INPUT_KEY& key)
         return readOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
     if (key.ScanCode == SCAN_DELETE)
         return readOnly ? RefuseReadOnly() : EditDeleteKey();
-    if (key.ScanCode >= std::size(kMovementKeys) || !kMovementKeys[key.ScanCode])
+    const MOVEMENT movement = ScanKeyFunction(kMovementKeys, key.ScanCode);
+    if (!movement)
         return StatusBarSetMessage(u"Unknown Command");
-    kMovementKeys[key.ScanCode]();
+    movement();
     return EFI_SUCCESS;
 }
 
