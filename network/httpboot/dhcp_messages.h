@@ -17,19 +17,4 @@ Result<OFFER> ClassifyDhcp6Offer(Bytes message);
 // Makes the message's maximum message size, if it names one, what an offer's slot can hold.
 void LimitDhcp4MessageSize(MutableBytes message);
 
-// An option as on the wire, where code and length are both a NUMBER.
-template <typename NUMBER, uint8_t kCode, typename VALUE>
-struct [[gnu::packed]] DHCP_OPTION {
-    NUMBER Code = kCode;
-    NUMBER Length = sizeof(VALUE);
-    VALUE Value;
-};
-
-// The list of pointers in which a DHCP protocol takes options.
-template <typename OPTION>
-auto OptionList(const auto&... options)
-{
-    return std::array{reinterpret_cast<const OPTION*>(&options)...};
-}
-
 } // namespace httpboot

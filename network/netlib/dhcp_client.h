@@ -1,6 +1,8 @@
 // What the drivers that run a DHCP exchange of their own share.
 #pragma once
 
+#include <array>
+
 #include "uefi/protocol/ip4_config2.h"
 
 // Only one client may run DHCP on an adapter: the IPv4 driver's own stops under the static policy.
@@ -12,4 +14,19 @@ void StopDhcpExchange(DHCP* dhcp)
 {
     dhcp->Stop(dhcp);
     dhcp->Configure(dhcp, nullptr);
+}
+
+// An option as on the wire, where code and length are both a NUMBER.
+template <typename NUMBER, uint8_t kCode, typename VALUE>
+struct [[gnu::packed]] DHCP_OPTION {
+    NUMBER Code = kCode;
+    NUMBER Length = sizeof(VALUE);
+    VALUE Value;
+};
+
+// The list of pointers in which a DHCP protocol takes options.
+template <typename OPTION>
+auto OptionList(const auto&... options)
+{
+    return std::array{reinterpret_cast<const OPTION*>(&options)...};
 }

@@ -17,17 +17,11 @@ namespace {
 constexpr EFI_DHCP6_RETRANSMISSION kRetransmission = {.Irt = 4, .Mrc = 1, .Mrt = 10, .Mrd = 30};
 
 // The root path comes last, so that an attempt that knows its target can leave it out.
-struct [[gnu::packed]] DHCP4_PARAMETER_REQUEST {
-    uint8_t OpCode = kDhcp4ParameterRequest;
-    uint8_t Length = sizeof(Codes);
-    uint8_t Codes[4] = {kDhcp4SubnetMask, kDhcp4Routers, kDhcp4NameServers, kDhcp4RootPath};
-};
+constexpr DHCP_OPTION<uint8_t, kDhcp4ParameterRequest, std::array<uint8_t, 4>> kParameterRequest = {
+    .Value = {kDhcp4SubnetMask, kDhcp4Routers, kDhcp4NameServers, kDhcp4RootPath}};
 
-struct [[gnu::packed]] DHCP6_OPTION_REQUEST {
-    Be16 OpCode = kDhcp6OptionRequest;
-    Be16 Length = sizeof(Codes);
-    Be16 Codes[3] = {kDhcp6NameServers, kDhcp6BootFileUrl, kDhcp6BootFileParameters};
-};
+constexpr DHCP_OPTION<Be16, kDhcp6OptionRequest, std::array<Be16, 3>> kOptionRequest = {
+    .Value = {kDhcp6NameServers, kDhcp6BootFileUrl, kDhcp6BootFileParameters}};
 
 uint16_t CodeOf(const EFI_DHCP4_PACKET_OPTION& option)
 {
@@ -126,15 +120,15 @@ EFI_STATUS RunDhcp4ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
     const auto dhcp = TRY(ServiceChild<EFI_DHCP4_PROTOCOL>::Temporary(controller));
 
     const bool wantsTarget = attempt.TargetInfoFromDhcp;
-    DHCP4_PARAMETER_REQUEST request;
+    auto request = kParameterRequest;
     if (!wantsTarget)
-        request.Length -= sizeof(request.Codes[0]);
-    const auto* option = reinterpret_cast<const EFI_DHCP4_PACKET_OPTION*>(&request);
+        request.Length -= sizeof(request.Value[0]);
+    const auto options = OptionList<EFI_DHCP4_PACKET_OPTION>(request);
     const EFI_DHCP4_CONFIG_DATA config = {
         .Dhcp4Callback = wantsTarget ? Dhcp4OfferCallback : nullptr,
         .CallbackContext = &attempt,
-        .OptionCount = 1,
-        .OptionList = &option,
+        .OptionCount = options.size(),
+        .OptionList = options.data(),
     };
     TRY(dhcp->Configure(dhcp.Get(), &config));
     const Deferred stop([&dhcp] { StopDhcpExchange(dhcp.Get()); });
@@ -177,12 +171,11 @@ EFI_STATUS RunDhcp6ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
         return EFI_SUCCESS;
     const auto dhcp = TRY(ServiceChild<EFI_DHCP6_PROTOCOL>::Temporary(controller));
 
-    const DHCP6_OPTION_REQUEST request;
+    const auto request = OptionList<EFI_DHCP6_PACKET_OPTION>(kOptionRequest);
     DHCP6_QUERY query = {attempt};
     const auto ask = [&] {
-        return dhcp->InfoRequest(dhcp.Get(), true,
-                                 reinterpret_cast<const EFI_DHCP6_PACKET_OPTION*>(&request), 0,
-                                 nullptr, &kRetransmission, nullptr, Dhcp6ReplyCallback, &query);
+        return dhcp->InfoRequest(dhcp.Get(), true, request[0], 0, nullptr, &kRetransmission,
+                                 nullptr, Dhcp6ReplyCallback, &query);
     };
     EFI_STATUS status = ask();
     if (status == EFI_NO_MAPPING) {
