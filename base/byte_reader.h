@@ -58,21 +58,18 @@ std::span<const T> ElementsOf(Bytes bytes)
 }
 
 // The text in a field: up to its NUL, or the whole field when it has none. All of the field may be
-// read, so it is searched a word at a time, as an emulator runs each instruction slowly.
+// read, so it is searched a word at a time.
 template <typename CHAR>
 std::basic_string_view<CHAR> TextIn(Bytes field)
 {
     static_assert(sizeof(CHAR) <= 2);
     constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(CHAR);
-    constexpr uint64_t kLowBits = UINT64_MAX / ((uint64_t{1} << 8 * sizeof(CHAR)) - 1);
-    constexpr uint64_t kHighBits = kLowBits << (8 * sizeof(CHAR) - 1);
 
     const std::span<const CHAR> characters = ElementsOf<CHAR>(field);
     size_t length = 0;
     for (; characters.size() - length >= kPerWord; length += kPerWord) {
-        // Not zero just when a character of the word is NUL.
         const uint64_t word = LoadUnaligned<uint64_t>(characters.data() + length);
-        if (((word - kLowBits) & ~word & kHighBits) != 0)
+        if (WordHasElementBelow<CHAR>(word, 1))
             break;
     }
     const CHAR* rest = characters.data() + length;

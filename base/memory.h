@@ -73,6 +73,17 @@ void StoreUnaligned(void* address, const std::type_identity_t<T>& value)
     __builtin_memcpy(address, &value, sizeof(value));
 }
 
+// Whether the word, read as elements of ELEMENT's size, holds one below `limit`, which is at most
+// the elements' top bit: a scan a word at a time, as an emulator runs each instruction slowly.
+template <typename ELEMENT>
+constexpr bool WordHasElementBelow(uint64_t word, ELEMENT limit)
+{
+    constexpr unsigned kBits = 8 * sizeof(ELEMENT);
+    constexpr uint64_t kLowBits = UINT64_MAX / ((uint64_t{1} << kBits) - 1);
+    constexpr uint64_t kHighBits = kLowBits << (kBits - 1);
+    return ((word - kLowBits * limit) & ~word & kHighBits) != 0;
+}
+
 // The ranges may overlap.
 void* MoveBytes(void* destination, const void* source, size_t length);
 

@@ -20,13 +20,10 @@ constexpr bool IsScsuTag(char byte)
 // A word at a time: one without a byte below a space holds no tag, and most words are such.
 bool HasScsuTag(NarrowView text)
 {
-    constexpr uint64_t kLowBits = UINT64_MAX / 0xFF;
-    constexpr uint64_t kHighBits = kLowBits << 7;
-    constexpr uint64_t kSpaces = kLowBits * ' ';
     size_t at = 0;
     for (; text.size() - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
         const uint64_t word = LoadUnaligned<uint64_t>(text.data() + at);
-        if (((word - kSpaces) & ~word & kHighBits) != 0 &&
+        if (WordHasElementBelow<uint8_t>(word, ' ') &&
             std::ranges::any_of(text.substr(at, sizeof(uint64_t)), IsScsuTag))
             return true;
     }
