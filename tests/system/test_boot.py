@@ -127,10 +127,15 @@ def test_an_automatic_option_goes_with_its_disk_and_the_users_own_stays(boot, sh
     assert listed_options(machine) == [("Boot0000", disk), *kept]
 
 
+MEDIA_PATH, FILE_PATH = 4, 4  # the type and subtype of a file path node
+END_OF_PATH = bytes.fromhex("7FFF0400")
+LOAD_OPTION_ACTIVE = 1
+
+
 def test_a_preparation_option_that_names_only_its_file_runs_before_the_boot(shell):
     name = "\\EFI\\prep.efi\0".encode("utf-16-le")
-    path = struct.pack("<BBH", 4, 4, 4 + len(name)) + name + bytes.fromhex("7FFF0400")
-    option = struct.pack("<IH", 1, len(path)) + "Prep\0".encode("utf-16-le") + path
+    path = struct.pack("<BBH", MEDIA_PATH, FILE_PATH, 4 + len(name)) + name + END_OF_PATH
+    option = struct.pack("<IH", LOAD_OPTION_ACTIVE, len(path)) + "Prep\0".encode("utf-16-le") + path
     session = shell({"EFI/prep.efi": Image("Hello")})
     session.run(f"setvar SysPrep0003 -guid {GLOBAL} -nv -bs -rt ={option.hex()}")
     session.run(f"setvar SysPrepOrder -guid {GLOBAL} -nv -bs -rt =0300")

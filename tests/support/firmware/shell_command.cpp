@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/dxe/protocol.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 namespace {
@@ -23,9 +24,8 @@ void RunAsShellCommand(Firmware& firmware, FunctionRef<void(EFI_SHELL_PROTOCOL*)
 {
     COMMAND command = {{u"work", RunWork}, work};
     EFI_HANDLE handle = nullptr;
-    gBootServices->InstallProtocolInterface(&handle, &command.kGuid, EFI_NATIVE_INTERFACE,
-                                            &command);
+    ASSERT_EQ(InstallProtocols(handle, {{command.kGuid, &command}}), EFI_SUCCESS);
     EXPECT_TRUE(firmware.Start("Shell", u"shell -nonest -nomap -exit work")) << firmware.Console();
     // The command lives on this stack: no later shell may find it.
-    gBootServices->UninstallProtocolInterface(handle, &command.kGuid, &command);
+    EXPECT_EQ(UninstallProtocols(handle, {{command.kGuid, &command}}), EFI_SUCCESS);
 }

@@ -274,7 +274,11 @@ TEST_F(ShellFailures, AMoveThatFailsAnywhereKeepsTheFile)
                 ASSERT_TRUE(holds(u"fs0:\\f.txt")) << count;
             }
         };
-        sweep(AllocationFault, u"fs1:\\f.txt");
+        // A first move to the other volume lets its caches grow, so that what stays after the
+        // sweeps is a leak.
+        Run(u"mv fs0:\\f.txt fs1:\\f.txt");
+        Run(u"mv fs1:\\f.txt fs0:\\f.txt");
+        ASSERT_TRUE(holds(u"fs0:\\f.txt"));
         const size_t blocks = HeapBlocks.size();
         for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
             for (const std::u16string destination : {u"fs0:\\g.txt", u"fs1:\\f.txt"})
