@@ -42,25 +42,6 @@ constexpr bool CharIsAsciiLetter(char32_t c)
     return CharToUpper(c) >= 'A' && CharToUpper(c) <= 'Z';
 }
 
-// Latin-1's capitals and small letters, which the firmware's collation and FAT's long names fold
-// alike.
-constexpr bool Latin1IsCapital(char16_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= u'À' && c <= u'Þ' && c != u'×');
-}
-
-constexpr char16_t Latin1ToUpper(char16_t c)
-{
-    constexpr char16_t kCaseDistance = 'a' - 'A';
-    return Latin1IsCapital(c - kCaseDistance) ? c - kCaseDistance : c;
-}
-
-constexpr char16_t Latin1ToLower(char16_t c)
-{
-    constexpr char16_t kCaseDistance = 'a' - 'A';
-    return Latin1IsCapital(c) ? c + kCaseDistance : c;
-}
-
 constexpr bool CharIsHexDigit(char32_t c)
 {
     return CharIsDecimalDigit(c) || (CharToUpper(c) >= 'A' && CharToUpper(c) <= 'F');

@@ -3,6 +3,7 @@
 #include "base/calendar.h"
 #include "base/cmos.h"
 #include "base/memory.h"
+#include "standin/support/cmos_clock.h"
 
 namespace standin::runtime {
 namespace {

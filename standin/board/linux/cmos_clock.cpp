@@ -1,7 +1,7 @@
 #include "standin/board/linux/cmos_clock.h"
 
-#include "base/cmos.h"
 #include "base/dxe/event.h"
+#include "standin/support/cmos_clock.h"
 
 namespace standin::board {
 namespace {

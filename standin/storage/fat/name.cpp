@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "standin/support/collation.h"
+
 namespace standin::storage::fat {
 namespace {
 
@@ -39,7 +41,7 @@ void AppendField(Name& name, Bytes field, bool inLowerCase)
         if (byte == kEscapedDeletedMark)
             byte = kDeletedMark;
         const char16_t c = byte < kFirstExtended ? byte : kCodePage437[byte - kFirstExtended];
-        name.Append(inLowerCase ? Latin1ToLower(c) : c);
+        name.Append(inLowerCase ? support::Latin1ToLower(c) : c);
     }
 }
 
@@ -96,8 +98,9 @@ bool IsValidName(WideView name)
 
 bool NamesMatch(WideView a, WideView b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char16_t x, char16_t y) { return Latin1ToLower(x) == Latin1ToLower(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char16_t x, char16_t y) {
+        return support::Latin1ToLower(x) == support::Latin1ToLower(y);
+    });
 }
 
 // FNV-1a.
@@ -107,7 +110,7 @@ uint32_t HashName(WideView name)
     constexpr uint32_t kPrime = 0x01000193;
     uint32_t hash = kBasis;
     for (const char16_t c : name)
-        hash = (hash ^ Latin1ToLower(c)) * kPrime;
+        hash = (hash ^ support::Latin1ToLower(c)) * kPrime;
     return hash;
 }
 
