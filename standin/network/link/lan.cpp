@@ -8,17 +8,14 @@ EFI_STATUS Lan::InstallChild(EFI_HANDLE adapter)
 {
     const VLAN_DEVICE_PATH node = {DpHeaderOf<VLAN_DEVICE_PATH>(), vlanId_};
     path_ = TRY(Allocated(DpAppendNode(DpOfHandle(adapter), &node.Header)));
-    TRY(InstallProtocols(child_, {path_.get()}));
-    kinship_ =
-        TRY(OpenedProtocol<EFI_SIMPLE_NETWORK_PROTOCOL>::ByChild(adapter, gImageHandle, child_));
-    return EFI_SUCCESS;
+    return child_.Install(adapter, gImageHandle, gSimpleNetworkProtocolGuid, {path_.get()});
 }
 
 EFI_STATUS Lan::Install(EFI_HANDLE adapter)
 {
     if (vlanId_ != 0)
         TRY(InstallChild(adapter));
-    EFI_HANDLE handle = child_ ? child_ : adapter;
+    EFI_HANDLE handle = child_ ? child_.Handle() : adapter;
     TRY(arp_.Install(handle, *this));
     return managed_.Install(handle, *this);
 }
@@ -27,8 +24,7 @@ EFI_STATUS Lan::Withdraw()
 {
     TRY(managed_.Withdraw());
     TRY(arp_.Withdraw());
-    kinship_.Close();
-    return child_ ? UninstallProtocols(child_, {path_.get()}) : EFI_SUCCESS;
+    return child_ ? child_.Uninstall({path_.get()}) : EFI_SUCCESS;
 }
 
 EFI_STATUS Lan::Send(const ETHERNET_HEADER& header, std::span<const EFI_FRAGMENT_DATA> fragments,

@@ -1,6 +1,7 @@
 // One network on a port, the untagged one or a VLAN, with its managed-network and ARP services.
 #pragma once
 
+#include "base/driver/child_handle.h"
 #include "base/dxe/device_path.h"
 #include "standin/network/link/arp.h"
 #include "standin/network/link/managed_network.h"
@@ -20,7 +21,7 @@ public:
     EFI_STATUS Withdraw();
 
     uint16_t VlanId() const { return vlanId_; }
-    EFI_HANDLE Child() const { return child_; }
+    EFI_HANDLE Child() const { return child_.Handle(); }
 
     EFI_STATUS Send(const ETHERNET_HEADER& header, std::span<const EFI_FRAGMENT_DATA> fragments,
                     size_t skip = 0);
@@ -39,8 +40,7 @@ private:
 
     uint16_t vlanId_;
     DpOwner path_;
-    EFI_HANDLE child_ = nullptr;
-    OpenRecord kinship_;
+    ChildHandle child_;
     Service<ManagedNetwork, Lan> managed_;
     Service<Arp, Lan> arp_;
 };
