@@ -2,6 +2,7 @@
 
 #include "base/dxe/config_items.h"
 #include "base/dxe/console.h"
+#include "base/dxe/dhcp6_mode.h"
 #include "base/dxe/ip6_mode.h"
 #include "base/scope.h"
 #include "network/httpboot/dhcp_messages.h"
@@ -128,13 +129,11 @@ EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 {
     TRY(ConfigureDhcp(exchange));
     TRY(dhcp_->Start(dhcp_.Get()));
-    EFI_DHCP6_MODE_DATA mode = {};
+    Dhcp6ModeData mode;
     TRY(dhcp_->GetModeData(dhcp_.Get(), &mode, nullptr));
-    const PoolPtr<EFI_DHCP6_DUID> clientId(mode.ClientId);
-    const PoolPtr<EFI_DHCP6_IA> association(mode.Ia);
-    const PoolPtr<EFI_DHCP6_PACKET> reply(association ? association->ReplyPacket : nullptr);
-    TRY(Require(association && association->IaAddressCount > 0, EFI_DEVICE_ERROR));
-    info.StationIp.v6 = association->IaAddress[0].IpAddress;
+    const std::optional<EFI_IPv6_ADDRESS> leased = mode.Leased();
+    TRY(Require(leased.has_value(), EFI_DEVICE_ERROR));
+    info.StationIp.v6 = *leased;
     PrintStationAddress(info.StationIp.v6);
 
     // Asks to drop the callback. A protocol may refuse that while it is bound.

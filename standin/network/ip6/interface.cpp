@@ -1,5 +1,6 @@
 #include "standin/network/ip6/interface.h"
 
+#include "base/dxe/dhcp6_mode.h"
 #include "base/scope.h"
 #include "network/netlib/deferred_call.h"
 #include "network/netlib/random.h"
@@ -177,13 +178,11 @@ EFI_STATUS Interface::LeaseAddress()
     TRY(dhcp->Configure(dhcp.Get(), &config));
     TRY(dhcp->Start(dhcp.Get()));
 
-    EFI_DHCP6_MODE_DATA mode = {};
+    Dhcp6ModeData mode;
     TRY(dhcp->GetModeData(dhcp.Get(), &mode, nullptr));
-    const ADDRESS leased = mode.Ia->IaAddress[0].IpAddress;
-    PoolRelease(mode.Ia->ReplyPacket);
-    PoolRelease(mode.Ia);
-    PoolRelease(mode.ClientId);
-    return Host.Claim(leased, kIpv6Bits, ORIGIN::Automatic);
+    const std::optional<EFI_IPv6_ADDRESS> leased = mode.Leased();
+    TRY(Require(leased.has_value(), EFI_DEVICE_ERROR));
+    return Host.Claim(*leased, kIpv6Bits, ORIGIN::Automatic);
 }
 
 Result<TABLES> Interface::ExportTables() const
