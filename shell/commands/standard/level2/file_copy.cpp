@@ -49,6 +49,13 @@ EFI_STATUS CopyBlocks(SHELL_FILE_HANDLE from, SHELL_FILE_HANDLE to, MutableBytes
     }
 }
 
+EFI_STATUS NotCreated(const Call& call, EFI_STATUS status, WideView destination)
+{
+    return status == EFI_OUT_OF_RESOURCES
+               ? call.OutOfMemory()
+               : call.Fail(EFI_ACCESS_DENIED, Msg::FileNotCreated, destination);
+}
+
 // The copy takes the old file's place only once it is whole, so a failure leaves the old one as
 // it was. Only when the volume has no room for both does the old file go first.
 EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, WideView destination,
@@ -66,22 +73,20 @@ EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, Wid
     const auto copy = [&](SHELL_FILE_HANDLE to) {
         return CopyBlocks(*from, to, buffer.Span(), inReading);
     };
-    REPLACE_STEP failed = REPLACE_STEP::WriteSpare;
     EFI_STATUS status = EFI_SUCCESS;
     if (besideTheOld) {
+        REPLACE_STEP failed = REPLACE_STEP::None;
         status = ReplaceFileSafely(destination, copy, failed);
-    } else if (Result<ShellFile> to = CreateAfresh(destination, target)) {
-        status = copy(*to);
+        if (IsError(status) && failed != REPLACE_STEP::WriteSpare)
+            return NotCreated(call, status, destination);
     } else {
-        failed = REPLACE_STEP::CreateSpare;
-        status = to.Status();
+        Result<ShellFile> to = CreateAfresh(destination, target);
+        if (!to)
+            return NotCreated(call, to.Status(), destination);
+        status = copy(*to);
     }
     if (!IsError(status))
         return EFI_SUCCESS;
-    if (failed != REPLACE_STEP::WriteSpare)
-        return status == EFI_OUT_OF_RESOURCES
-                   ? call.OutOfMemory()
-                   : call.Fail(EFI_ACCESS_DENIED, Msg::FileNotCreated, destination);
     return inReading ? call.Fail(status, Msg::ReadError, source.FullName)
                      : call.Fail(status, Msg::WriteError, destination);
 }
