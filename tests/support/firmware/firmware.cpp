@@ -78,6 +78,15 @@ void Firmware::Sweep(standin::board::Fault& fault, FunctionRef<void()> work)
     fault.Never();
 }
 
+bool Firmware::Strikes(standin::board::Fault& fault, size_t count, FunctionRef<void()> work)
+{
+    fault.After(count);
+    work();
+    const bool struck = fault.HasStruck();
+    fault.Never();
+    return struck;
+}
+
 void Firmware::Relax()
 {
     now_ += kPollDuration;

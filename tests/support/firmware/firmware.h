@@ -39,6 +39,10 @@ public:
     // so on, until it gets through: Sweep(AllocationFault, [&] { ... }).
     void Sweep(standin::board::Fault& fault, FunctionRef<void()> work);
 
+    // Runs `work` with its operation number `count` of that kind failing, then no more, and gives
+    // whether the failure came: for sweeps that judge each run with the fault gone.
+    static bool Strikes(standin::board::Fault& fault, size_t count, FunctionRef<void()> work);
+
     uint64_t Now() override { return now_; }
     void Relax() override;
     void SleepUntil(uint64_t time) override;

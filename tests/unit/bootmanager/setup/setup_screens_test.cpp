@@ -302,10 +302,7 @@ void SetupScreens::SweepCommit(bool deletes)
             MoveUp("Option C", 1);
         }
         user_->Select(kCommit);
-        fault.After(count);
-        user_->Type("\r");
-        const bool struck = fault.HasStruck();
-        fault.Never();
+        const bool struck = Strikes(fault, count, [&] { user_->Type("\r"); });
 
         const std::string letters = Letters();
         const bool reported = user_->Sees("could not") || user_->Sees("Not accepted");

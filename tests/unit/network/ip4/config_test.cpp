@@ -233,10 +233,7 @@ TEST_F(Ip4Config, NoAllocationFailureLeavesAnythingBehind)
     nic.Slow = {kHost};
     bool struck = true;
     for (size_t count = 0; struck; count++) {
-        AllocationFault.After(count);
-        exercise();
-        struck = AllocationFault.HasStruck();
-        AllocationFault.Never();
+        struck = Strikes(AllocationFault, count, exercise);
         stop();
         ASSERT_EQ(HeapBlocks.size(), before) << count;
         ASSERT_EQ(nic.BuffersOut() + nic.Mnp.Children.size() + nic.Arp.Children.size(), 0) << count;

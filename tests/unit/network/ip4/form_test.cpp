@@ -91,10 +91,7 @@ TEST_F(Ip4Form, ASaveThatFailsAnywhereKeepsTheOldSettingsOrTheNew)
         FormUser user(Show);
         user.Fill("Local IP Address", wanted == kGuest ? "192.168.77.2" : "192.168.77.9");
         user.Select("Save Changes and Exit");
-        fault.After(count);
-        user.Type("\r");
-        const bool struck = fault.HasStruck();
-        fault.Never();
+        const bool struck = Strikes(fault, count, [&] { user.Type("\r"); });
 
         const Octets stored = Get(Ip4Config2DataTypeManualAddress);
         EXPECT_TRUE(stored == Addresses({wanted, kMask}) ||

@@ -268,10 +268,7 @@ TEST_F(IscsiForm, ASaveThatFailsAnywhereKeepsTheAttempt)
         user.Enter("Attempt 1");
         user.Fill("Target Address", "10.0.0." + std::to_string(wanted));
         user.Select("Save Changes");
-        fault.After(count);
-        user.Type("\r");
-        const bool struck = fault.HasStruck();
-        fault.Never();
+        const bool struck = Strikes(fault, count, [&] { user.Type("\r"); });
 
         const auto attempt = ReadAttempt(1);
         EXPECT_TRUE(attempt && Order() == Frame{1}) << count;

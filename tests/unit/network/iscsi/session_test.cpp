@@ -283,10 +283,8 @@ TEST_F(IscsiSession, ALoginAndReadWithoutMemoryLeaveNothingBehind)
     const size_t blocks = HeapBlocks.size();
     bool struck = true;
     for (size_t count = 0; struck; count++) {
-        AllocationFault.After(count);
-        const EFI_STATUS status = Execute(data.size());
-        struck = AllocationFault.HasStruck();
-        AllocationFault.Never();
+        EFI_STATUS status = EFI_SUCCESS;
+        struck = Strikes(AllocationFault, count, [&] { status = Execute(data.size()); });
         if (status == EFI_SUCCESS)
             ASSERT_TRUE(Request.InTransferLength == data.size() && In == data) << count;
         Target.Disconnect();

@@ -89,10 +89,7 @@ TEST_F(ShellFailures, AScriptsFileCommandsWithoutMemoryLoseNothing)
         const size_t blocks = HeapBlocks.size();
         bool struck = true;
         for (size_t count = 0; struck; count++) {
-            AllocationFault.After(count);
-            Run(u"fs0:\\s");
-            struck = AllocationFault.HasStruck();
-            AllocationFault.Never();
+            struck = Strikes(AllocationFault, count, [&] { Run(u"fs0:\\s"); });
             ASSERT_TRUE(cleanUp()) << count;
         }
         EXPECT_LE(HeapBlocks.size(), blocks);
@@ -110,10 +107,7 @@ TEST_F(ShellFailures, EditSavesAWholeFileOrKeepsTheOldOne)
             for (size_t count = 0;; count++) {
                 // Type, save, and leave, answering No to any question about saving.
                 Type("x\x13\r\x11n\x11n\x11n");
-                fault->After(count);
-                Run(u"edit s.nsh");
-                const bool struck = fault->HasStruck();
-                fault->Never();
+                const bool struck = Strikes(*fault, count, [&] { Run(u"edit s.nsh"); });
                 SerialInput.clear();
                 gSystemTable->ConIn->Reset(gSystemTable->ConIn, false);
 
@@ -138,11 +132,9 @@ TEST_F(ShellFailures, EchoPrintsItsLineOrFails)
         for (const char16_t* line : {u"echo some words", u"echo some words >a out.txt"}) {
             bool struck = true;
             for (size_t count = 0; struck; count++) {
-                AllocationFault.After(count);
-                std::string printed = Run(line);
+                std::string printed;
+                struck = Strikes(AllocationFault, count, [&] { printed = Run(line); });
                 const EFI_STATUS status = Status;
-                struck = AllocationFault.HasStruck();
-                AllocationFault.Never();
 
                 printed += Run(u"type out.txt");
                 if (status == EFI_SUCCESS)
@@ -156,10 +148,7 @@ TEST_F(ShellFailures, EchoPrintsItsLineOrFails)
 TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
 {
     const auto addAndRemove = [&](standin::board::Fault& fault, size_t count) {
-        fault.After(count);
-        Run(u"bcfg driver add 0 fs0:\\s.nsh A");
-        const bool struck = fault.HasStruck();
-        fault.Never();
+        const bool struck = Strikes(fault, count, [&] { Run(u"bcfg driver add 0 fs0:\\s.nsh A"); });
 
         const bool listed = !boot::ReadOptionOrder(boot::OptionKindDriver)->IsEmpty();
         EXPECT_EQ(listed, Status == EFI_SUCCESS) << count;
@@ -215,11 +204,8 @@ TEST_F(ShellFailures, BcfgChangesLoseNoOption)
             for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
                 bool struck = true;
                 for (size_t count = 0; struck; count++) {
-                    fault->After(count);
-                    Run(change.Line);
+                    struck = Strikes(*fault, count, [&] { Run(change.Line); });
                     const EFI_STATUS changed = Status;
-                    struck = fault->HasStruck();
-                    fault->Never();
 
                     ASSERT_EQ(shown(u"Driver0001"), u"B:s.nsh") << count;
                     const bool made =
@@ -252,11 +238,9 @@ TEST_F(ShellFailures, AMoveThatFailsAnywhereKeepsTheFile)
         const auto sweep = [&](standin::board::Fault& fault, const std::u16string& destination) {
             bool struck = true;
             for (size_t count = 0; struck; count++) {
-                fault.After(count);
-                Run((u"mv fs0:\\f.txt " + destination).c_str());
+                struck =
+                    Strikes(fault, count, [&] { Run((u"mv fs0:\\f.txt " + destination).c_str()); });
                 const EFI_STATUS moved = Status;
-                struck = fault.HasStruck();
-                fault.Never();
 
                 const bool there = holds(destination);
                 const bool kept = holds(u"fs0:\\f.txt");
@@ -316,11 +300,9 @@ TEST_F(ShellFailures, ACopyThatFailsAnywhereKeepsEveryFileWhole)
             for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
                 bool struck = true;
                 for (size_t count = 0; struck; count++) {
-                    fault->After(count);
-                    Run((u"cp -q fs0:\\f.txt " + destination).c_str());
+                    struck = Strikes(*fault, count,
+                                     [&] { Run((u"cp -q fs0:\\f.txt " + destination).c_str()); });
                     const EFI_STATUS copied = Status;
-                    struck = fault->HasStruck();
-                    fault->Never();
 
                     ASSERT_EQ(contents(u"fs0:\\f.txt"), source) << count;
                     ASSERT_EQ(contents(destination), copied == EFI_SUCCESS ? source : before)
@@ -345,10 +327,10 @@ TEST_F(ShellFailures, AFileIsFoundOrMemoryRanOut)
             bool struck = true;
             for (size_t count = 0; struck; count++) {
                 SHELL_FILE_HANDLE file = nullptr;
-                AllocationFault.After(count);
-                const EFI_STATUS status = Shell()->OpenFileByName(name, &file, EFI_FILE_MODE_READ);
-                struck = AllocationFault.HasStruck();
-                AllocationFault.Never();
+                EFI_STATUS status = EFI_SUCCESS;
+                struck = Strikes(AllocationFault, count, [&] {
+                    status = Shell()->OpenFileByName(name, &file, EFI_FILE_MODE_READ);
+                });
                 if (file)
                     Shell()->CloseFile(file);
                 EXPECT_NE(status, EFI_NOT_FOUND) << count;

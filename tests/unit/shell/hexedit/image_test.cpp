@@ -353,10 +353,7 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
         for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
             for (size_t count = 0;; count++) {
                 const std::string before = contents();
-                fault->After(count);
-                edit();
-                const bool struck = fault->HasStruck();
-                fault->Never();
+                const bool struck = Strikes(*fault, count, edit);
                 const std::string after = contents();
                 EXPECT_TRUE(after == before || after[0] == (before[0] ^ 0x20)) << count;
                 EXPECT_EQ(after.substr(1), "ld") << count;
