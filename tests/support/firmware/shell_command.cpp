@@ -29,3 +29,26 @@ void RunAsShellCommand(Firmware& firmware, FunctionRef<void(EFI_SHELL_PROTOCOL*)
     // The command lives on this stack: no later shell may find it.
     EXPECT_EQ(UninstallProtocols(handle, {{command.kGuid, &command}}), EFI_SUCCESS);
 }
+
+void ShellOnVolume::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
+{
+    constexpr size_t kSectorSize = 512;
+    Load("Storage");
+    Volume.assign(sectors * kSectorSize, 0);
+    Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
+    Disk = AddDisk(Volume);
+    gBootServices->ConnectController(Disk, nullptr, nullptr, true);
+
+    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
+        shell_ = shell;
+        Run(u"fs0:");
+        work();
+    });
+    ASSERT_NE(shell_, nullptr) << Console();
+}
+
+std::string ShellOnVolume::Run(const char16_t* line)
+{
+    shell_->Execute(&gImageHandle, line, nullptr, &Status);
+    return Console();
+}

@@ -9,46 +9,25 @@
 
 namespace {
 
-class ShellFailures : public testing::Test, public Firmware {
+constexpr size_t kVolumeSectors = 2048; // of 512 bytes: a MiB
+
+class ShellFailures : public ShellOnVolume {
 protected:
     // Starts a shell whose FS0: holds "s.nsh", and calls `work` as a command of that shell.
-    void InShell(const std::string& script, FunctionRef<void()> work);
-
-    // Gives what the line printed.
-    std::string Run(const char16_t* line)
+    void InShell(const std::string& script, FunctionRef<void()> work)
     {
-        shell_->Execute(&gImageHandle, line, nullptr, &Status);
-        return Console();
+        ShellOnVolume::InShell(kVolumeSectors, "printf %s '" + script + "' | mcopy -i $f - ::s.nsh",
+                               work);
     }
-
-    EFI_STATUS Status = EFI_SUCCESS;
-    EFI_SHELL_PROTOCOL* Shell() const { return shell_; }
-
-private:
-    std::vector<uint8_t> disk_;
-    EFI_SHELL_PROTOCOL* shell_ = nullptr;
 };
 
+// Another volume like FS0:, for a second disk.
 std::vector<uint8_t> VolumeWith(const std::string& script)
 {
     std::vector<uint8_t> volume(kMiB);
-    RunOnImage(volume,
-               "mformat -C -T 2048 -i $f :: && printf %s '" + script + "' | mcopy -i $f - ::s.nsh");
+    RunOnImage(volume, "mformat -C -T " + std::to_string(kVolumeSectors) + " -i $f :: && " +
+                           "printf %s '" + script + "' | mcopy -i $f - ::s.nsh");
     return volume;
-}
-
-void ShellFailures::InShell(const std::string& script, FunctionRef<void()> work)
-{
-    Load("Storage");
-    disk_ = VolumeWith(script);
-    gBootServices->ConnectController(AddDisk(disk_), nullptr, nullptr, true);
-
-    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
-        shell_ = shell;
-        Run(u"fs0:");
-        work();
-    });
-    ASSERT_NE(shell_, nullptr) << Console();
 }
 
 TEST_F(ShellFailures, AScriptWithoutMemoryLeaksNothing)

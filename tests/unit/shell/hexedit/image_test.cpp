@@ -27,7 +27,7 @@ std::string Message()
     return Plain(StatusBarMessage());
 }
 
-class HexImageTest : public testing::Test, public Firmware {
+class HexImageTest : public ShellOnVolume {
 protected:
     HexImageTest()
     {
@@ -41,45 +41,15 @@ protected:
         gEditorScreen = {};
     }
 
-    // Starts a shell whose FS0: is a volume of `sectors` sectors that mtools filled by `script`,
-    // run with $f naming the volume, and calls `work` as a command of that shell.
-    void InShell(size_t sectors, const std::string& script, FunctionRef<void()> work);
-
-    // Runs a shell command line and gives what it printed, or runs mtools with $f naming the
-    // volume.
-    std::string Run(const char16_t* line)
+    // The editor reaches files through the shell library.
+    void InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
     {
-        shell_->Execute(&gImageHandle, line, nullptr, &status_);
-        return Console();
+        ShellOnVolume::InShell(sectors, script, [&] {
+            BindShellLibrary(gImageHandle);
+            work();
+        });
     }
-    std::string Mtools(const std::string& script) { return RunOnImage(Volume, script); }
-
-    std::vector<uint8_t> Volume;
-    EFI_HANDLE Disk = nullptr;
-
-private:
-    EFI_SHELL_PROTOCOL* shell_ = nullptr;
-
-protected:
-    EFI_STATUS status_ = EFI_SUCCESS;
 };
-
-void HexImageTest::InShell(size_t sectors, const std::string& script, FunctionRef<void()> work)
-{
-    Load("Storage");
-    Volume.assign(sectors * kSectorSize, 0);
-    Mtools("mformat -C -T " + std::to_string(sectors) + " -i $f :: && " + script);
-    Disk = AddDisk(Volume);
-    gBootServices->ConnectController(Disk, nullptr, nullptr, true);
-
-    RunAsShellCommand(*this, [&](EFI_SHELL_PROTOCOL* shell) {
-        shell_ = shell;
-        BindShellLibrary(gImageHandle);
-        Run(u"fs0:");
-        work();
-    });
-    ASSERT_NE(shell_, nullptr);
-}
 
 TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
 {
@@ -292,7 +262,7 @@ TEST_F(HexImageTest, TheEditorNeedsCpuIo)
         const std::string shown = Run(u"hexedit a.bin");
         EXPECT_NE(shown.find("MainEditor init failed on BufferImage init\n"), std::string::npos);
         EXPECT_NE(shown.find("hexedit: Initialization failed\n"), std::string::npos);
-        EXPECT_EQ(status_, EFI_UNSUPPORTED);
+        EXPECT_EQ(Status, EFI_UNSUPPORTED);
     });
 }
 
@@ -319,7 +289,7 @@ TEST_F(HexImageTest, ABlockBehindTheEndIsNotCutAndAFailedSaveIsNotLeft)
              "\x11"
              "n");
         const std::string shown = Run(u"hexedit a.bin");
-        EXPECT_EQ(status_, EFI_SUCCESS);
+        EXPECT_EQ(Status, EFI_SUCCESS);
         EXPECT_NE(shown.find("No Block is Selected"), std::string::npos);
         EXPECT_NE(shown.find("Read Only File Can Not Be Saved"), std::string::npos);
         EXPECT_NE(shown.find("00000010 00 00 00 00 00 00 00 00  00 00 00 00    "),
