@@ -27,6 +27,10 @@ struct POWER_MANAGEMENT {
     bool IsEnabled() const { return (PciConfigRead8(Function + EnableRegister) & EnableBit) != 0; }
 };
 
+// The ACPI PM1 control register in the block at IoBase, where a sleep type and its enable bit
+// turn the machine off.
+constexpr uint16_t kPm1ControlOffset = 4;
+
 // The ACPI timer in the block at IoBase: 24 bits that count at a fixed rate.
 constexpr uint16_t kPmTimerOffset = 8;
 constexpr uint32_t kPmTimerMask = 0xFFFFFF;

@@ -22,7 +22,7 @@ constexpr uint64_t kRamBase = 256 * kMiB;
 constexpr uint64_t kRamSize = 512 * kMiB;
 
 using runtime::kResetControlPort;
-constexpr uint16_t kPowerControlPort = runtime::kPowerControlPorts[0]; // q35's
+constexpr uint16_t kPowerControlPort = runtime::kQ35PowerControlPort;
 
 Board* gBoard = nullptr;
 
