@@ -73,17 +73,26 @@ bool IsForNetwork(const LOAD_OPTION_RECORD& option)
     return IsAutoCreatedBootOption(option) && LocateDevice(gLoadFileProtocolGuid, rest);
 }
 
+Result<LOAD_OPTION_RECORD> ShellOption()
+{
+    const DpOwner path = TRY(Require(FindFirmwareFile(gShellFileGuid), EFI_NOT_FOUND));
+    return InitLoadOptionRecord(
+        {.Attributes = LOAD_OPTION_ACTIVE, .Description = u"UEFI Shell", .FilePath = path.get()});
+}
+
 // Before the network, where a boot that finds no server takes long to give up.
+size_t ShellPlace(const LoadOptions& options)
+{
+    return std::find_if(options.begin(), options.end(), IsForNetwork) - options.begin();
+}
+
 EFI_STATUS AddShellOption()
 {
     const LoadOptions options = TRY(ReadAllLoadOptions(OptionKindBoot));
     if (std::any_of(options.begin(), options.end(), IsForShell))
         return EFI_SUCCESS;
-    const DpOwner path = TRY(Require(FindFirmwareFile(gShellFileGuid), EFI_NOT_FOUND));
-    LOAD_OPTION_RECORD shell = TRY(InitLoadOptionRecord(
-        {.Attributes = LOAD_OPTION_ACTIVE, .Description = u"UEFI Shell", .FilePath = path.get()}));
-    return AddLoadOptionToOrder(shell, std::find_if(options.begin(), options.end(), IsForNetwork) -
-                                           options.begin());
+    LOAD_OPTION_RECORD shell = TRY(ShellOption());
+    return AddLoadOptionToOrder(shell, ShellPlace(options));
 }
 
 // Says whether the image ran and returned success.
@@ -110,6 +119,23 @@ bool TryBootOrder()
 {
     for (LOAD_OPTION_RECORD& option : ReadAllLoadOptions(OptionKindBoot).ValueOr({})) {
         if (option.IsActive() && option.IsInBootCategory() && Try(option))
+            return true;
+    }
+    return false;
+}
+
+// Without a flash that keeps them, no boot option could be stored, and a boot that is no stored
+// option has no number for BootCurrent. The options that an empty store would get are run as
+// platform recovery runs its own, so that the machine still boots.
+bool TryUnstoredOptions()
+{
+    if (ReadGlobalVariableAlloc(u"BootOrder").Status() != EFI_NOT_FOUND)
+        return false;
+    LoadOptions options = EnumerateBootableHandles().ValueOr({});
+    if (Result<LOAD_OPTION_RECORD> shell = ShellOption())
+        (void)options.Insert(ShellPlace(options), std::move(*shell));
+    for (LOAD_OPTION_RECORD& option : options) {
+        if (!IsError(RunLoadOption(option)))
             return true;
     }
     return false;
@@ -150,7 +176,7 @@ void SelectAndBoot()
         ShowFrontPage();
 
     for (;;) {
-        if (!TryBootNext() && !TryBootOrder())
+        if (!TryBootNext() && !TryBootOrder() && !TryUnstoredOptions())
             RunOptions(OptionKindPlatformRecovery);
         ShowFrontPage();
     }
