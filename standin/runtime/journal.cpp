@@ -167,6 +167,7 @@ EFI_STATUS Journal::AdoptDamagedBank(std::span<const BANK, 2> banks)
     Worsen(count == 1 ? FLASH_CONDITION::Damaged : FLASH_CONDITION::RolledBack);
     bank_ = std::ranges::find_if(banks, damaged) - banks.begin();
     hasBank_ = true;
+    forgetsOlder_ = true;
     return EFI_SUCCESS;
 }
 
@@ -299,6 +300,12 @@ EFI_STATUS Journal::Reclaim(Record change, const VariableTable::PREVIEW& variabl
     BANK_HEADER header = {.Crc = 0, .Signature = kBankSignature, .Generation = generation_ + 1};
     Seal(MutableBytesOf(header));
     TRY(Write(spare, 0, BytesOf(header)));
+
+    // Nothing tells the generation of a header that was adopted damaged, which would leave the
+    // next start unsure which bank is newer.
+    if (forgetsOlder_)
+        TRY(flash_->Erase(flash_, bank_ * (BankSize() / flash_->BlockSize)));
+    forgetsOlder_ = false;
 
     bank_ = spare;
     generation_ = header.Generation;

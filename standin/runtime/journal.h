@@ -90,8 +90,9 @@ private:
     FLASH_CONDITION condition_ = FLASH_CONDITION::Intact;
     size_t bank_ = 1; // so that a blank flash starts with the first
     uint64_t generation_ = 0;
-    bool hasBank_ = false;  // whether bank_ holds a history
-    bool hasOlder_ = false; // whether the other bank holds the one that bank_ was made from
+    bool hasBank_ = false;      // whether bank_ holds a history
+    bool hasOlder_ = false;     // whether the other bank holds the one that bank_ was made from
+    bool forgetsOlder_ = false; // whether the header of bank_ goes once the next bank is sealed
     size_t end_ = 0;
     TAIL tail_ = TAIL::Unusable;
 };

@@ -20,25 +20,38 @@ def set_variable(machine, name):
     return machine.run("echo %lasterror%").strip()
 
 
-def test_a_damaged_record_costs_only_its_variable_and_is_reported_once(boot):
+def hurt_record(flash):
+    """Flips a bit of Kept3's data, and gives the variables that are then left."""
+    name = "Kept3\0".encode("utf-16-le")
+    flash[flash.index(name) + len(name)] ^= 0x01
+    return [name for name in NAMES if name != "Kept3"]
+
+
+def hurt_header(flash):
+    """Flips a bit of the generation in the header of the only bank written."""
+    flash[8] ^= 0x01
+    return NAMES
+
+
+@pytest.mark.parametrize("hurt", [hurt_record, hurt_header], ids=["record", "header"])
+def test_damage_costs_only_what_it_hit_and_is_reported_until_mended(boot, hurt):
     machine = boot().enter_shell()
     assert all(set_variable(machine, name) == "0x0" for name in NAMES)
     machine.close()
     flash = bytearray(machine.variables.read_bytes())
-    name = "Kept3\0".encode("utf-16-le")
-    flash[flash.index(name) + len(name)] ^= 0x01
+    left = hurt(flash)
     machine.variables.write_bytes(flash)
 
     machine = boot(variables=machine.variables)
     machine.expect(DAMAGED)
     machine.enter_shell()
-    assert stored(machine) == {name: f"{name}!" for name in NAMES if name != "Kept3"}
-    assert set_variable(machine, "Kept3") == "0x0"
+    assert stored(machine) == {name: f"{name}!" for name in left}
+    assert set_variable(machine, "Added") == "0x0"
     machine.close()
 
     machine = boot(variables=machine.variables).enter_shell()
     assert DAMAGED not in machine.text
-    assert stored(machine) == {name: f"{name}!" for name in NAMES}
+    assert stored(machine) == {name: f"{name}!" for name in [*left, "Added"]}
 
 
 @pytest.mark.parametrize(

@@ -232,6 +232,24 @@ TEST_F(DamagedFlashTest, AHeaderPastRepairFallsBackToTheOlderBankAndSaysSo)
     EXPECT_EQ(Set(u"After", "taken"), EFI_SUCCESS);
 }
 
+TEST_F(VariableStoreTest, AHurtHeaderOfTheOnlyBankLosesNothingAndIsMendedByTheNextChange)
+{
+    for (const size_t offset : {0, 4, 8}) {
+        std::ranges::fill(flash_.Contents, UINT8_MAX);
+        PowerOn();
+        Set(u"A", "a");
+        Set(u"B", "b");
+        flash_.Contents[offset] ^= 1;
+        PowerOn();
+        EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+        EXPECT_EQ(All(), (Values{{u"A", "a"}, {u"B", "b"}}));
+        ASSERT_EQ(Set(u"B", "c"), EFI_SUCCESS);
+        PowerOn();
+        EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << offset;
+        EXPECT_EQ(All(), (Values{{u"A", "a"}, {u"B", "c"}}));
+    }
+}
+
 TEST_F(VariableStoreTest, WithoutAFlashNonVolatileVariablesAreRefusedAndVolatileOnesKept)
 {
     store_ = std::make_unique<VariableStore>(nullptr);
