@@ -12,6 +12,7 @@
 #include "standin/support/collation.h"
 #include "standin/support/path_text.h"
 #include "standin/support/path_utilities.h"
+#include "tests/support/memory_flash.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ struct HANDLE_RECORD {
 };
 
 std::map<EFI_HANDLE, HANDLE_RECORD> gHandles;
+// Without a flash, the store would refuse the non-volatile variables.
+std::optional<MemoryFlash> gFlash;
 std::optional<standin::runtime::VariableStore> gVariables;
 
 template <typename T>
@@ -99,7 +102,8 @@ void OfferHandles(EFI_BOOT_SERVICES& services)
 ShellServicesTest::ShellServicesTest()
 {
     using namespace standin;
-    gVariables.emplace(nullptr);
+    gVariables.emplace(&gFlash.emplace(64 * kKiB));
+    gVariables->Load();
     OfferHandles(firmware_.BootServices);
     EFI_RUNTIME_SERVICES& services = firmware_.RuntimeServices;
     services.GetVariable = [](auto... arguments) { return gVariables->Get(arguments...); };
@@ -119,6 +123,7 @@ ShellServicesTest::~ShellServicesTest()
     shell::ClearEnvironmentCache();
     gHandles.clear();
     gVariables.reset();
+    gFlash.reset();
 }
 
 EFI_HANDLE ShellServicesTest::NewHandle(std::initializer_list<PROTOCOL_INTERFACE> protocols)
