@@ -135,6 +135,9 @@ void ReportCondition(const CFI_PROBE& chip)
         length = NarrowFormat(line,
                               "The variable flash has %d KiB, not %d: settings will not be kept.\n",
                               chip.FoundSize / kKiB, kVariableFlashSize / kKiB);
+    else if (chip.Flash && gStore->Condition() == FLASH_CONDITION::Missing)
+        length =
+            NarrowFormat(line, "The variable flash cannot be used: settings will not be kept.\n");
     else if (const char* text = kConditionLines[static_cast<size_t>(gStore->Condition())])
         length = NarrowFormat(line, "%a\n", text);
     SerialPortWrite({line, length});

@@ -139,7 +139,8 @@ EFI_STATUS Journal::FindCurrentBank()
     if (older.State != HEADER_STATE::Damaged)
         return EFI_SUCCESS;
 
-    // A hurt header of the older bank costs nothing, since the next reclaim erases it.
+    // A damaged header that tells no generation may have been the newer one. Damage to the older
+    // bank's costs nothing, since the next reclaim erases it.
     const std::optional<uint64_t> repaired =
         RepairedGeneration(older.Header, {generation_ + 1, generation_ - 1});
     if (!repaired) {
