@@ -221,6 +221,21 @@ TEST_F(DamagedFlashTest, ADamagedFirstRecordComesBackFromTheOlderBank)
     EXPECT_EQ(All(), wanted_);
 }
 
+TEST_F(DamagedFlashTest, AVariableDeletedByTheChangeThatFilledTheBankStaysDeleted)
+{
+    for (size_t bank = CurrentBank(), length = 1; CurrentBank() == bank; length++) {
+        ASSERT_EQ(Set(u"C", std::string(length, 'c')), EFI_SUCCESS);
+        bank = CurrentBank();
+        ASSERT_EQ(Set(u"C", ""), EFI_SUCCESS);
+    }
+    PowerOn();
+    const Values wanted = All();
+    flash_.Contents[CurrentBank() * kBankSize + kHeaderSize + sizeof(VARIABLE_HEADER)] ^= 1;
+    PowerOn();
+    EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+    EXPECT_EQ(All(), wanted);
+}
+
 TEST_F(DamagedFlashTest, AHeaderPastRepairFallsBackToTheOlderBankAndSaysSo)
 {
     const size_t header = CurrentBank() * kBankSize;
