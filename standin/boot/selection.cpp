@@ -28,8 +28,6 @@ void PublishCapabilities()
     WriteVariable(u"OsIndicationsSupported", gGlobalVariableGuid, kVolatile,
                   BytesOf(kIndicationsSupported));
     WriteVariable(u"BootOptionSupport", gGlobalVariableGuid, kVolatile, BytesOf(kOptionSupport));
-    // The languages of the boot manager's texts.
-    WriteVariable(u"PlatformLangCodes", gGlobalVariableGuid, kVolatile, BytesOf("en-US;fr-FR"));
     if (ReadGlobalVariableAlloc(u"PlatformLang").Status() == EFI_NOT_FOUND)
         WriteVariable(u"PlatformLang", gGlobalVariableGuid, kNonVolatile, BytesOf("en-US"));
 }
@@ -75,26 +73,17 @@ bool IsForNetwork(const LOAD_OPTION_RECORD& option)
     return IsAutoCreatedBootOption(option) && LocateDevice(gLoadFileProtocolGuid, rest);
 }
 
-Result<LOAD_OPTION_RECORD> ShellOption()
-{
-    const DpOwner path = TRY(Require(FindFirmwareFile(gShellFileGuid), EFI_NOT_FOUND));
-    return InitLoadOptionRecord(
-        {.Attributes = LOAD_OPTION_ACTIVE, .Description = u"UEFI Shell", .FilePath = path.get()});
-}
-
 // Before the network, where a boot that finds no server takes long to give up.
-size_t ShellPlace(const LoadOptions& options)
-{
-    return std::find_if(options.begin(), options.end(), IsForNetwork) - options.begin();
-}
-
 EFI_STATUS AddShellOption()
 {
     const LoadOptions options = TRY(ReadAllLoadOptions(OptionKindBoot));
     if (std::any_of(options.begin(), options.end(), IsForShell))
         return EFI_SUCCESS;
-    LOAD_OPTION_RECORD shell = TRY(ShellOption());
-    return AddLoadOptionToOrder(shell, ShellPlace(options));
+    const DpOwner path = TRY(Require(FindFirmwareFile(gShellFileGuid), EFI_NOT_FOUND));
+    LOAD_OPTION_RECORD shell = TRY(InitLoadOptionRecord(
+        {.Attributes = LOAD_OPTION_ACTIVE, .Description = u"UEFI Shell", .FilePath = path.get()}));
+    return AddLoadOptionToOrder(shell, std::find_if(options.begin(), options.end(), IsForNetwork) -
+                                           options.begin());
 }
 
 // Says whether the image ran and returned success.
@@ -121,23 +110,6 @@ bool TryBootOrder()
 {
     for (LOAD_OPTION_RECORD& option : ReadAllLoadOptions(OptionKindBoot).ValueOr({})) {
         if (option.IsActive() && option.IsInBootCategory() && Try(option))
-            return true;
-    }
-    return false;
-}
-
-// Without a flash that keeps them, no boot option could be stored, and a boot that is no stored
-// option has no number for BootCurrent. The options that an empty store would get are run as
-// platform recovery runs its own, so that the machine still boots.
-bool TryUnstoredOptions()
-{
-    if (ReadGlobalVariableAlloc(u"BootOrder").Status() != EFI_NOT_FOUND)
-        return false;
-    LoadOptions options = EnumerateBootableHandles().ValueOr({});
-    if (Result<LOAD_OPTION_RECORD> shell = ShellOption())
-        (void)options.Insert(ShellPlace(options), std::move(*shell));
-    for (LOAD_OPTION_RECORD& option : options) {
-        if (!IsError(RunLoadOption(option)))
             return true;
     }
     return false;
@@ -178,7 +150,7 @@ void SelectAndBoot()
         ShowFrontPage();
 
     for (;;) {
-        if (!TryBootNext() && !TryBootOrder() && !TryUnstoredOptions())
+        if (!TryBootNext() && !TryBootOrder())
             RunOptions(OptionKindPlatformRecovery);
         ShowFrontPage();
     }

@@ -69,7 +69,8 @@ void Journal::Seal(MutableBytes record)
 
 size_t Journal::Capacity() const
 {
-    return flash_ ? std::min(BankSize() - sizeof(BANK_HEADER), VariableTable::kCapacity) : 0;
+    return flash_ ? std::min(BankSize() - sizeof(BANK_HEADER), VariableTable::kCapacity)
+                  : VariableTable::kCapacity;
 }
 
 EFI_STATUS Journal::Read(size_t bank, size_t offset, MutableBytes buffer) const
@@ -317,8 +318,9 @@ EFI_STATUS Journal::Reclaim(Record change, const VariableTable::PREVIEW& variabl
 
 EFI_STATUS Journal::Commit(Record record, const VariableTable::PREVIEW& outcome)
 {
+    // Without a flash the machine still boots, and forgets at power-off; the start has said so.
     if (!flash_)
-        return EFI_OUT_OF_RESOURCES;
+        return EFI_SUCCESS;
     const bool fits = tail_ == TAIL::Blank && FitsWithin(end_, record.Whole().size(), BankSize());
     const EFI_STATUS status = fits ? Append(record.Whole()) : Reclaim(record, outcome);
 

@@ -62,7 +62,7 @@ def test_damage_costs_only_what_it_hit_and_is_reported_until_mended(boot, hurt):
     ],
     ids=["half-size", "none"],
 )
-def test_a_machine_that_cannot_keep_settings_says_so_boots_and_refuses_them(
+def test_a_machine_that_cannot_keep_settings_says_so_and_forgets_them_at_power_off(
     boot, new_path, flash, line
 ):
     variables = None
@@ -72,7 +72,7 @@ def test_a_machine_that_cannot_keep_settings_says_so_boots_and_refuses_them(
     machine = boot(variables=variables)
     machine.expect(line)
     machine.enter_shell()
-    assert set_variable(machine, "Lost") != "0x0"
-    assert stored(machine) == {}
+    assert set_variable(machine, "Lost") == "0x0"
+    assert stored(machine) == {"Lost": "Lost!"}
     machine.close()
     assert variables is None or variables.read_bytes() == b"\xff" * flash

@@ -12,7 +12,6 @@
 #include "standin/support/collation.h"
 #include "standin/support/path_text.h"
 #include "standin/support/path_utilities.h"
-#include "tests/support/memory_flash.h"
 
 namespace {
 
@@ -22,8 +21,6 @@ struct HANDLE_RECORD {
 };
 
 std::map<EFI_HANDLE, HANDLE_RECORD> gHandles;
-// Without a flash, the store would refuse the non-volatile variables.
-std::optional<MemoryFlash> gFlash;
 std::optional<standin::runtime::VariableStore> gVariables;
 
 template <typename T>
@@ -102,8 +99,7 @@ void OfferHandles(EFI_BOOT_SERVICES& services)
 ShellServicesTest::ShellServicesTest()
 {
     using namespace standin;
-    gVariables.emplace(&gFlash.emplace(64 * kKiB));
-    gVariables->Load();
+    gVariables.emplace(nullptr);
     OfferHandles(firmware_.BootServices);
     EFI_RUNTIME_SERVICES& services = firmware_.RuntimeServices;
     services.GetVariable = [](auto... arguments) { return gVariables->Get(arguments...); };
@@ -123,7 +119,6 @@ ShellServicesTest::~ShellServicesTest()
     shell::ClearEnvironmentCache();
     gHandles.clear();
     gVariables.reset();
-    gFlash.reset();
 }
 
 EFI_HANDLE ShellServicesTest::NewHandle(std::initializer_list<PROTOCOL_INTERFACE> protocols)

@@ -265,19 +265,14 @@ TEST_F(VariableStoreTest, AHurtHeaderOfTheOnlyBankLosesNothingAndIsMendedByTheNe
     }
 }
 
-TEST_F(VariableStoreTest, WithoutAFlashNonVolatileVariablesAreRefusedAndVolatileOnesKept)
+TEST_F(VariableStoreTest, WithoutAFlashVariablesLiveUntilPowerOff)
 {
     store_ = std::make_unique<VariableStore>(nullptr);
     ASSERT_EQ(store_->Load(), EFI_SUCCESS);
     EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Missing);
-    EXPECT_EQ(Set(u"Kept", "no"), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(Set(u"Kept", "until power-off"), EFI_SUCCESS);
     EXPECT_EQ(Set(u"Fleeting", "yes", kVolatile), EFI_SUCCESS);
-    EXPECT_EQ(All(), (Values{{u"Fleeting", "yes"}}));
-
-    uint64_t maximum = 1, remaining = 1, largest = 0;
-    EXPECT_EQ(store_->QueryInfo(kNonVolatile, &maximum, &remaining, &largest), EFI_SUCCESS);
-    EXPECT_EQ(maximum, 0u);
-    EXPECT_EQ(remaining, 0u);
+    EXPECT_EQ(All(), (Values{{u"Fleeting", "yes"}, {u"Kept", "until power-off"}}));
 }
 
 } // namespace
