@@ -162,6 +162,33 @@ def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
     ])  # fmt: skip
 
 
+def test_addresses_that_nothing_answers_are_refused_before_they_are_touched(shell):
+    session = shell()
+    machine = session.machine
+    cpu = machine.qmp("query-cpus-fast")[0]["qom-path"]
+    end = 1 << machine.qmp("qom-get", path=cpu, property="phys-bits")
+    unreachable = [
+        ("dmem 800000000000 10", "800000000000"),  # not canonical
+        ("dmem FFFFFFFFFFFFFFF0 20", "FFFFFFFFFFFFFFF0"),  # wraps past the top
+        (f"dmem {end:X} 1 -mmio", f"{end:X}"),
+        (f"dmem {end - 0x10:X} 11", "11"),
+        ("dmem 1000 FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF"),
+        ("mm FFFFFFFFFFFF0000 -w 4 -n", "FFFFFFFFFFFF0000"),
+        (f"mm {end:X} -mmio -w 8 -n", f"{end:X}"),
+    ]
+    session.check([
+        (line, f"{line.split()[0]}: Invalid argument - '{named}'\n", INVALID_PARAMETER)
+        for line, named in unreachable
+    ])
+    # Neither plain memory nor what lies above the root bridge's windows is behind it.
+    bridge_failed = "dmem: Problem accessing the data using Protocol - PciRootBridgeIo\n"
+    session.check([
+        ("dmem -mmio 1000000000 10", bridge_failed, NOT_FOUND),
+        ("dmem -mmio 4000000 10", bridge_failed, NOT_FOUND),
+        ("dmem -mmio FFFFFFF8 10", bridge_failed, NOT_FOUND),
+    ])  # fmt: skip
+
+
 def test_mm_writes_pci_space_that_qemu_sees_and_reads_extended_registers(shell):
     express = ["-device", "pcie-root-port,id=root,chassis=1", "-device", "e1000e,bus=root,romfile="]
     session = shell(arguments=express)
