@@ -49,8 +49,9 @@ uint64_t SpaceInCpuHob()
     return space;
 }
 
-// All that the processor addresses, so that a read beyond the RAM gives what the bus gives.
-// Memory and its windows lie in the first 4 GiB or within the width of the CPU HOB.
+// All that the processor addresses, so that a read beyond the RAM gives what the bus gives. Without
+// pages of 1 GiB the map may stop short of that, but never short of the CPU HOB's width, within
+// which the platform put the RAM and the PCI windows.
 ADDRESS_SPACE ChooseAddressSpace()
 {
     const uint64_t space = std::clamp(pei::AddressSpaceSize(), kLeastSpace, kMostSpace);
@@ -147,9 +148,10 @@ Result<DXE_ENVIRONMENT> BuildEnvironment()
     std::copy(kGdt.begin(), kGdt.end(), PointerTo<uint64_t>(gdt));
 
     const ADDRESS_SPACE space = ChooseAddressSpace();
-    const size_t stackPages = PagesFor(kStackSize) + 2;
-    const size_t tablePages = TablePagesFor(space, stackPages);
-    const uint64_t base = TRY(InvokeAllocatePages(EfiBootServicesData, tablePages + stackPages));
+    const size_t guardedStackPages = PagesFor(kStackSize) + 2;
+    const size_t tablePages = TablePagesFor(space, guardedStackPages);
+    const uint64_t base =
+        TRY(InvokeAllocatePages(EfiBootServicesData, tablePages + guardedStackPages));
     TABLE_POOL pool(base, tablePages);
     uint64_t* top = BuildIdentityMap(pool, space);
 
