@@ -6,6 +6,7 @@
 #include "base/address_space.h"
 #include "base/arithmetic.h"
 #include "base/machine.h"
+#include "pei/lib/address_space.h"
 
 namespace pei {
 namespace {

@@ -5,6 +5,8 @@ import re
 import struct
 import uuid
 
+import pytest
+
 from harness import Image
 from harness.status import ABORTED_BY_USER, DEVICE_ERROR, INVALID_PARAMETER, NOT_EQUAL, NOT_FOUND, VOLUME_FULL
 
@@ -144,6 +146,20 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     machine.expect_prompt()
     assert session.last_error() == ABORTED_BY_USER
     assert machine.read_memory(page, 8) == b"\xab" + written[1:]
+
+
+@pytest.mark.parametrize(
+    "cpu", ["qemu64", "qemu64,pdpe1gb=on,phys-bits=48", "qemu64,pdpe1gb=off,phys-bits=46"]
+)
+def test_memory_beyond_the_ram_reads_what_the_bus_gives(shell, cpu):
+    """The page tables map the processor's width, in 1 GiB pages or, without those, in tables that
+    still fit in the smallest machine."""
+    session = shell(memory=64, arguments=["-cpu", cpu])
+    far = 64 << 30
+    bus = session.machine.read_memory(far, 16)
+    assert dumped(session.run(f"dmem {far:X} 10")) == bus
+    word = struct.unpack_from("<I", bus)[0]
+    session.check([(f"mm {far:X} -w 4 -n", f"MEM  0x{far:016X} : 0x{word:08X}\n", 0)])
 
 
 def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
