@@ -5,9 +5,11 @@
 namespace {
 
 constexpr uint32_t kCpuidMoreFeatures = 7;
+constexpr uint32_t kCpuidExtendedFeatures = 0x80000001;
 constexpr uint32_t kCpuidAddressSizes = 0x80000008;
 constexpr unsigned kPhysicalAddressBits = 8; // the low bits of its EAX
 constexpr uint32_t kFeatureMemoryEncryption = 1 << 13;
+constexpr uint32_t kFeature1GbPages = 1 << 26;
 
 constexpr uint32_t kEncryptionActivateMsr = 0x982;
 constexpr uint64_t kEncryptionEnabled = 1 << 1;
@@ -33,4 +35,10 @@ uint64_t PhysicalAddressSpaceSize()
                      : 0;
     }
     return ShiftLeft64(1, width);
+}
+
+bool CpuHas1GbPages()
+{
+    return ReadCpuid(kCpuidHighestExtendedLeaf).Eax >= kCpuidExtendedFeatures &&
+           (ReadCpuid(kCpuidExtendedFeatures).Edx & kFeature1GbPages) != 0;
 }

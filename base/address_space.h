@@ -9,6 +9,9 @@
 // encryption takes for its keys do not count.
 uint64_t PhysicalAddressSpaceSize();
 
+// Whether a page directory pointer entry can map a whole GiB.
+bool CpuHas1GbPages();
+
 // The firmware runs on an identity map, so an address it touches must also be canonical: no
 // higher than the lower half of the virtual space that four levels of page tables give.
 constexpr uint64_t kCanonicalLowerHalf = uint64_t{1} << 47;

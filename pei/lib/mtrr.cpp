@@ -6,7 +6,6 @@
 #include "base/address_space.h"
 #include "base/arithmetic.h"
 #include "base/machine.h"
-#include "pei/lib/address_space.h"
 
 namespace pei {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/address_space.h"
 #include "base/machine.h"
-#include "pei/lib/address_space.h"
 #include "pei/lib/hob_builder.h"
 #include "pei/lib/mtrr.h"
 #include "pei/lib/services.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/address_space.h"
 #include "base/hob.h"
 #include "base/image.h"
-#include "pei/lib/address_space.h"
 #include "pei/lib/services.h"
 #include "standin/reset/descriptors.h"
 
@@ -54,8 +54,8 @@ uint64_t SpaceInCpuHob()
 // which the platform put the RAM and the PCI windows.
 ADDRESS_SPACE ChooseAddressSpace()
 {
-    const uint64_t space = std::clamp(pei::AddressSpaceSize(), kLeastSpace, kMostSpace);
-    if (pei::CpuHas1GbPages())
+    const uint64_t space = std::clamp(PhysicalAddressSpaceSize(), kLeastSpace, kMostSpace);
+    if (CpuHas1GbPages())
         return {space, kLeastSpace};
     const uint64_t mapped = std::min(space, std::max(SpaceInCpuHob(), kMostDirectories * kGiB));
     return {mapped, mapped};
