@@ -116,8 +116,7 @@ def answer(session, line, question, keys):
 
 def free_bytes(session):
     shown = int(re.search(r"(\d+) bytes available", session.run("vol"))[1])
-    listed = re.search(rb"([\d ]+) bytes free", session.disk.mtools("mdir", "::"))[1]
-    assert shown == int(listed.replace(b" ", b""))
+    assert shown == session.disk.free_bytes()
     return shown
 
 

@@ -143,8 +143,7 @@ def test_a_new_file_in_a_missing_folder_makes_the_folder_only_when_saved(shell):
 def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
     old = b"old text\r\n" * 2000
     full = fat_disk({"t.txt": old}, size_mib=4)
-    free = re.search(rb"([\d ]+) bytes free", full.mtools("mdir", "::/")).group(1)
-    full.add({"filler": bytes(int(free.replace(b" ", b"")) - 8192)})
+    full.add({"filler": bytes(full.free_bytes() - 8192)})
     session = shell(disks=[full])
     session.run("fs1:")
     start(session, "t.txt")
