@@ -192,6 +192,18 @@ def test_a_move_that_is_cut_short_keeps_its_source(shell, fat_disk):
     assert session.disk.names() == names and "u/x" in other.names()
 
 
+def test_a_new_file_is_made_only_in_a_folder_that_is_there(shell):
+    session = shell({"d/f": ""})
+    session.check([
+        ("echo hi > nd\\y.txt", "Unable to redirect file.\nCommand Error Status: Not Found\n"),
+        ("echo hi >a d\\e\\y.txt", "Unable to redirect file.\nCommand Error Status: Not Found\n"),
+        ("setsize 1 nodir\\x.txt", "setsize: File not specified\n", INVALID_PARAMETER),
+        ("setsize 1 d\\x.txt", "Size changed on 'd\\x.txt'.\n", 0),
+    ])  # fmt: skip
+    assert session.disk.names() == ["d/", "d/f", "d/x.txt"]
+    session.disk.check()
+
+
 def test_attributes_labels_and_times_reach_the_disk(shell):
     session = shell(FILES)
     session.check([("date 3/4/2031", ""), ("touch -r d", "", 0), ("attrib +r +h a.txt", "")])

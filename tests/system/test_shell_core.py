@@ -165,7 +165,7 @@ def test_redirection_writes_what_mtools_reads(shell):
     session = shell(FILES)
     lines = [
         "echo old old old > u", "echo a > u", "echo b >> u", "echo a >a t", "echo b 1>>a t",
-        "echo c >> empty.txt", 'echo d >a "new\\my file"', "echo e > NUL",
+        "echo c >> empty.txt", 'echo d >a "tree\\my file"', "echo e > NUL",
         "probe complain ff 2> nul", "probe complain gg 2> e", "probe complain hh 2>> e",
     ]  # fmt: skip
     session.check((line, "") for line in lines)
@@ -173,7 +173,7 @@ def test_redirection_writes_what_mtools_reads(shell):
     assert disk.read("u") == ucs2(MARK + "a\r\nb\r\n")
     assert disk.read("t") == b"a\r\nb\r\n"
     assert disk.read("empty.txt") == ucs2(MARK + "c\r\n")
-    assert disk.read("new/my file") == b"d\r\n"
+    assert disk.read("tree/my file") == b"d\r\n"
     assert disk.read("e") == ucs2(MARK + "gghh")
     assert "nul" not in map(str.lower, disk.names())
     disk.check()

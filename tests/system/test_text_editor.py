@@ -127,17 +127,11 @@ def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     assert session.disk.read("t.txt") == b"b"
 
 
-def test_a_new_file_in_a_missing_folder_makes_the_folder_only_when_saved(shell):
+def test_a_new_file_in_a_missing_folder_is_refused_and_makes_no_folder(shell):
     session = shell({"kept": "x"})
-    start(session, r"new\n.txt")
-    assert "0 Lines Read" in session.machine.lines[-1]
-    leave(session)
+    refused = "edit: Invalid File Name or Current-working-directory\n"
+    session.check([(r"edit new\n.txt", refused)])
     assert session.disk.names() == ["kept"]
-    start(session, r"new\n.txt")
-    session.machine.send("hi")
-    leave(session, "y")
-    assert session.disk.read("new/n.txt") == "\ufeffhi".encode("utf-16-le")
-    session.disk.check()
 
 
 def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
