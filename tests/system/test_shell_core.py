@@ -9,6 +9,7 @@ UNKNOWN = (
     "'{}' is not recognized as an internal or external command, operable program, or script file.\n"
 )
 REFUSED = "Unable to redirect file.\nCommand Error Status: {}\n"
+TOO_LONG = "The line is longer than 7999 characters, so it was not run (line number {}).\n"
 NO_CONTROL_KEYS = "No SimpleTextInputEx was found. CTRL-based features are not usable.\n"
 INVALID = REFUSED.format("Invalid Parameter")
 
@@ -119,7 +120,7 @@ SESSIONS = {
             "Script Error Status: Invalid Parameter (line number 6)\n",
         ),
         ("again", "Script Error Status: Out of Resources (line number 1)\n"),
-        ("grows 0123456789", "Command Error Status: Buffer Too Small\n"),
+        ("grows 0123456789", TOO_LONG.format(1)),
         ("echo", "Echo is on.\n"),
     ],
     "patterns": [
