@@ -2,7 +2,7 @@
 
 import pytest
 from harness import Image
-from harness.status import DEVICE_ERROR, INVALID_PARAMETER, UNSUPPORTED
+from harness.status import DEVICE_ERROR, INVALID_PARAMETER, UNSUPPORTED, VOLUME_FULL
 
 MARK = "\ufeff"
 UNKNOWN = (
@@ -178,6 +178,17 @@ def test_redirection_writes_what_mtools_reads(shell):
     assert disk.read("e") == ucs2(MARK + "gghh")
     assert "nul" not in map(str.lower, disk.names())
     disk.check()
+
+
+def test_output_that_does_not_fit_is_told_once(shell, fat_disk):
+    full = fat_disk(size_mib=2, fat=12)
+    full.add({"filler": bytes(full.free_bytes() - 2048)})
+    session = shell({"big.txt": "x" * 6000}, disks=[full])
+    lost = "Not all of the output reached 'fs1:\\out.txt': Volume Full\n"
+    for operator in ">", ">>a":
+        session.check([(f"type big.txt {operator} fs1:\\out.txt", lost, VOLUME_FULL)])
+        session.check([("rm -q fs1:\\out.txt", ...)])
+    full.check()
 
 
 def test_a_question_mark_asks_for_help(shell):

@@ -124,6 +124,32 @@ TEST_F(ShellFailures, EchoPrintsItsLineOrFails)
     });
 }
 
+// Wherever the disk fails under a redirection, the output is all in the file or the shell says
+// that it is not.
+TEST_F(ShellFailures, OutputThatARedirectionLosesIsTold)
+{
+    InShell("some words, and some more", [&] {
+        for (const char16_t* line : {u"type s.nsh > out.txt", u"type s.nsh >>a out.txt"}) {
+            Run(line);
+            const std::string whole = Run(u"type out.txt");
+            Run(u"rm out.txt");
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                std::string printed;
+                struck = Strikes(WriteFault, count, [&] { printed = Run(line); });
+                const EFI_STATUS status = Status;
+
+                const bool told = printed.find("Not all of the output reached") != printed.npos ||
+                                  printed.find("Unable to redirect") != printed.npos;
+                ASSERT_EQ(status != EFI_SUCCESS, told) << count << printed;
+                if (status == EFI_SUCCESS)
+                    ASSERT_EQ(Run(u"type out.txt"), whole) << count;
+                Run(u"rm out.txt");
+            }
+        }
+    });
+}
+
 TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
 {
     const auto addAndRemove = [&](standin::board::Fault& fault, size_t count) {
