@@ -419,6 +419,36 @@ TEST_F(ShellFailures, DevicesWithoutAWayToThem)
     });
 }
 
+// Wherever the disk fails in a save, the file is the old one or a whole new one, and a save that
+// failed says so.
+TEST_F(ShellFailures, ASaveOfVariablesThatFailsAnywhereKeepsTheOldFile)
+{
+    for (const char16_t* name : {u"A1", u"A2", u"A3"})
+        WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(name[1]));
+    InShell("", [&] {
+        const auto contents = [&] {
+            const std::string typed = Run(u"type saved");
+            return Status == EFI_SUCCESS ? typed : "";
+        };
+        Run(u"dmpstore A? -s saved");
+        const std::string whole = contents();
+        Run(u"echo old >a saved");
+        const std::string old = contents();
+        bool struck = true;
+        for (size_t count = 0; struck; count++) {
+            std::string printed;
+            struck = Strikes(WriteFault, count, [&] { printed = Run(u"dmpstore A? -s saved"); });
+            const EFI_STATUS saved = Status;
+
+            ASSERT_EQ(contents(), saved == EFI_SUCCESS ? whole : old) << count;
+            if (saved != EFI_SUCCESS)
+                ASSERT_NE(printed.find("dmpstore: "), std::string::npos) << count << printed;
+            ASSERT_EQ(Run(u"ls").find("saved~"), std::string::npos) << count;
+            Run(u"echo old >a saved");
+        }
+    });
+}
+
 // A delete that the flash refuses does not stop the others, and is the command's result.
 TEST_F(ShellFailures, DmpstoreReportsARefusedDelete)
 {
