@@ -35,6 +35,7 @@ TEST_F(Fat, FollowsPathsFromDirectoriesAndFiles)
         EXPECT_EQ(file.Open(path).Status(), EFI_NOT_FOUND);
 
     EXPECT_EQ(Put(u"d\\f\\g", {}), EFI_NOT_FOUND);
+    EXPECT_EQ(Put(u"new\\f", {}), EFI_NOT_FOUND); // creating makes no folder on the way
     EXPECT_EQ(Put(u"a?", {}), EFI_INVALID_PARAMETER);
     EXPECT_EQ(Put(std::u16string(256, 'x').c_str(), {}), EFI_INVALID_PARAMETER);
     EXPECT_EQ(Put(std::u16string(255, 'x').c_str(), {}), EFI_SUCCESS);
