@@ -89,6 +89,19 @@ int64_t CompareBytes(const void* a, const void* b, size_t length)
     return at == length ? 0 : left[at] - right[at];
 }
 
+bool BytesEqualInConstantTime(Bytes a, Bytes b)
+{
+    if (a.size() != b.size())
+        return false;
+    uint8_t difference = 0;
+    for (size_t at = 0; at < a.size(); at++) {
+        difference |= a[at] ^ b[at];
+        // Hides the sum from the compiler, which could otherwise stop at the first difference.
+        asm volatile("" : "+r"(difference));
+    }
+    return difference == 0;
+}
+
 void WipeBytes(MutableBytes secret)
 {
     ClearBytes(secret.data(), secret.size());

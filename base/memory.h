@@ -113,6 +113,9 @@ inline bool BytesEqual(Bytes a, Bytes b)
     return a.size() == b.size() && CompareBytes(a.data(), b.data(), a.size()) == 0;
 }
 
+// For secrets and digests made from them: the time taken tells nothing of where they differ.
+bool BytesEqualInConstantTime(Bytes a, Bytes b);
+
 // Clears a secret in a way that the compiler may not drop.
 void WipeBytes(MutableBytes secret);
 

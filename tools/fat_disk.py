@@ -2,6 +2,7 @@
 
 import dataclasses
 import os
+import re
 import struct
 import subprocess
 import tempfile
@@ -105,6 +106,10 @@ class FatDisk:
                 raise
             return []
         return sorted(line.removeprefix("::/") for line in listing.splitlines())
+
+    def free_bytes(self):
+        listing = self.mtools("mdir", "::/").decode()
+        return int(re.search(r"([\d ]+) bytes free", listing)[1].replace(" ", ""))
 
     def mtools(self, tool, *arguments):
         """Runs one of the mtools, for which the disk is "::", and returns its output."""

@@ -1,4 +1,5 @@
-"""Makes build/guest, what the tests boot: GRUB, Debian's cloud kernel and a small initramfs.
+"""Makes build/guest, what the tests boot: GRUB, Debian's cloud kernel and a small initramfs, and
+Debian's generic kernel in build/guest/debian, which boots through its EFI stub.
 
 The kernel and BusyBox are downloaded and unpacked, not installed.
 """
@@ -12,6 +13,7 @@ from pathlib import Path
 
 GUEST = Path(__file__).resolve().parent.parent / "build/guest"
 GRUB, KERNEL, INITRAMFS = GUEST / "grubx64.efi", GUEST / "vmlinuz", GUEST / "initramfs"
+DEBIAN_KERNEL = GUEST / "debian/vmlinuz"
 
 GRUB_MODULES = """normal fat iso9660 part_gpt part_msdos linux echo halt lsefi lsefimmap lsefisystab
     hashsum gcry_sha256"""
@@ -56,11 +58,11 @@ def initramfs(script):
     return cpio([("script", stat.S_IFREG | 0o644, script.encode())]) + INITRAMFS.read_bytes()
 
 
-def _unpack_packages(folder):
+def _unpack_packages(folder, kernel_package="linux-image-cloud-amd64", others=("busybox-static",)):
     def download():
-        needs = _run("apt-cache", "depends", "linux-image-cloud-amd64")
+        needs = _run("apt-cache", "depends", kernel_package)
         kernel = re.search(r"Depends: (linux-image-\S+)", needs)[1]
-        _run("apt-get", "download", kernel, "busybox-static", cwd=folder)
+        _run("apt-get", "download", kernel, *others, cwd=folder)
 
     try:
         download()
@@ -100,6 +102,14 @@ def _build_root(unpacked, root):
     (root / "init").chmod(0o755)
 
 
+def debian_kernel():
+    """The kernel of Debian's linux-image-amd64, whose EFI stub firmware starts without a loader."""
+    DEBIAN_KERNEL.parent.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as scratch:
+        _unpack_packages(Path(scratch), "linux-image-amd64", others=())
+        shutil.copy(next(Path(scratch).glob("boot/vmlinuz-*")), DEBIAN_KERNEL)
+
+
 def main():
     GUEST.mkdir(parents=True, exist_ok=True)
     _run("grub-mkimage", "-O", "x86_64-efi", "-p", "/EFI/BOOT", "-o", GRUB, *GRUB_MODULES.split())
@@ -114,6 +124,7 @@ def main():
             for file in sorted(root.rglob("*"))
         ]
         INITRAMFS.write_bytes(cpio(entries))
+    debian_kernel()
 
 
 if __name__ == "__main__":

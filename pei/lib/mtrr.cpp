@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/address_space.h"
 #include "base/arithmetic.h"
 #include "base/machine.h"
 
@@ -14,30 +15,21 @@ using enum CONTROL_REGISTER;
 
 constexpr uint32_t kCapabilitiesMsr = 0xFE;
 constexpr uint32_t kFirstVariableMsr = 0x200; // base and mask alternate
-constexpr uint32_t kEncryptionActivateMsr = 0x982;
 
 constexpr uint64_t kHasFixedMtrrs = 1 << 8;
 constexpr unsigned kVariableCountBits = 8; // the low bits of the capabilities
 constexpr uint64_t kMaskValid = 1 << 11;
 constexpr unsigned kRangeTypeBits = 8;   // the low bits of a variable MTRR's base
 constexpr unsigned kDefaultTypeBits = 3; // the low bits of the default type register
-constexpr uint64_t kEncryptionEnabled = 1 << 1;
-constexpr unsigned kKeyIdBitsShift = 32; // how many address bits name keys
-constexpr unsigned kKeyIdBitsWidth = 4;
 
-constexpr uint32_t kCpuidMoreFeatures = 7;
 constexpr uint32_t kCpuidTrustDomain = 0x21;
-constexpr uint32_t kCpuidAddressSizes = 0x80000008;
-constexpr unsigned kPhysicalAddressBits = 8; // the low bits of its EAX
 constexpr uint32_t kFeatureMtrr = 1 << 12;
 constexpr uint32_t kFeatureHypervisor = 1U << 31;
-constexpr uint32_t kFeatureMemoryEncryption = 1 << 13;
 
 constexpr uint64_t kCr0NotWriteThrough = 1 << 29;
 constexpr uint64_t kCr0CacheDisable = 1 << 30;
 constexpr uint64_t kCr4GlobalPages = 1 << 7;
 
-constexpr unsigned kDefaultAddressWidth = 36;
 constexpr size_t kScratchSize = 16 * kKiB;
 
 // Each holds the types of eight units. Together they cover the first MiB, in this order.
@@ -84,23 +76,6 @@ CAPABILITIES ReadCapabilities()
     const uint64_t value = ReadMsr(kCapabilitiesMsr);
     return {(value & kHasFixedMtrrs) != 0,
             std::min<size_t>(BitField(value, 0, kVariableCountBits), kMaxVariableMtrrs)};
-}
-
-uint64_t AddressSpaceSize()
-{
-    uint64_t width = kDefaultAddressWidth;
-    if (ReadCpuid(kCpuidHighestExtendedLeaf).Eax >= kCpuidAddressSizes)
-        width = BitField(ReadCpuid(kCpuidAddressSizes).Eax, 0, kPhysicalAddressBits);
-
-    // Memory encryption takes its key numbers from the top address bits.
-    if (ReadCpuid(kCpuidVendor).Eax >= kCpuidMoreFeatures &&
-        (ReadCpuid(kCpuidMoreFeatures).Ecx & kFeatureMemoryEncryption) != 0) {
-        const uint64_t activation = ReadMsr(kEncryptionActivateMsr);
-        width -= (activation & kEncryptionEnabled) != 0
-                     ? BitField(activation, kKeyIdBitsShift, kKeyIdBitsWidth)
-                     : 0;
-    }
-    return ShiftLeft64(1, width);
 }
 
 MTRR_STATE_RECORD ReadRegisters(const CAPABILITIES& capabilities)
@@ -290,7 +265,7 @@ private:
     MTRR_STATE_RECORD& state_;
     std::span<VARIABLE_MTRR> slots_;
     uint64_t fixedBoundary_;
-    uint64_t spaceSize_ = AddressSpaceSize();
+    uint64_t spaceSize_ = PhysicalAddressSpaceSize();
     uint64_t addressMask_ = spaceSize_ - EFI_PAGE_SIZE;
 };
 

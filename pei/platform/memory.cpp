@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/address_space.h"
 #include "base/machine.h"
 #include "pei/lib/hob_builder.h"
 #include "pei/lib/mtrr.h"
@@ -27,9 +28,6 @@ constexpr size_t kRuntimePages = 32;
 constexpr unsigned kMinAddressWidth = 36;
 constexpr uint64_t kBytesPerPml4Entry = 512 * kGiB;
 
-constexpr uint32_t kCpuidExtendedFeatures = 0x80000001;
-constexpr uint32_t kFeature1GbPages = 1 << 26;
-
 constexpr uint32_t kRamAttributes =
     EFI_RESOURCE_ATTRIBUTE_PRESENT | EFI_RESOURCE_ATTRIBUTE_INITIALIZED |
     EFI_RESOURCE_ATTRIBUTE_TESTED | EFI_RESOURCE_ATTRIBUTE_UNCACHEABLE |
@@ -44,12 +42,6 @@ constexpr MEMORY_TYPE_INFO_ENTRY kMemoryTypeInformation[] = {
     {EfiRuntimeServicesData, 0x24}, {EfiRuntimeServicesCode, 0x30}, {EfiBootServicesCode, 0x180},
     {EfiBootServicesData, 0xF00},   {EfiMaxMemoryType, 0},
 };
-
-bool CpuHas1GbPages()
-{
-    return ReadCpuid(kCpuidHighestExtendedLeaf).Eax >= kCpuidExtendedFeatures &&
-           (ReadCpuid(kCpuidExtendedFeatures).Edx & kFeature1GbPages) != 0;
-}
 
 // What the DXE loader needs to map the whole address space.
 uint64_t PageTableSize(unsigned addressWidth)

@@ -10,14 +10,6 @@ struct CONVERTING_FILE {
     ShellFile Inner;
     bool MarkWasGiven; // since the position was last set
 
-    template <auto Member, typename... ARGUMENTS>
-    static EFI_STATUS PassOn(EFI_FILE_PROTOCOL* self, ARGUMENTS... arguments)
-    {
-        EFI_FILE_PROTOCOL* inner =
-            ShellHandleAsFileProtocol(RecordOf<&CONVERTING_FILE::Protocol>(self).Inner);
-        return (inner->*Member)(inner, arguments...);
-    }
-
     EFI_STATUS Close() { return PoolPtr<CONVERTING_FILE>(this)->Inner.Close(); }
     EFI_STATUS Delete() { return PoolPtr<CONVERTING_FILE>(this)->Inner.Delete(); }
 
@@ -58,20 +50,21 @@ struct CONVERTING_FILE {
 Result<ShellFile> CreateConvertingFile(ShellFile inner)
 {
     constexpr auto kSelf = &CONVERTING_FILE::Protocol;
+    constexpr auto kInner = &CONVERTING_FILE::Inner;
     PoolPtr<CONVERTING_FILE> file = TRY(Allocated(PoolNew<CONVERTING_FILE>()));
     file->Inner = std::move(inner);
     file->Protocol = {
         .Revision = EFI_FILE_PROTOCOL_REVISION,
-        .Open = CONVERTING_FILE::PassOn<&EFI_FILE_PROTOCOL::Open>,
+        .Open = PassOn<kSelf, kInner, &EFI_FILE_PROTOCOL::Open>,
         .Close = Forward<kSelf, &CONVERTING_FILE::Close>,
         .Delete = Forward<kSelf, &CONVERTING_FILE::Delete>,
         .Read = Forward<kSelf, &CONVERTING_FILE::Read>,
         .Write = Forward<kSelf, &CONVERTING_FILE::Write>,
-        .GetPosition = CONVERTING_FILE::PassOn<&EFI_FILE_PROTOCOL::GetPosition>,
+        .GetPosition = PassOn<kSelf, kInner, &EFI_FILE_PROTOCOL::GetPosition>,
         .SetPosition = Forward<kSelf, &CONVERTING_FILE::SetPosition>,
-        .GetInfo = CONVERTING_FILE::PassOn<&EFI_FILE_PROTOCOL::GetInfo>,
-        .SetInfo = CONVERTING_FILE::PassOn<&EFI_FILE_PROTOCOL::SetInfo>,
-        .Flush = CONVERTING_FILE::PassOn<&EFI_FILE_PROTOCOL::Flush>,
+        .GetInfo = PassOn<kSelf, kInner, &EFI_FILE_PROTOCOL::GetInfo>,
+        .SetInfo = PassOn<kSelf, kInner, &EFI_FILE_PROTOCOL::SetInfo>,
+        .Flush = PassOn<kSelf, kInner, &EFI_FILE_PROTOCOL::Flush>,
     };
     return ShellFile(&file.release()->Protocol);
 }

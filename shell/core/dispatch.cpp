@@ -97,6 +97,11 @@ EFI_STATUS RunWithRedirection(WideView line, const WideString& name, const FOUND
     const Result<WideView> rest = redirection.SetUp(line);
     const EFI_STATUS status =
         rest ? RunByKind(TrimBlanks(*rest), name, command, commandStatus) : rest.Status();
+    // What the command did matters less than that its output is not all there.
+    if (const EFI_STATUS lost = redirection.Finish(); IsError(lost)) {
+        commandStatus = lost;
+        SetLastErrorVariable(ToCommandStatus(lost));
+    }
     if (!IsError(status))
         return status;
 

@@ -3,6 +3,7 @@
 
 #include "base/record.h"
 #include "base/text.h"
+#include "shell/support/file_handle.h"
 #include "uefi/protocol/simple_file_system.h"
 
 namespace shell {
@@ -31,6 +32,15 @@ constexpr EFI_FILE_PROTOCOL StreamFile(decltype(EFI_FILE_PROTOCOL::Read) read,
         .SetInfo = Unsupported,
         .Flush = Succeed,
     };
+}
+
+// A member of a file that wraps another, which hands the call on to the one that it wraps:
+// `.Flush = PassOn<&WRAPPER::Protocol, &WRAPPER::Inner, &EFI_FILE_PROTOCOL::Flush>`.
+template <auto Protocol, auto Inner, auto Member, typename... ARGUMENTS>
+EFI_STATUS PassOn(EFI_FILE_PROTOCOL* self, ARGUMENTS... arguments)
+{
+    EFI_FILE_PROTOCOL* inner = ShellHandleAsFileProtocol(RecordOf<Protocol>(self).*Inner);
+    return (inner->*Member)(inner, arguments...);
 }
 
 // The text that a write of `size` bytes holds, which a NUL ends early.

@@ -7,6 +7,7 @@
 #include "shell/core/pipeline.h"
 #include "shell/core/protocol_files.h"
 #include "shell/core/variable_file.h"
+#include "shell/core/watched_file.h"
 #include "shell/support/collation.h"
 #include "shell/support/print.h"
 
@@ -90,12 +91,16 @@ Result<ShellFile> OpenOutputFile(const STREAM_TARGET& target)
     return file;
 }
 
-// These two give no file for a stream that is left alone.
-Result<ShellFile> OpenOutput(const STREAM_TARGET& target)
+// These two give no file for a stream that is left alone. Commands take no notice of a write that
+// fails, so output notes its failures for the shell to tell.
+Result<ShellFile> OpenOutput(const STREAM_TARGET& target, WideString& name, EFI_STATUS& failure)
 {
     if (!target.IsRedirected())
         return ShellFile();
-    return target.File.empty() ? OpenOutputVariable(target) : OpenOutputFile(target);
+    const bool toFile = !target.File.empty();
+    name = TRY(Allocated(WideString(toFile ? target.File : target.Variable)));
+    ShellFile file = TRY(toFile ? OpenOutputFile(target) : OpenOutputVariable(target));
+    return CreateWatchedFile(std::move(file), failure);
 }
 
 Result<ShellFile> OpenInput(const STREAM_TARGET& target)
@@ -116,13 +121,37 @@ Result<ShellFile> OpenInput(const STREAM_TARGET& target)
 
 } // namespace
 
-Redirection::Redirection() : saved_(*gShell.ShellParameters) {}
+Redirection::Redirection() : saved_(*gShell.ShellParameters)
+{
+    targets_.emplace();
+}
 
 Redirection::~Redirection()
+{
+    PutBackStreams();
+}
+
+void Redirection::PutBackStreams() const
 {
     gShell.ShellParameters->StdIn = saved_.StdIn;
     gShell.ShellParameters->StdOut = saved_.StdOut;
     gShell.ShellParameters->StdErr = saved_.StdErr;
+}
+
+// Closing writes too, so the targets are closed before the failures are counted.
+EFI_STATUS Redirection::Finish()
+{
+    PutBackStreams();
+    targets_.reset();
+    EFI_STATUS first = EFI_SUCCESS;
+    for (const WATCH* watch : {&output_, &error_}) {
+        if (!IsError(watch->Failure))
+            continue;
+        Print(core::Msg::OutputLost, watch->Name, watch->Failure);
+        if (!IsError(first))
+            first = watch->Failure;
+    }
+    return first;
 }
 
 Result<WideView> Redirection::SetUp(WideView line)
@@ -148,24 +177,25 @@ EFI_STATUS Redirection::Apply(const REDIRECTION_REQUEST& request)
         if (target || piped)
             stream = target ? target : piped;
     };
-    lead(gShell.ShellParameters->StdIn, input_, pipe.PipeInput);
-    lead(gShell.ShellParameters->StdOut, output_, pipe.PipeOutput);
-    lead(gShell.ShellParameters->StdErr, error_, nullptr);
+    lead(gShell.ShellParameters->StdIn, targets_->Input, pipe.PipeInput);
+    lead(gShell.ShellParameters->StdOut, targets_->Output, pipe.PipeOutput);
+    lead(gShell.ShellParameters->StdErr, targets_->Error, nullptr);
     return EFI_SUCCESS;
 }
 
 // The input comes first: when it is missing, no output file has been emptied yet.
 EFI_STATUS Redirection::OpenTargets(const REDIRECTION_REQUEST& request)
 {
-    input_ = TRY(OpenInput(request.Input));
-    error_ = TRY(OpenOutput(request.Error));
-    output_ = TRY(OpenOutput(request.Output));
-    if (input_)
-        TRY(consoleIn_.Install(input_));
-    if (error_)
-        TRY(consoleError_.Install(kStandardError, error_));
-    if (output_)
-        TRY(consoleOut_.Install(kConsoleOut, output_));
+    TARGETS& targets = *targets_;
+    targets.Input = TRY(OpenInput(request.Input));
+    targets.Error = TRY(OpenOutput(request.Error, error_.Name, error_.Failure));
+    targets.Output = TRY(OpenOutput(request.Output, output_.Name, output_.Failure));
+    if (targets.Input)
+        TRY(targets.ConsoleIn.Install(targets.Input));
+    if (targets.Error)
+        TRY(targets.ConsoleError.Install(kStandardError, targets.Error));
+    if (targets.Output)
+        TRY(targets.ConsoleOut.Install(kConsoleOut, targets.Output));
     return EFI_SUCCESS;
 }
 

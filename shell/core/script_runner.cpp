@@ -5,6 +5,7 @@
 #include "shell/core/command_line.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/global_record.h"
+#include "shell/core/messages.h"
 #include "shell/core/script_stack.h"
 #include "shell/support/line_reader.h"
 #include "shell/support/print.h"
@@ -13,6 +14,8 @@
 
 namespace shell {
 namespace {
+
+using core::Msg;
 
 constexpr size_t kMaxLineLength = 7999;
 constexpr size_t kNumberedArguments = 10;
@@ -60,13 +63,16 @@ EFI_STATUS ReplaceArgument(WideString& line, size_t number, WideView value)
     const char16_t reference[] = {u'%', static_cast<char16_t>(u'0' + number), 0};
     if (line.View().find(reference) != WideView::npos)
         line = TRY(Allocated(CopyWithReplacement(line, reference, value)));
-    return Require(line.Length() <= kMaxLineLength, EFI_BUFFER_TOO_SMALL);
+    return Require(line.Length() <= kMaxLineLength, EFI_BAD_BUFFER_SIZE);
 }
 
-// The current line without its comment, and with the script's arguments in place.
+// The current line without its comment, and with the script's arguments in place. A line that is
+// too long, as written or with its arguments, is EFI_BAD_BUFFER_SIZE: cut, it would be another
+// command, which might write elsewhere or store less.
 Result<WideString> ExpandCurrentLine(const SCRIPT_FILE_RECORD& script)
 {
-    const WideView written = script.CurrentLine->Text.View().substr(0, kMaxLineLength);
+    const WideView written = script.CurrentLine->Text;
+    TRY(Require(written.size() <= kMaxLineLength, EFI_BAD_BUFFER_SIZE));
     WideString line = TRY(Allocated(Unescaped(CutComment(written), kLabelStart)));
     for (size_t number = std::min(script.Argv.Size(), kNumberedArguments); number-- > 0;)
         TRY(ReplaceArgument(line, number, script.Argv[number]));
@@ -97,6 +103,13 @@ EFI_STATUS EchoAndRun(WideView line)
     return RunCommandLine(command);
 }
 
+// As a typed line that does not fit, but the script ends: its next lines may need this one.
+void RefuseLongLine(const SCRIPT_LINE_RECORD& line)
+{
+    Print(Msg::ScriptLineTooLong, kMaxLineLength, line.LineNumber);
+    SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
+}
+
 // Whether the script goes on after a line that ended so.
 bool ContinuesAfter(EFI_STATUS lineStatus, EFI_STATUS& exitCode)
 {
@@ -114,7 +127,12 @@ EFI_STATUS RunLines(SCRIPT_FILE_RECORD& script, EFI_STATUS& exitCode)
     const ScriptScope active(script);
     script.CurrentLine = script.Lines.First();
     while (const SCRIPT_LINE_RECORD* running = script.CurrentLine) {
-        const WideString line = TRY(ExpandCurrentLine(script));
+        Result<WideString> expanded = ExpandCurrentLine(script);
+        if (expanded.Status() == EFI_BAD_BUFFER_SIZE) {
+            RefuseLongLine(*running);
+            break;
+        }
+        const WideString line = TRY(std::move(expanded));
         const bool isLabel = SkipBlanks(running->Text).starts_with(kLabelStart);
         if (!isLabel && !SkipBlanks(line).empty() && !ContinuesAfter(EchoAndRun(line), exitCode))
             break;

@@ -1,6 +1,5 @@
 #include "shell/support/shell_file.h"
 
-#include "base/path.h"
 #include "base/scope.h"
 #include "shell/support/shell_library.h"
 
@@ -39,18 +38,8 @@ Result<ShellFile> OpenByShell(const WideString& name, uint64_t openMode)
     return ShellFile(file);
 }
 
-// A failure shows when the file itself is opened.
-void CreateParentDirectory(WideView name)
-{
-    WideString parent(name);
-    PathNormalize(parent);
-    if (PathDropLastElement(parent))
-        (void)CreateDirectoryByName(parent);
-}
-
 Result<ShellFile> CreateNewFile(const WideString& name, uint64_t openMode, uint64_t attributes)
 {
-    CreateParentDirectory(name);
     ShellFile file = TRY(OpenByShell(name, openMode));
 
     // A file that cannot be given its attributes was never made, as far as the caller knows.

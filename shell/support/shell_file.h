@@ -30,7 +30,8 @@ private:
     SHELL_FILE_HANDLE handle_ = nullptr;
 };
 
-// When creating, it makes a missing parent directory too, and only a new file gets the attributes.
+// Creating makes only the last name of the path, as the File protocol does: a missing directory on
+// the way is EFI_NOT_FOUND. Only a new file gets the attributes.
 Result<ShellFile> OpenFileByPathName(WideView name, uint64_t openMode = EFI_FILE_MODE_READ,
                                      uint64_t attributes = 0);
 Result<ShellFile> CreateDirectoryByName(WideView name);

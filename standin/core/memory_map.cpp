@@ -176,8 +176,11 @@ void BuildMemoryMap(EFI_HOB_GENERIC_HEADER* hobList)
     for (uint32_t type = 0; type <= EfiMaxMemoryType; type++)
         gInUse[type].Type = static_cast<EFI_MEMORY_TYPE>(type);
     PaintResources(hobList);
-    for (const auto& allocation : HobsOf<EFI_HOB_MEMORY_ALLOCATION>(hobList))
-        Claim(allocation.MemoryBaseAddress, allocation.MemoryLength, allocation.MemoryType);
+    // The PEI phase's stack lies below the HOB list, and nothing runs on it any more.
+    for (const auto& allocation : HobsOf<EFI_HOB_MEMORY_ALLOCATION>(hobList)) {
+        if (allocation.Name != gHobMemoryAllocStackGuid)
+            Claim(allocation.MemoryBaseAddress, allocation.MemoryLength, allocation.MemoryType);
+    }
     for (const auto& volume : HobsOf<EFI_HOB_FIRMWARE_VOLUME>(hobList))
         Claim(volume.BaseAddress, volume.Length, EfiBootServicesData);
     for (const auto& handOff : HobsOf<EFI_HOB_HANDOFF_INFO_TABLE>(hobList))

@@ -1,5 +1,6 @@
 #include "standin/pci/root_bridge.h"
 
+#include "base/address_space.h"
 #include "base/byte_reader.h"
 #include "base/device_path.h"
 #include "base/dxe/pcd.h"
@@ -15,6 +16,10 @@ constexpr uint64_t kPcFirstFreePort = 0xC000;
 
 constexpr uint8_t kAcpiPrefetchable = 0x06;
 
+constexpr uint64_t kVgaMemoryBase = 0xA0000;
+constexpr uint64_t kVgaMemorySize = 128 * kKiB;
+constexpr uint64_t kEndOf32BitSpace = 4 * kGiB;
+
 constexpr struct [[gnu::packed]] {
     ACPI_HID_DEVICE_PATH Node = {DpHeaderOf<ACPI_HID_DEVICE_PATH>(), PnpId(kPnpPciRoot), 0};
     EFI_DEVICE_PATH_PROTOCOL End = kEndOfPath;
@@ -24,12 +29,38 @@ constinit TOPOLOGY gTopology = {};
 constinit uint8_t gResources[(kWindowKinds + 1) * sizeof(DESCRIPTOR) + sizeof(kEndOfResources)] =
     {};
 
-template <typename SELF, const REGION& Region>
-constexpr EFI_IO_ACCESS<SELF> kAccessTo = {
-    .Read = [](SELF*, EFI_IO_WIDTH width, uint64_t address, size_t count,
+// What the host bridge forwards to the bus, as regions of each space; set when it is installed.
+constinit std::array<REGION, 3> gForwardedMemory = {};
+constinit std::array<REGION, 1> gForwardedPorts = {};
+
+// As far as the processor reaches; set when it is installed.
+constinit REGION gProcessorMemory = {};
+
+template <const REGION& Region>
+constexpr EFI_IO_ACCESS<EFI_CPU_IO2_PROTOCOL> kProcessorAccessTo = {
+    .Read = [](EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH width, uint64_t address, size_t count,
                void* buffer) { return Region.Read(width, address, count, buffer); },
-    .Write = [](SELF*, EFI_IO_WIDTH width, uint64_t address, size_t count,
+    .Write = [](EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH width, uint64_t address, size_t count,
                 const void* buffer) { return Region.Write(width, address, count, buffer); },
+};
+
+// Elsewhere lies memory, or nothing, or what the processor cannot reach, so a transfer must lie
+// within one part of what is forwarded.
+template <const auto& Forwarded, auto Transfer, typename BUFFER>
+EFI_STATUS AccessForwarded(ROOT_BRIDGE_IO*, EFI_IO_WIDTH width, uint64_t address, size_t count,
+                           BUFFER* buffer)
+{
+    for (const REGION& part : Forwarded) {
+        if (address >= part.Base && part.Holds(width, address - part.Base, count))
+            return (part.*Transfer)(width, address - part.Base, count, buffer);
+    }
+    return EFI_INVALID_PARAMETER;
+}
+
+template <const auto& Forwarded>
+constexpr EFI_IO_ACCESS<ROOT_BRIDGE_IO> kForwardedAccessTo = {
+    AccessForwarded<Forwarded, &REGION::Read>,
+    AccessForwarded<Forwarded, &REGION::Write>,
 };
 
 struct CONFIG_ADDRESS {
@@ -45,12 +76,13 @@ EFI_STATUS AccessConfig(ROOT_BRIDGE_IO*, EFI_IO_WIDTH width, uint64_t packed, si
                         BUFFER* buffer)
 {
     const auto address = std::bit_cast<CONFIG_ADDRESS>(packed);
-    TRY(Require(address.Device < kDevicesPerBus && address.Function < kFunctionsPerDevice,
+    TRY(Require(address.Bus <= gTopology.LastBus && address.Device < kDevicesPerBus &&
+                    address.Function < kFunctionsPerDevice,
                 EFI_INVALID_PARAMETER));
     const REGION config = ConfigSpaceOf({address.Bus, address.Device, address.Function});
-    return (config.*
-            Transfer)(width, address.ExtendedRegister ? address.ExtendedRegister : address.Register,
-                      count, buffer);
+    const uint64_t offset = address.ExtendedRegister ? address.ExtendedRegister : address.Register;
+    TRY(Require(config.Holds(width, offset, count), EFI_INVALID_PARAMETER));
+    return (config.*Transfer)(width, offset, count, buffer);
 }
 
 EFI_STATUS Configuration(ROOT_BRIDGE_IO*, const void** resources)
@@ -63,8 +95,8 @@ EFI_STATUS Configuration(ROOT_BRIDGE_IO*, const void** resources)
 constinit ROOT_BRIDGE_IO gRootBridgeIo = {
     .PollMem = Unsupported,
     .PollIo = Unsupported,
-    .Mem = kAccessTo<ROOT_BRIDGE_IO, gAllMemory>,
-    .Io = kAccessTo<ROOT_BRIDGE_IO, gAllPorts>,
+    .Mem = kForwardedAccessTo<gForwardedMemory>,
+    .Io = kForwardedAccessTo<gForwardedPorts>,
     .Pci = {AccessConfig<&REGION::Read>, AccessConfig<&REGION::Write>},
     .CopyMem = Unsupported,
     .Map = Unsupported,
@@ -78,8 +110,8 @@ constinit ROOT_BRIDGE_IO gRootBridgeIo = {
 };
 
 constinit EFI_CPU_IO2_PROTOCOL gCpuIo = {
-    .Mem = kAccessTo<EFI_CPU_IO2_PROTOCOL, gAllMemory>,
-    .Io = kAccessTo<EFI_CPU_IO2_PROTOCOL, gAllPorts>,
+    .Mem = kProcessorAccessTo<gProcessorMemory>,
+    .Io = kProcessorAccessTo<gAllPorts>,
 };
 
 Windows ReadRootWindows(bool isPc)
@@ -95,6 +127,20 @@ Windows ReadRootWindows(bool isPc)
         ports.Base = kPcFirstFreePort;
     }
     return windows;
+}
+
+// Besides its windows the bridge forwards legacy video memory, and the rest of the 32-bit space
+// above its window, where the chipset's own registers and the flash lie.
+void ChooseForwardedRanges(const Windows& windows)
+{
+    const RESOURCE& low = windows[kMemory32];
+    const RESOURCE& high = windows[kMemory64];
+    gForwardedMemory = {{
+        {gAllMemory.Space, kVgaMemoryBase, kVgaMemorySize},
+        {gAllMemory.Space, low.Base, low.Size > 0 ? kEndOf32BitSpace - low.Base : 0},
+        {gAllMemory.Space, high.Base, high.Size},
+    }};
+    gForwardedPorts = {gAllPorts};
 }
 
 DESCRIPTOR DescribeRange(uint8_t type, uint64_t base, uint64_t size)
@@ -144,7 +190,9 @@ EFI_STATUS InstallRootBridge()
     gTopology.RootWindows = ReadRootWindows(!DetectMappedConfigSpace());
     TRY(Enumerate(gTopology));
     DescribeRootResources();
+    ChooseForwardedRanges(gTopology.RootWindows);
 
+    gProcessorMemory = {gAllMemory.Space, 0, ReachableAddressLimit()};
     TRY(InstallProtocols(gImageHandle, {&gCpuIo}));
     gRootBridgeIo.ParentHandle = gImageHandle;
     EFI_HANDLE handle = nullptr;

@@ -1,4 +1,4 @@
-// The machine's one root bridge, and CPU I/O 2, which reaches the same memory and ports.
+// The machine's one root bridge, and CPU I/O 2, which reaches whatever the processor can.
 #pragma once
 
 #include "standin/pci/enumeration.h"

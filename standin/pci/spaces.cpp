@@ -52,6 +52,16 @@ constexpr SPACE kMemorySpace = {MmioLoad, MmioStore, sizeof(uint64_t)};
 constexpr SPACE kPortSpace = {PortRead, PortWrite, sizeof(uint32_t)};
 constexpr SPACE kConfigSpace = {ReadConfig, WriteConfig, sizeof(uint32_t)};
 
+size_t ElementSize(EFI_IO_WIDTH width)
+{
+    return size_t{1} << width % EfiIoWidthFifoUint8;
+}
+
+bool IsFifo(EFI_IO_WIDTH width)
+{
+    return width >= EfiIoWidthFifoUint8 && width < EfiIoWidthFillUint8;
+}
+
 // Calls `access(address, size, offset in the buffer)` for each access of a transfer. An element
 // that is too wide for the space takes several.
 template <typename ACCESS>
@@ -59,12 +69,10 @@ EFI_STATUS Transfer(const REGION& region, EFI_IO_WIDTH width, uint64_t offset, s
                     ACCESS access)
 {
     TRY(Require(width < EfiIoWidthMaximum, EFI_INVALID_PARAMETER));
-    const size_t size = size_t{1} << width % EfiIoWidthFifoUint8;
+    const size_t size = ElementSize(width);
     const bool isFill = width >= EfiIoWidthFillUint8;
-    const bool isFifo = width >= EfiIoWidthFifoUint8 && !isFill;
-    const std::optional<uint64_t> extent = CheckedMultiply(isFifo ? 1 : count, size);
-    TRY(Require(extent && FitsWithin(offset, *extent, region.Size) && IsAligned(offset, size),
-                EFI_UNSUPPORTED));
+    const bool isFifo = IsFifo(width);
+    TRY(Require(region.Holds(width, offset, count) && IsAligned(offset, size), EFI_UNSUPPORTED));
 
     const size_t step = std::min(size, region.Space->WidestAccess);
     for (size_t i = 0; i < count; i++) {
@@ -79,6 +87,15 @@ EFI_STATUS Transfer(const REGION& region, EFI_IO_WIDTH width, uint64_t offset, s
 
 constexpr REGION gAllMemory = {&kMemorySpace, 0, UINT64_MAX};
 constexpr REGION gAllPorts = {&kPortSpace, 0, 64 * kKiB};
+
+bool REGION::Holds(EFI_IO_WIDTH width, uint64_t offset, size_t count) const
+{
+    if (width >= EfiIoWidthMaximum)
+        return false;
+    const std::optional<uint64_t> extent =
+        CheckedMultiply(IsFifo(width) ? 1 : count, ElementSize(width));
+    return extent && FitsWithin(offset, *extent, Size);
+}
 
 EFI_STATUS REGION::Read(EFI_IO_WIDTH width, uint64_t offset, size_t count, void* buffer) const
 {

@@ -19,6 +19,10 @@ struct REGION {
     uint64_t Base;
     uint64_t Size;
 
+    // Whether a transfer of `count` elements stays within the region. A width that does not
+    // exist fits nowhere.
+    bool Holds(EFI_IO_WIDTH width, uint64_t offset, size_t count) const;
+
     // EFI_UNSUPPORTED for an access that is not aligned or leaves the region.
     EFI_STATUS Read(EFI_IO_WIDTH width, uint64_t offset, size_t count, void* buffer) const;
     EFI_STATUS Write(EFI_IO_WIDTH width, uint64_t offset, size_t count, const void* buffer) const;

@@ -6,7 +6,7 @@ import struct
 import pytest
 
 from harness import Image, grub_and_linux, guest_output, image_path
-from harness.guest_os import KERNEL_OPTIONS
+from harness.guest_os import KERNEL_OPTIONS, STUB_COMMAND, linux_stub
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
@@ -38,6 +38,14 @@ def test_grub_starts_linux_which_finds_the_whole_machine(boot, fat_disk, chipset
     assert "BootCurrent: 0000" in options and "Boot0000* UEFI Misc Device" in options
     assert [line for line in options if not re.match("Boot|Timeout", line)] == []
     machine.expect_exit()
+
+
+def test_debians_kernel_decompresses_itself_in_a_small_machine(shell):
+    """Its EFI stub wants 64 MiB in one piece above 16 MiB; lacking that, it writes wherever."""
+    session = shell(linux_stub("cat /sys/firmware/efi/fw_platform_size"), memory=128)
+    session.machine.send_line(STUB_COMMAND)
+    assert guest_output(session.machine) == "64\n"
+    session.machine.expect_exit()
 
 
 def test_an_option_and_boot_next_that_linux_writes_are_obeyed_once(boot, fat_disk):

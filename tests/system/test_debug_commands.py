@@ -5,6 +5,8 @@ import re
 import struct
 import uuid
 
+import pytest
+
 from harness import Image
 from harness.status import ABORTED_BY_USER, DEVICE_ERROR, INVALID_PARAMETER, NOT_EQUAL, NOT_FOUND, VOLUME_FULL
 
@@ -146,6 +148,20 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     assert machine.read_memory(page, 8) == b"\xab" + written[1:]
 
 
+@pytest.mark.parametrize(
+    "cpu", ["qemu64", "qemu64,pdpe1gb=on,phys-bits=48", "qemu64,pdpe1gb=off,phys-bits=46"]
+)
+def test_memory_beyond_the_ram_reads_what_the_bus_gives(shell, cpu):
+    """The page tables map the processor's width, in 1 GiB pages or, without those, in tables that
+    still fit in the smallest machine."""
+    session = shell(memory=64, arguments=["-cpu", cpu])
+    far = 64 << 30
+    bus = session.machine.read_memory(far, 16)
+    assert dumped(session.run(f"dmem {far:X} 10")) == bus
+    word = struct.unpack_from("<I", bus)[0]
+    session.check([(f"mm {far:X} -w 4 -n", f"MEM  0x{far:016X} : 0x{word:08X}\n", 0)])
+
+
 def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
     no_address = re.compile("is not a valid PCI/PCIE address")
     shell({"id.nsh": "@mm 0 -pcie -w 2"}).check([
@@ -159,6 +175,33 @@ def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):
         ("mm 10000 -io -n", "mm: Invalid argument - '10000'\n", INVALID_PARAMETER),
         ("mm 1 -w 2", re.compile("is not aligned"), INVALID_PARAMETER),
         ("mm 0 100", "mm: Invalid argument - '100'\n", INVALID_PARAMETER),
+    ])  # fmt: skip
+
+
+def test_addresses_that_nothing_answers_are_refused_before_they_are_touched(shell):
+    session = shell()
+    machine = session.machine
+    cpu = machine.qmp("query-cpus-fast")[0]["qom-path"]
+    end = 1 << machine.qmp("qom-get", path=cpu, property="phys-bits")
+    unreachable = [
+        ("dmem 800000000000 10", "800000000000"),  # not canonical
+        ("dmem FFFFFFFFFFFFFFF0 20", "FFFFFFFFFFFFFFF0"),  # wraps past the top
+        (f"dmem {end:X} 1 -mmio", f"{end:X}"),
+        (f"dmem {end - 0x10:X} 11", "11"),
+        ("dmem 1000 FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF"),
+        ("mm FFFFFFFFFFFF0000 -w 4 -n", "FFFFFFFFFFFF0000"),
+        (f"mm {end:X} -mmio -w 8 -n", f"{end:X}"),
+    ]
+    session.check([
+        (line, f"{line.split()[0]}: Invalid argument - '{named}'\n", INVALID_PARAMETER)
+        for line, named in unreachable
+    ])
+    # Neither plain memory nor what lies above the root bridge's windows is behind it.
+    bridge_failed = "dmem: Problem accessing the data using Protocol - PciRootBridgeIo\n"
+    session.check([
+        ("dmem -mmio 1000000000 10", bridge_failed, NOT_FOUND),
+        ("dmem -mmio 4000000 10", bridge_failed, NOT_FOUND),
+        ("dmem -mmio FFFFFFF8 10", bridge_failed, NOT_FOUND),
     ])  # fmt: skip
 
 

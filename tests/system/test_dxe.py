@@ -58,6 +58,14 @@ def test_a_null_call_names_its_image(shell, experiment):
     assert re.match(r"FATAL: DxeProbe\+0x[0-9A-F]{4}:", machine.expect_fatal())
 
 
+@pytest.mark.parametrize("experiment", ["overflow-stack", "write-page-tables"])
+def test_a_broken_stack_or_page_table_ends_in_a_fatal_line_not_a_reset(shell, experiment):
+    """The guard pages and the read-only tables fault first, and the report has its own stack."""
+    machine = shell(PROBE).machine
+    machine.send_line(f"probe {experiment}")
+    assert re.match(r"FATAL: DxeProbe\+0x[0-9A-F]{4}: processor exception 14", machine.expect_fatal())
+
+
 def test_the_watchdog_resets_a_machine_that_hangs_at_a_raised_priority(shell):
     machine = shell(PROBE).machine
     machine.qmp("query-status")

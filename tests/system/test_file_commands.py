@@ -116,8 +116,7 @@ def answer(session, line, question, keys):
 
 def free_bytes(session):
     shown = int(re.search(r"(\d+) bytes available", session.run("vol"))[1])
-    listed = re.search(rb"([\d ]+) bytes free", session.disk.mtools("mdir", "::"))[1]
-    assert shown == int(listed.replace(b" ", b""))
+    assert shown == session.disk.free_bytes()
     return shown
 
 
@@ -191,6 +190,18 @@ def test_a_move_that_is_cut_short_keeps_its_source(shell, fat_disk):
     names = session.disk.names()
     assert answer(session, "mv t fs1:\\", "Moving", [ctrl("c")]) == ABORTED_BY_USER
     assert session.disk.names() == names and "u/x" in other.names()
+
+
+def test_a_new_file_is_made_only_in_a_folder_that_is_there(shell):
+    session = shell({"d/f": ""})
+    session.check([
+        ("echo hi > nd\\y.txt", "Unable to redirect file.\nCommand Error Status: Not Found\n"),
+        ("echo hi >a d\\e\\y.txt", "Unable to redirect file.\nCommand Error Status: Not Found\n"),
+        ("setsize 1 nodir\\x.txt", "setsize: File not specified\n", INVALID_PARAMETER),
+        ("setsize 1 d\\x.txt", "Size changed on 'd\\x.txt'.\n", 0),
+    ])  # fmt: skip
+    assert session.disk.names() == ["d/", "d/f", "d/x.txt"]
+    session.disk.check()
 
 
 def test_attributes_labels_and_times_reach_the_disk(shell):

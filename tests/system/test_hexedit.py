@@ -125,9 +125,7 @@ def test_a_read_only_file_is_not_left_when_its_save_is_refused(boot, fat_disk):
 
 def test_a_save_that_does_not_fit_keeps_the_old_file(boot, fat_disk):
     disk = fat_disk({"a.bin": b"old"}, size_mib=1)
-    listing = disk.mtools("mdir", "::").decode()
-    free = int(re.search(r"([\d ]+) bytes free", listing).group(1).replace(" ", ""))
-    disk.add({"fill": bytes(free)})
+    disk.add({"fill": bytes(disk.free_bytes())})
     session = Shell(boot(disks=[disk]), disk)
     machine = session.machine
     start(session, "hexedit a.bin")

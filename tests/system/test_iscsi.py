@@ -346,6 +346,17 @@ def test_the_form_adds_orders_and_deletes_attempts(start, tgt, fat_disk):
     setup.back()
     setup.expect_title("iSCSI Configuration")
 
+    setup.enter("Attempt 1")
+    setup.pick("Authentication Type", "CHAP")
+    setup.fill("CHAP Name", ACCOUNT[0])
+    setup.fill("CHAP Secret", ACCOUNT[1])
+    setup.pick("CHAP Type", "Mutual")
+    setup.fill("Reverse CHAP Name", REVERSE_ACCOUNT[0])
+    setup.fill("Reverse CHAP Secret", ACCOUNT[1])
+    setup.enter("Save Changes", message="must not be the same")
+    setup.pick("Authentication Type", "None")
+    setup.enter("Save Changes")
+
     setup.enter("Attempt 8")
     setup.pick("Authentication Type", "CHAP")
     setup.fill("CHAP Name", ACCOUNT[0])

@@ -1,8 +1,10 @@
 """The control flow of scripts."""
 
+import re
+
 import pytest
 from harness import ctrl
-from harness.status import INVALID_PARAMETER, LOAD_ERROR, UNSUPPORTED
+from harness.status import BAD_BUFFER_SIZE, INVALID_PARAMETER, LOAD_ERROR, UNSUPPORTED
 
 FILES = {"d/a b.txt": "", "d/c.txt": "", "efi/tools/tool.nsh": ""}
 STOPPED = "Script Error Status: Aborted (line number {})\n"
@@ -131,3 +133,14 @@ def test_control_c_ends_an_endless_loop(shell):
     session.machine.expect("begun\n")
     session.machine.send(ctrl("c"))
     session.machine.expect_prompt()
+
+
+def test_a_line_too_long_runs_not_at_all(shell):
+    # Cut short, each would do something else: store less, or print to the screen.
+    long = "x" * 9000
+    lines = {"setvar.nsh": f"setvar V -bs =S{long}", "echo.nsh": f"echo {long} >a out.txt"}
+    session = shell({name: f"# first\n{line}\necho never" for name, line in lines.items()})
+    too_long = "The line is longer than 7999 characters, so it was not run (line number 2).\n"
+    session.check([(name, too_long, BAD_BUFFER_SIZE) for name in lines])
+    session.check([("setvar V", re.compile("Unable to get"))])
+    assert "out.txt" not in session.disk.names()

@@ -2,13 +2,14 @@
 
 import pytest
 from harness import Image
-from harness.status import DEVICE_ERROR, INVALID_PARAMETER, UNSUPPORTED
+from harness.status import DEVICE_ERROR, INVALID_PARAMETER, UNSUPPORTED, VOLUME_FULL
 
 MARK = "\ufeff"
 UNKNOWN = (
     "'{}' is not recognized as an internal or external command, operable program, or script file.\n"
 )
 REFUSED = "Unable to redirect file.\nCommand Error Status: {}\n"
+TOO_LONG = "The line is longer than 7999 characters, so it was not run (line number {}).\n"
 NO_CONTROL_KEYS = "No SimpleTextInputEx was found. CTRL-based features are not usable.\n"
 INVALID = REFUSED.format("Invalid Parameter")
 
@@ -119,7 +120,7 @@ SESSIONS = {
             "Script Error Status: Invalid Parameter (line number 6)\n",
         ),
         ("again", "Script Error Status: Out of Resources (line number 1)\n"),
-        ("grows 0123456789", "Command Error Status: Buffer Too Small\n"),
+        ("grows 0123456789", TOO_LONG.format(1)),
         ("echo", "Echo is on.\n"),
     ],
     "patterns": [
@@ -165,7 +166,7 @@ def test_redirection_writes_what_mtools_reads(shell):
     session = shell(FILES)
     lines = [
         "echo old old old > u", "echo a > u", "echo b >> u", "echo a >a t", "echo b 1>>a t",
-        "echo c >> empty.txt", 'echo d >a "new\\my file"', "echo e > NUL",
+        "echo c >> empty.txt", 'echo d >a "tree\\my file"', "echo e > NUL",
         "probe complain ff 2> nul", "probe complain gg 2> e", "probe complain hh 2>> e",
     ]  # fmt: skip
     session.check((line, "") for line in lines)
@@ -173,10 +174,21 @@ def test_redirection_writes_what_mtools_reads(shell):
     assert disk.read("u") == ucs2(MARK + "a\r\nb\r\n")
     assert disk.read("t") == b"a\r\nb\r\n"
     assert disk.read("empty.txt") == ucs2(MARK + "c\r\n")
-    assert disk.read("new/my file") == b"d\r\n"
+    assert disk.read("tree/my file") == b"d\r\n"
     assert disk.read("e") == ucs2(MARK + "gghh")
     assert "nul" not in map(str.lower, disk.names())
     disk.check()
+
+
+def test_output_that_does_not_fit_is_told_once(shell, fat_disk):
+    full = fat_disk(size_mib=2, fat=12)
+    full.add({"filler": bytes(full.free_bytes() - 2048)})
+    session = shell({"big.txt": "x" * 6000}, disks=[full])
+    lost = "Not all of the output reached 'fs1:\\out.txt': Volume Full\n"
+    for operator in ">", ">>a":
+        session.check([(f"type big.txt {operator} fs1:\\out.txt", lost, VOLUME_FULL)])
+        session.check([("rm -q fs1:\\out.txt", ...)])
+    full.check()
 
 
 def test_a_question_mark_asks_for_help(shell):

@@ -127,24 +127,17 @@ def test_find_next_after_an_empty_replacement_finds_the_adjacent_match(shell):
     assert session.disk.read("t.txt") == b"b"
 
 
-def test_a_new_file_in_a_missing_folder_makes_the_folder_only_when_saved(shell):
+def test_a_new_file_in_a_missing_folder_is_refused_and_makes_no_folder(shell):
     session = shell({"kept": "x"})
-    start(session, r"new\n.txt")
-    assert "0 Lines Read" in session.machine.lines[-1]
-    leave(session)
+    refused = "edit: Invalid File Name or Current-working-directory\n"
+    session.check([(r"edit new\n.txt", refused)])
     assert session.disk.names() == ["kept"]
-    start(session, r"new\n.txt")
-    session.machine.send("hi")
-    leave(session, "y")
-    assert session.disk.read("new/n.txt") == "\ufeffhi".encode("utf-16-le")
-    session.disk.check()
 
 
 def test_a_save_on_a_full_volume_keeps_the_old_file(shell, fat_disk):
     old = b"old text\r\n" * 2000
     full = fat_disk({"t.txt": old}, size_mib=4)
-    free = re.search(rb"([\d ]+) bytes free", full.mtools("mdir", "::/")).group(1)
-    full.add({"filler": bytes(int(free.replace(b" ", b"")) - 8192)})
+    full.add({"filler": bytes(full.free_bytes() - 8192)})
     session = shell(disks=[full])
     session.run("fs1:")
     start(session, "t.txt")

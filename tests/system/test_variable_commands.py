@@ -4,7 +4,7 @@ import re
 
 from harness.shell import NON_VOLATILE, saved_variable
 from harness.shell import VARIABLE_VENDOR as VENDOR
-from harness.status import ACCESS_DENIED, INVALID_PARAMETER, NOT_FOUND, NOT_READY
+from harness.status import ACCESS_DENIED, INVALID_PARAMETER, NOT_FOUND, NOT_READY, VOLUME_FULL
 
 
 def test_setvar_joins_items_of_every_kind(shell):
@@ -63,3 +63,16 @@ def test_dmpstore_sets_nothing_from_a_damaged_file(shell):
         ("dmpstore -all -l refused", re.compile("Failed to set variable Refused"), NOT_READY),
         ("dmpstore -all Good", ..., 0),
     ])  # fmt: skip
+
+
+def test_a_save_that_does_not_fit_keeps_the_old_file_and_makes_no_new_one(shell, fat_disk):
+    old = b"o" * 3800
+    full = fat_disk({"OLD.TXT": old}, size_mib=2, fat=12)
+    full.add({"filler": bytes(full.free_bytes() - 2048)})
+    session = shell(disks=[full])
+    for name in "OLD.TXT", "NEW.TXT":
+        # After the variables that it wrote, the cause, and nothing else.
+        not_saved = re.compile(re.escape(f"Write file error - 'fs1:\\{name}': Volume Full\n") + r"\Z")
+        session.check([(f"dmpstore -all -s fs1:\\{name}", not_saved, VOLUME_FULL)])
+    assert full.names() == ["OLD.TXT", "filler"] and full.read("OLD.TXT") == old
+    full.check()

@@ -126,7 +126,7 @@ EFI_STATUS ChapExchange::VerifyTargetResponse(KeyValueList& answers)
 
     const Bytes right = TRY(ComputeChapResponse(ownIdentifier_, TextOf(attempt_.ReverseChapSecret),
                                                 OwnChallenge(), *algorithm_, response_));
-    TRY(Require(BytesEqual(given, right), EFI_SECURITY_VIOLATION));
+    TRY(Require(BytesEqualInConstantTime(given, right), EFI_SECURITY_VIOLATION));
     step_ = STEP::Done;
     return EFI_SUCCESS;
 }

@@ -29,12 +29,40 @@ constexpr uint64_t kNullTrap = 0x8000000000000B0F;
 
 constinit INTERRUPT_GATE gIdt[kSpuriousVector + 1] = {};
 
+// A fault that a broken stack causes, and a fault in reporting one, run on a stack of their own so
+// that they still report: a double fault, a stack fault, a protection fault and a page fault.
+constexpr uint8_t kExceptionStackIndex = 1;
+constexpr uint32_t kFaultsOnExceptionStack = (1 << 8) | (1 << 12) | (1 << 13) | (1 << 14);
+constexpr size_t kExceptionStackSize = 16 * kKiB;
+constexpr uint16_t kTaskStateSelector = sizeof(kGdt);
+
+alignas(16) constinit uint8_t gExceptionStack[kExceptionStackSize] = {};
+constinit TASK_STATE_SEGMENT gTaskState = {};
+constinit std::array<uint64_t, kGdt.size() + 2> gGdt = {};
+
+// The GDT keeps the segments that the loader's had, in their places, and adds the task state.
+void UseExceptionStack()
+{
+    gTaskState.InterruptStacks[kExceptionStackIndex - 1] =
+        AddressOf(gExceptionStack) + sizeof(gExceptionStack);
+    gTaskState.IoMapBase = sizeof(gTaskState);
+    const auto taskState = TaskStateDescriptor(AddressOf(&gTaskState));
+    std::copy(taskState.begin(), taskState.end(),
+              std::copy(kGdt.begin(), kGdt.end(), gGdt.begin()));
+    const DESCRIPTOR_TABLE_REGISTER gdtr = {sizeof(gGdt) - 1, AddressOf(gGdt.data())};
+    asm volatile("lgdt %0; ltr %1" : : "m"(gdtr), "r"(kTaskStateSelector) : "memory");
+}
+
 } // namespace
 
 void Start()
 {
-    for (size_t vector = 0; vector < kExceptionCount; vector++)
-        gIdt[vector] = InterruptGateTo(AddressOf(ExceptionEntries[vector]));
+    UseExceptionStack();
+    for (size_t vector = 0; vector < kExceptionCount; vector++) {
+        const bool own = (kFaultsOnExceptionStack >> vector & 1) != 0;
+        gIdt[vector] =
+            InterruptGateTo(AddressOf(ExceptionEntries[vector]), own ? kExceptionStackIndex : 0);
+    }
     gIdt[kAlarmVector] = InterruptGateTo(AddressOf(AlarmEntry));
     gIdt[kSpuriousVector] = InterruptGateTo(AddressOf(SpuriousEntry));
     WriteIdtr({sizeof(gIdt) - 1, AddressOf(gIdt)});

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/address_space.h"
 #include "base/hob.h"
+#include "base/image.h"
 #include "pei/lib/services.h"
 #include "standin/reset/descriptors.h"
 
@@ -12,55 +14,154 @@ namespace {
 // Scripts and shells nest on it.
 constexpr uint64_t kStackSize = kMiB;
 
-constexpr unsigned kMinAddressWidth = 32;
-constexpr unsigned kMaxAddressWidth = 48; // what four levels of tables reach
-constexpr uint64_t kLargePageSize = 2 * kMiB;
+constexpr uint64_t kLeastSpace = 4 * kGiB;
+constexpr uint64_t kMostSpace = uint64_t{1} << 48; // what four levels of tables reach
 constexpr uint64_t kEntriesPerTable = 512;
+constexpr uint64_t kBytesPerPointerTable = 512 * kGiB;
+constexpr uint64_t kLargePageSize = 2 * kMiB;
+
+// Without pages of 1 GiB, a directory maps each GiB, and mapping a 46-bit space would take
+// 256 MiB. So the tables stop at 1 TiB then, beyond which QEMU's processors rarely reach.
+constexpr uint64_t kMostDirectories = 1024;
 
 // Accessed and dirty from the start, which spares the processor writing to the tables.
-constexpr uint64_t kTableEntry = 0x23;     // present, writable, accessed
-constexpr uint64_t kLargePageEntry = 0xE3; // the same, dirty and large
+constexpr uint64_t kPresent = 1 << 0;
+constexpr uint64_t kWritable = 1 << 1;
+constexpr uint64_t kAccessed = 1 << 5;
+constexpr uint64_t kDirty = 1 << 6;
+constexpr uint64_t kLarge = 1 << 7;
+constexpr uint64_t kTableEntry = kPresent | kWritable | kAccessed;
+constexpr uint64_t kReadOnlyPageEntry = kPresent | kAccessed | kDirty;
+constexpr uint64_t kPageEntry = kReadOnlyPageEntry | kWritable;
+constexpr uint64_t kLargePageEntry = kPageEntry | kLarge;
+constexpr uint64_t kAddressBits = 0x000FFFFFFFFFF000;
 
-uint64_t AddressSpaceSize()
+struct ADDRESS_SPACE {
+    uint64_t Size;
+    uint64_t DirectoriesEnd; // above it, each GiB is one page
+};
+
+uint64_t SpaceInCpuHob()
 {
-    unsigned width = kMinAddressWidth;
+    uint64_t space = kLeastSpace;
     for (const EFI_HOB_CPU& cpu : HobsOf<EFI_HOB_CPU>())
-        width = std::clamp<unsigned>(cpu.SizeOfMemorySpace, width, kMaxAddressWidth);
-    return uint64_t{1} << width;
+        space = std::max(space, ShiftLeft64(1, cpu.SizeOfMemorySpace));
+    return space;
 }
 
-// One level's tables, back to back: `count` entries that go up by `step` from `first`.
-Result<uint64_t> BuildTables(uint64_t first, uint64_t step, uint64_t count)
+// All that the processor addresses, so that a read beyond the RAM gives what the bus gives. Without
+// pages of 1 GiB the map may stop short of that, but never short of the CPU HOB's width, within
+// which the platform put the RAM and the PCI windows.
+ADDRESS_SPACE ChooseAddressSpace()
 {
-    const size_t pages = DivideRoundingUp(count, kEntriesPerTable);
-    const uint64_t address = TRY(InvokeAllocatePages(EfiBootServicesData, pages));
-    auto* entries = PointerTo<uint64_t>(address);
+    const uint64_t space = std::clamp(PhysicalAddressSpaceSize(), kLeastSpace, kMostSpace);
+    if (CpuHas1GbPages())
+        return {space, kLeastSpace};
+    const uint64_t mapped = std::min(space, std::max(SpaceInCpuHob(), kMostDirectories * kGiB));
+    return {mapped, mapped};
+}
+
+// The guard pages and the tables lie within the pages of 2 MiB that map their place, which are
+// then split into pages of 4 KiB: at most one more table for each 2 MiB of the whole, and two at
+// the ends.
+size_t TablePagesFor(const ADDRESS_SPACE& space, size_t otherPages)
+{
+    const size_t mapping =
+        1 + DivideRoundingUp(space.Size, kBytesPerPointerTable) + space.DirectoriesEnd / kGiB;
+    return mapping + DivideRoundingUp(mapping + otherPages, kEntriesPerTable - 1) + 2;
+}
+
+// Hands out zeroed pages of the allocation.
+class TABLE_POOL {
+public:
+    TABLE_POOL(uint64_t base, size_t pages) : next_(base), end_(base + pages * EFI_PAGE_SIZE) {}
+
+    uint64_t* Take()
+    {
+        if (next_ == end_)
+            Fatal("too few pages for the page tables");
+        auto* table = PointerTo<uint64_t>(next_);
+        std::fill_n(table, kEntriesPerTable, 0);
+        next_ += EFI_PAGE_SIZE;
+        return table;
+    }
+
+private:
+    uint64_t next_;
+    uint64_t end_;
+};
+
+uint64_t* TableIn(uint64_t entry)
+{
+    return PointerTo<uint64_t>(entry & kAddressBits);
+}
+
+void FillTable(uint64_t* table, uint64_t first, uint64_t step)
+{
 #pragma clang loop unroll_count(8)
-    for (uint64_t i = 0; i < count; i++)
-        entries[i] = first + i * step;
-    std::fill(entries + count, entries + pages * kEntriesPerTable, 0);
-    return address;
+    for (uint64_t i = 0; i < kEntriesPerTable; i++)
+        table[i] = first + i * step;
 }
 
-Result<uint64_t> BuildIdentityMap(uint64_t size)
+uint64_t* BuildIdentityMap(TABLE_POOL& pool, const ADDRESS_SPACE& space)
 {
-    uint64_t count = size / kLargePageSize;
-    const uint64_t directories = TRY(BuildTables(kLargePageEntry, kLargePageSize, count));
-    count = DivideRoundingUp(count, kEntriesPerTable);
-    const uint64_t pointers = TRY(BuildTables(directories | kTableEntry, EFI_PAGE_SIZE, count));
-    count = DivideRoundingUp(count, kEntriesPerTable);
-    return BuildTables(pointers | kTableEntry, EFI_PAGE_SIZE, count);
+    uint64_t* top = pool.Take();
+    uint64_t* pointers = nullptr;
+    for (uint64_t address = 0; address < space.Size; address += kGiB) {
+        const size_t index = address / kGiB % kEntriesPerTable;
+        if (index == 0) {
+            pointers = pool.Take();
+            top[address / kBytesPerPointerTable] = AddressOf(pointers) | kTableEntry;
+        }
+        if (address < space.DirectoriesEnd) {
+            uint64_t* directory = pool.Take();
+            FillTable(directory, address | kLargePageEntry, kLargePageSize);
+            pointers[index] = AddressOf(directory) | kTableEntry;
+        } else {
+            pointers[index] = address | kLargePageEntry;
+        }
+    }
+    return top;
+}
+
+// The entry of the 4 KiB page at `address`, below 4 GiB, whose page of 2 MiB is split if need be.
+uint64_t& PageEntry(TABLE_POOL& pool, uint64_t* top, uint64_t address)
+{
+    uint64_t* pointers = TableIn(top[address / kBytesPerPointerTable]);
+    uint64_t* directory = TableIn(pointers[address / kGiB % kEntriesPerTable]);
+    uint64_t& large = directory[address / kLargePageSize % kEntriesPerTable];
+    if ((large & kLarge) != 0) {
+        uint64_t* pages = pool.Take();
+        FillTable(pages, (large & kAddressBits) | kPageEntry, EFI_PAGE_SIZE);
+        large = AddressOf(pages) | kTableEntry;
+    }
+    return TableIn(large)[address / EFI_PAGE_SIZE % kEntriesPerTable];
 }
 
 } // namespace
 
+// One allocation, from the bottom: the page tables, read-only so that a wild write faults before
+// it can unmap the handler that reports it; a guard page; the stack; and another guard page.
 Result<DXE_ENVIRONMENT> BuildEnvironment()
 {
     const uint64_t gdt = TRY(InvokeAllocatePages(EfiBootServicesData, PagesFor(sizeof(kGdt))));
     std::copy(kGdt.begin(), kGdt.end(), PointerTo<uint64_t>(gdt));
-    const uint64_t pageTables = TRY(BuildIdentityMap(AddressSpaceSize()));
-    const uint64_t stack = TRY(InvokeAllocatePages(EfiBootServicesData, PagesFor(kStackSize)));
-    return DXE_ENVIRONMENT{.StackTop = stack + kStackSize, .Gdt = gdt, .PageTables = pageTables};
+
+    const ADDRESS_SPACE space = ChooseAddressSpace();
+    const size_t guardedStackPages = PagesFor(kStackSize) + 2;
+    const size_t tablePages = TablePagesFor(space, guardedStackPages);
+    const uint64_t base =
+        TRY(InvokeAllocatePages(EfiBootServicesData, tablePages + guardedStackPages));
+    TABLE_POOL pool(base, tablePages);
+    uint64_t* top = BuildIdentityMap(pool, space);
+
+    const uint64_t stack = base + (tablePages + 1) * EFI_PAGE_SIZE;
+    PageEntry(pool, top, stack - EFI_PAGE_SIZE) = 0;
+    PageEntry(pool, top, stack + kStackSize) = 0;
+    for (uint64_t page = base; page < stack - EFI_PAGE_SIZE; page += EFI_PAGE_SIZE)
+        PageEntry(pool, top, page) = page | kReadOnlyPageEntry;
+    return DXE_ENVIRONMENT{
+        .StackTop = stack + kStackSize, .Gdt = gdt, .PageTables = AddressOf(top)};
 }
 
 } // namespace standin::dxe_loader

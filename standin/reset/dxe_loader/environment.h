@@ -12,10 +12,11 @@ struct DXE_ENVIRONMENT {
     uint64_t PageTables;
 };
 
-// Maps as much of the address space, one to one, as the CPU HOB says there is.
+// Maps the processor's address space one to one, but for a guard page at each end of the stack.
+// The tables map themselves read-only.
 Result<DXE_ENVIRONMENT> BuildEnvironment();
 
-// The DXE core does not return.
+// The DXE core does not return. Supervisor writes obey read-only pages from here on.
 [[noreturn]] void EnterDxeCore(const DXE_ENVIRONMENT& environment, uint64_t entryPoint,
                                void* hobList);
 

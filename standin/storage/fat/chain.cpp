@@ -6,6 +6,9 @@
 
 namespace standin::storage::fat {
 
+// A disk across a network spends its time on round trips unless each request is this large.
+constexpr size_t kReadAhead = 256 * kKiB;
+
 EFI_STATUS Chain::Remember(Cluster cluster)
 {
     if (runs_.IsEmpty() || cluster != Last() + 1)
@@ -23,6 +26,7 @@ void Chain::ForgetLast()
 EFI_STATUS Chain::Load(Cluster first)
 {
     runs_.Clear();
+    aheadSize_ = 0;
     if (first == kNoCluster)
         return EFI_SUCCESS;
 
@@ -71,20 +75,61 @@ EFI_STATUS Chain::ByRuns(uint64_t offset, SPAN bytes, auto transfer) const
     return EFI_SUCCESS;
 }
 
-EFI_STATUS Chain::Read(uint64_t offset, MutableBytes buffer) const
+EFI_STATUS Chain::ReadRuns(uint64_t offset, MutableBytes buffer) const
 {
     return ByRuns(offset, buffer, [](const Disk& disk, uint64_t at, MutableBytes part) {
         return disk.Read(at, part);
     });
 }
 
-EFI_STATUS Chain::Write(uint64_t offset, Bytes data) const
+// A read that is large, or that takes all the rest, goes straight into the caller's buffer.
+EFI_STATUS Chain::Read(uint64_t offset, MutableBytes buffer)
 {
+    while (!buffer.empty()) {
+        if (offset >= aheadOffset_ && offset - aheadOffset_ < aheadSize_) {
+            const size_t within = offset - aheadOffset_;
+            const size_t copied =
+                CopyBytes(buffer, ahead_.Span().subspan(within, aheadSize_ - within));
+            buffer = buffer.subspan(copied);
+            offset += copied;
+            continue;
+        }
+        const bool isLarge = buffer.size() >= kReadAhead || offset + buffer.size() >= Capacity();
+        if (isLarge || IsError(ReadAhead(offset)))
+            return ReadRuns(offset, buffer);
+    }
+    return EFI_SUCCESS;
+}
+
+// What comes after a small read is most likely read next. Without the memory for it, each read
+// goes to the disk on its own.
+EFI_STATUS Chain::ReadAhead(uint64_t offset)
+{
+    aheadSize_ = 0;
+    const uint64_t capacity = Capacity();
+    if (!ahead_)
+        ahead_ = TRY(Allocated(
+            PoolArray<uint8_t>::AllocateUncleared(std::min<uint64_t>(kReadAhead, capacity))));
+
+    // From the start of a block, so that the disk can put its blocks straight into the buffer.
+    const uint64_t start = offset - offset % table_.Medium().Media().BlockSize;
+    const size_t size = std::min<uint64_t>(ahead_.Size(), capacity - start);
+    TRY(Require(offset - start < size, EFI_BUFFER_TOO_SMALL));
+    TRY(ReadRuns(start, ahead_.Span().first(size)));
+    aheadOffset_ = start;
+    aheadSize_ = size;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Chain::Write(uint64_t offset, Bytes data)
+{
+    if (offset < aheadOffset_ + aheadSize_ && aheadOffset_ < offset + data.size())
+        aheadSize_ = 0;
     return ByRuns(offset, data,
                   [](const Disk& disk, uint64_t at, Bytes part) { return disk.Write(at, part); });
 }
 
-EFI_STATUS Chain::Clear(uint64_t offset, uint64_t size) const
+EFI_STATUS Chain::Clear(uint64_t offset, uint64_t size)
 {
     constexpr uint64_t kMostAtOnce = 128 * kKiB;
     if (size == 0)
@@ -129,6 +174,7 @@ EFI_STATUS Chain::Grow(uint64_t size)
 // Works from the end, so that the chain is whole wherever an error stops it.
 EFI_STATUS Chain::Shrink(uint64_t size)
 {
+    aheadSize_ = 0; // its clusters may go to another file
     const uint32_t wanted = table_.Geometry().ClustersFor(size);
     while (Length() > wanted) {
         const Cluster last = Last();

@@ -7,7 +7,8 @@
 namespace standin::storage::fat {
 
 // Offsets count from the start of the chain. The table is walked once, by Load; after that a
-// transfer at any offset takes one request to the disk for each run that it touches.
+// transfer at any offset takes one request to the disk for each run that it touches. Readers that
+// ask for a little at a time are served from what was read ahead in one request.
 class Chain {
 public:
     explicit Chain(Table& table) : table_(table) {}
@@ -22,9 +23,9 @@ public:
     uint64_t Capacity() const;
 
     // The bytes lie within Capacity.
-    EFI_STATUS Read(uint64_t offset, MutableBytes buffer) const;
-    EFI_STATUS Write(uint64_t offset, Bytes data) const;
-    EFI_STATUS Clear(uint64_t offset, uint64_t size) const;
+    EFI_STATUS Read(uint64_t offset, MutableBytes buffer);
+    EFI_STATUS Write(uint64_t offset, Bytes data);
+    EFI_STATUS Clear(uint64_t offset, uint64_t size);
 
     // Takes or frees clusters so as to hold `size` bytes. The table is left to be flushed.
     EFI_STATUS Grow(uint64_t size);
@@ -52,6 +53,8 @@ private:
     // One transfer(disk, offset on the disk, part of `bytes`) for each run that the bytes touch.
     template <typename SPAN>
     EFI_STATUS ByRuns(uint64_t offset, SPAN bytes, auto transfer) const;
+    EFI_STATUS ReadRuns(uint64_t offset, MutableBytes buffer) const;
+    EFI_STATUS ReadAhead(uint64_t offset);
     EFI_STATUS Remember(Cluster cluster);
     void ForgetLast();
     EFI_STATUS TakeCluster();
@@ -59,6 +62,11 @@ private:
     Table& table_;
     Array<RUN> runs_;
     bool isFixedRoot_ = false;
+
+    // Bytes from aheadOffset_ on, as the disk has them.
+    PoolArray<uint8_t> ahead_;
+    uint64_t aheadOffset_ = 0;
+    size_t aheadSize_ = 0;
 };
 
 } // namespace standin::storage::fat

@@ -8,12 +8,14 @@
 #include "base/dxe/pcd.h"
 #include "base/dxe/tpl.h"
 #include "base/io.h"
+#include "base/machine.h"
 #include "uefi/protocol/loaded_image.h"
 
 namespace {
 
 constexpr char16_t kFarewell[] = u"farewell";
 constinit volatile size_t gTicks = 0;
+constinit volatile size_t gNoEnd = SIZE_MAX;
 
 void Tick()
 {
@@ -74,6 +76,30 @@ EFI_STATUS ExitFromWithin()
     return EFI_SUCCESS;
 }
 
+// Each level keeps a page of the stack, until the stack ends.
+size_t Recurse(size_t depth)
+{
+    volatile uint8_t page[EFI_PAGE_SIZE];
+    page[0] = static_cast<uint8_t>(depth);
+    return depth == gNoEnd ? 0 : Recurse(depth + 1) + page[0];
+}
+
+EFI_STATUS OverflowTheStack()
+{
+    ConsolePrint("returned %d\n", Recurse(0));
+    return EFI_SUCCESS;
+}
+
+// Were the write done, it would unmap the first 512 GiB, and with them the exception handlers.
+EFI_STATUS WriteToThePageTables()
+{
+    constexpr uint64_t kTableAddress = ~uint64_t{EFI_PAGE_SIZE - 1};
+    auto* top =
+        PointerTo<volatile uint64_t>(ReadControlRegister(CONTROL_REGISTER::Cr3) & kTableAddress);
+    top[0] = 0;
+    return EFI_SUCCESS;
+}
+
 // What the FADT says of the sleep controls, up to PM1a_CNT_BLK.
 struct [[gnu::packed]] FADT_POWER_BLOCKS {
     ACPI_FADT_LINKS Links;
@@ -126,10 +152,15 @@ constexpr struct {
     WideView Name;
     EFI_STATUS (*Run)();
 } kExperiments[] = {
-    {u"settings", ListSettings},           {u"ticks", SpinForTicks},
-    {u"null-function", CallNull},          {u"null-protocol", CallNullProtocol},
-    {u"hang", HangUnderWatchdog},          {u"exit", ExitFromWithin},
+    {u"settings", ListSettings},
+    {u"ticks", SpinForTicks},
+    {u"null-function", CallNull},
+    {u"null-protocol", CallNullProtocol},
+    {u"hang", HangUnderWatchdog},
+    {u"exit", ExitFromWithin},
     {u"sleep-32", SleepToWakeIn32BitMode},
+    {u"overflow-stack", OverflowTheStack},
+    {u"write-page-tables", WriteToThePageTables},
 };
 
 EFI_STATUS Main()

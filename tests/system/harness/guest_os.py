@@ -22,6 +22,15 @@ def grub_and_linux(script, grub_commands="", kernel_options=""):
     }
 
 
+def linux_stub(script):
+    """The files of a volume from which the shell starts Debian's generic kernel through its EFI
+    stub, with `STUB_COMMAND`. Its modules don't match the initramfs, which has those of the other."""
+    return {"vmlinuz": guest.DEBIAN_KERNEL, "initrd": guest.initramfs(script)}
+
+
+STUB_COMMAND = f"fs0:\\vmlinuz {KERNEL_OPTIONS} initrd=\\initrd"
+
+
 def guest_output(machine):
     """Waits for the script to end, and returns what it printed."""
     __tracebackhide__ = True

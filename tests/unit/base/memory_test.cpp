@@ -34,6 +34,22 @@ TEST(Memory, BlocksAgreeWithTheCLibraryAtEveryLengthAndOverlap)
     }
 }
 
+TEST(Memory, ConstantTimeComparisonFindsADifferenceAnywhere)
+{
+    const auto bytes = Counting();
+    const Bytes all(bytes);
+    for (size_t length = 0; length <= 40; length++) {
+        auto other = Counting();
+        EXPECT_TRUE(BytesEqualInConstantTime(all.first(length), Bytes(other).first(length)));
+        EXPECT_FALSE(BytesEqualInConstantTime(all.first(length), all.first(length + 1)));
+        for (size_t at = 0; at < length; at++) {
+            other = Counting();
+            other[at] ^= 0x80;
+            ASSERT_FALSE(BytesEqualInConstantTime(all.first(length), Bytes(other).first(length)));
+        }
+    }
+}
+
 TEST(Memory, WordsLeaveAnOddByteAlone)
 {
     auto bytes = Counting();

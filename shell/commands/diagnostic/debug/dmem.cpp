@@ -1,4 +1,5 @@
 // dmem: dumps memory, and describes the system table and the tables it points to.
+#include "base/address_space.h"
 #include "base/byte_reader.h"
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/debug/commands.h"
@@ -170,6 +171,11 @@ EFI_STATUS Dmem(const Call& call)
     const uint64_t size =
         TRY(HexOperand(call, 1, call.Operand(0) ? kDefaultSize : sizeof(EFI_SYSTEM_TABLE)));
     TRY(address);
+    if (!IsReachableRange(*address, size)) {
+        const char16_t* sizeText = call.Operand(1);
+        return call.InvalidArgument(sizeText && IsReachableRange(*address, 1) ? sizeText
+                                                                              : call.Operand(0));
+    }
     if (call.FlagPresent(u"-mmio"))
         return DumpMmioRange(call, *address, size);
 

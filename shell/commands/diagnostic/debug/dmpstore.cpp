@@ -3,6 +3,7 @@
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/debug/variable_records.h"
 #include "shell/support/collation.h"
+#include "shell/support/file_replace.h"
 #include "shell/support/hex_dump.h"
 #include "shell/support/shell_file.h"
 
@@ -19,8 +20,9 @@ struct JOB {
     const char16_t* Pattern;        // null matches every name
     std::optional<EFI_GUID> Vendor; // nothing matches every vendor
     bool Sfo;
-    ShellFile File;
+    SHELL_FILE_HANDLE File;
     bool Found;
+    EFI_STATUS WriteFailure; // ends a save, whose file would lack the rest
 
     bool Matches(const WideString& name, const EFI_GUID& vendor) const
     {
@@ -29,7 +31,7 @@ struct JOB {
     }
 };
 
-using VARIABLE_ACTION = EFI_STATUS (*)(const JOB& job, const VARIABLE_RECORD& variable);
+using VARIABLE_ACTION = EFI_STATUS (*)(JOB& job, const VARIABLE_RECORD& variable);
 
 WideString VariableAttributeText(uint32_t attributes)
 {
@@ -55,7 +57,7 @@ void Announce(Msg message, const auto& vendor, const VARIABLE_RECORD& variable)
               variable.Data.size());
 }
 
-EFI_STATUS Display(const JOB&, const VARIABLE_RECORD& variable)
+EFI_STATUS Display(JOB&, const VARIABLE_RECORD& variable)
 {
     const char16_t* vendorName = nullptr;
     if (IsError(gShellProtocol->GetGuidName(&variable.Vendor, &vendorName)))
@@ -67,7 +69,7 @@ EFI_STATUS Display(const JOB&, const VARIABLE_RECORD& variable)
 }
 
 // Not through Print, which would cut the record of a large variable short.
-EFI_STATUS DisplayAsRecord(const JOB&, const VARIABLE_RECORD& variable)
+EFI_STATUS DisplayAsRecord(JOB&, const VARIABLE_RECORD& variable)
 {
     const WideString format = TRY(Allocated(FetchHiiString(Msg::SfoVariable)));
     WideString data;
@@ -79,14 +81,15 @@ EFI_STATUS DisplayAsRecord(const JOB&, const VARIABLE_RECORD& variable)
     return record ? WriteToStandardOutput(record) : EFI_OUT_OF_RESOURCES;
 }
 
-EFI_STATUS Save(const JOB& job, const VARIABLE_RECORD& variable)
+EFI_STATUS Save(JOB& job, const VARIABLE_RECORD& variable)
 {
     Announce(Msg::VariableByGuid, variable.Vendor, variable);
     const PoolArray<uint8_t> record = TRY(EncodeVariableRecord(variable));
-    return LibWriteFile(job.File, record);
+    job.WriteFailure = LibWriteFile(job.File, record);
+    return job.WriteFailure;
 }
 
-EFI_STATUS Delete(const JOB& job, const VARIABLE_RECORD& variable)
+EFI_STATUS Delete(JOB& job, const VARIABLE_RECORD& variable)
 {
     const EFI_STATUS status =
         WriteVariable(variable.Name.CStr(), variable.Vendor, variable.Attributes, {});
@@ -104,7 +107,7 @@ EFI_STATUS AsResult(EFI_STATUS failure)
                                                                             : EFI_NOT_READY;
 }
 
-EFI_STATUS ActOn(const JOB& job, VARIABLE_ACTION act, VARIABLE_NAME& listed)
+EFI_STATUS ActOn(JOB& job, VARIABLE_ACTION act, VARIABLE_NAME& listed)
 {
     VARIABLE_RECORD variable = {std::move(listed.Name), listed.Vendor};
     const auto data =
@@ -116,12 +119,13 @@ EFI_STATUS ActOn(const JOB& job, VARIABLE_ACTION act, VARIABLE_NAME& listed)
     return act(job, variable);
 }
 
-// From the firmware's last variable to its first. One that fails does not stop the others.
+// From the firmware's last variable to its first. One that fails does not stop the others, but a
+// file that cannot be written does.
 EFI_STATUS WalkVariables(JOB& job, VARIABLE_ACTION act)
 {
     const Array<VARIABLE_NAME> names = TRY(ListVariables());
     EFI_STATUS result = EFI_SUCCESS;
-    for (size_t i = names.Size(); i-- > 0 && !CommandWasBroken();) {
+    for (size_t i = names.Size(); i-- > 0 && !CommandWasBroken() && !IsError(job.WriteFailure);) {
         if (!job.Matches(names[i].Name, names[i].Vendor))
             continue;
         job.Found = true;
@@ -184,24 +188,6 @@ Result<ShellFile> OpenToLoad(const Call& call, const char16_t* name)
     return file;
 }
 
-Result<ShellFile> CreateAnew(const Call& call, const char16_t* name)
-{
-    Result<ShellFile> old = OpenFileByPathName(name, kFileReadWrite);
-    if (old.Status() != EFI_NOT_FOUND) {
-        const PoolPtr<EFI_FILE_INFO> info = old ? LibGetFileInfo(*old) : nullptr;
-        if (!info)
-            return call.Refuse(Msg::CannotOpenFile, name);
-        if (IsDirectory(*info))
-            return call.Refuse(Msg::FileIsDirectory, name);
-        if (old->Delete() != EFI_SUCCESS)
-            return call.Refuse(Msg::CannotDeleteFile, name);
-    }
-    Result<ShellFile> file = OpenFileByPathName(name, kFileCreate);
-    if (!file)
-        return call.Refuse(Msg::CannotOpenFile, name);
-    return file;
-}
-
 EFI_STATUS RefuseConflicts(const Call& call)
 {
     if (call.FlagPresent(u"-all") && call.FlagPresent(u"-guid"))
@@ -229,6 +215,39 @@ EFI_STATUS ProcessVariables(const Call& call, JOB& job, VARIABLE_ACTION act)
     return EFI_NOT_FOUND;
 }
 
+// A save goes into a spare file that takes the old one's place only once it is whole: a save that
+// fails or is broken off leaves the old file as it was, and no part of a new one.
+EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
+{
+    EFI_STATUS walked = EFI_SUCCESS;
+    const auto save = [&](SHELL_FILE_HANDLE file) {
+        job.File = file;
+        Print(Msg::SavingVariables, name);
+        walked = ProcessVariables(call, job, Save);
+        return IsError(job.WriteFailure) ? job.WriteFailure : UnlessBroken(EFI_SUCCESS);
+    };
+    REPLACE_STEP failed = REPLACE_STEP::None;
+    const EFI_STATUS status = ReplaceFileSafely(name, save, failed);
+    if (!IsError(status))
+        return walked;
+    if (status == EFI_OUT_OF_RESOURCES)
+        return call.OutOfMemory();
+    switch (failed) {
+    case REPLACE_STEP::OldIsDirectory:
+        return call.Refuse(Msg::FileIsDirectory, name);
+    case REPLACE_STEP::CreateSpare:
+        return call.Refuse(Msg::CannotOpenFile, name);
+    case REPLACE_STEP::WriteSpare:
+        if (status == EFI_ABORTED)
+            return walked;
+        [[fallthrough]];
+    case REPLACE_STEP::PutInPlace:
+    case REPLACE_STEP::None:
+        break;
+    }
+    return call.Fail(status, Msg::VariablesNotSaved, name, status);
+}
+
 EFI_STATUS Dmpstore(const Call& call)
 {
     TRY(RefuseConflicts(call));
@@ -239,14 +258,11 @@ EFI_STATUS Dmpstore(const Call& call)
 
     const char16_t* saveTo = TRY(call.CheckedFlagValue(u"-s"));
     const char16_t* loadFrom = TRY(call.CheckedFlagValue(u"-l"));
-    if (saveTo) {
-        job.File = TRY(CreateAnew(call, saveTo));
-        Print(Msg::SavingVariables, saveTo);
-        TRY(ProcessVariables(call, job, Save));
-        return Require(!IsError(job.File.Close()), EFI_DEVICE_ERROR);
-    }
+    if (saveTo)
+        return SaveVariablesToFile(call, job, saveTo);
     if (loadFrom) {
-        job.File = TRY(OpenToLoad(call, loadFrom));
+        const ShellFile file = TRY(OpenToLoad(call, loadFrom));
+        job.File = file;
         Print(Msg::LoadingVariables, loadFrom);
         return ProcessVariables(call, job, nullptr);
     }

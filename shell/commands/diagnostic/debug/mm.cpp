@@ -1,6 +1,7 @@
 // mm: shows or changes one unit of memory, of a device window, of the ports or of PCI space.
 #include <bit>
 
+#include "base/address_space.h"
 #include "base/dxe/protocol.h"
 #include "base/io.h"
 #include "shell/commands/diagnostic/debug/commands.h"
@@ -83,10 +84,12 @@ bool Claims(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL& bridge, const UNIT& unit)
 // Complains of an address that does not exist in its space.
 EFI_STATUS FindRootBridgeForAddress(const Call& call, UNIT& unit)
 {
+    const bool exists = unit.Space.Type == MmAccessIo ? unit.Address <= kLastPort
+                                                      : IsReachableRange(unit.Address, unit.Size);
+    if (!unit.Space.IsPci() && !exists)
+        return call.InvalidArgument(call.Operand(0));
     if (unit.Space.Type == MmAccessMem)
         return EFI_SUCCESS;
-    if (unit.Space.Type == MmAccessIo && unit.Address > kLastPort)
-        return call.InvalidArgument(call.Operand(0));
 
     unit.Bridge = nullptr;
     const PoolArray<EFI_HANDLE> handles = HandlesWith(gPciRootBridgeIoProtocolGuid);

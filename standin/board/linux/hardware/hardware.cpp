@@ -25,6 +25,15 @@ Hardware& Hardware::Current()
     return gCurrent ? *gCurrent : *new Hardware;
 }
 
+CPUID_RESULT Hardware::Cpuid(uint32_t leaf, uint32_t)
+{
+    constexpr uint32_t kAddressSizes = 0x80000008;
+    constexpr uint32_t kProcessAddressBits = 48;
+    if (leaf == kCpuidHighestExtendedLeaf)
+        return {.Eax = kAddressSizes};
+    return {.Eax = leaf == kAddressSizes ? kProcessAddressBits : 0};
+}
+
 uint32_t Hardware::ReadPort(uint16_t port, size_t size)
 {
     if (port == kSerialPortBase + kUartLineStatus)

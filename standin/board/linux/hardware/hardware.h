@@ -27,7 +27,8 @@ public:
 
     virtual uint64_t GetMsr(uint32_t index) { return Msrs[index]; }
     virtual void SetMsr(uint32_t index, uint64_t value) { Msrs[index] = value; }
-    virtual CPUID_RESULT Cpuid(uint32_t /*leaf*/, uint32_t /*subleaf*/) { return {}; }
+    // Tells of nothing but the width of addresses, which is that of the process's own.
+    virtual CPUID_RESULT Cpuid(uint32_t leaf, uint32_t subleaf);
     virtual uint64_t CallTrustDomain(uint64_t /*leaf*/, TRUST_DOMAIN_REGISTERS&)
     {
         return UINT64_MAX;

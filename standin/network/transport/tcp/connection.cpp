@@ -15,6 +15,11 @@ constexpr uint32_t kShortestTimeout = 250;
 constexpr uint32_t kLongestTimeout = 30 * kSecond;
 constexpr uint32_t kTimeoutDecayDivisor = 4;
 
+// A lost last segment draws no duplicate acknowledgements, so it is sent once more well before the
+// time-out (RFC 8985). Without round trips to go by, the probe waits what a peer on the same
+// network takes to answer even when busy; one that comes too soon costs the peer a duplicate.
+constexpr uint32_t kProbeTimeout = 20;
+
 void Connection::Use(PoolPtr<Channel> channel)
 {
     Abort();
@@ -65,7 +70,7 @@ void Connection::Flush()
     if (owesAcknowledgement_)
         SendAcknowledgement();
     if (!sender_.IsIdle() && !alarmIsSet_)
-        StartAlarm();
+        AwaitAcknowledgement();
 }
 
 void Connection::OnArrival(Bytes bytes)
@@ -115,6 +120,7 @@ void Connection::Establish(const SEGMENT& segment)
     timeout_ = kShortestTimeout;
     timeouts_ = 0;
     alarmIsSet_ = false;
+    hasProbed_ = false;
     SendAcknowledgement();
 }
 
@@ -135,6 +141,7 @@ void Connection::TakeAcknowledgement(const SEGMENT& segment)
         timeout_ = std::max(timeout_ - timeout_ / kTimeoutDecayDivisor, kShortestTimeout);
         timeouts_ = 0;
         alarmIsSet_ = false;
+        hasProbed_ = false;
     } else if (sender_.IsPeerFull()) {
         timeouts_ = 0;
     }
@@ -175,6 +182,11 @@ void Connection::OnAlarm()
         return StartAlarm();
     }
 
+    if (std::exchange(isProbeDue_, false)) {
+        hasProbed_ = true;
+        SendData(sender_.Tail());
+        return AwaitAcknowledgement();
+    }
     if (++timeouts_ > patience_.Retransmissions)
         return End(EFI_TIMEOUT);
     timeout_ = std::min(2 * timeout_, kLongestTimeout);
@@ -249,6 +261,14 @@ uint32_t Connection::LargestWindow() const
 void Connection::StartAlarm()
 {
     channel_->SetAlarm(timeout_);
+    alarmIsSet_ = true;
+}
+
+// One probe for each tail, and none while a time-out is being recovered from.
+void Connection::AwaitAcknowledgement()
+{
+    isProbeDue_ = !hasProbed_ && sender_.IsAtTail();
+    channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
     alarmIsSet_ = true;
 }
 

@@ -73,6 +73,7 @@ private:
     uint32_t Window() const;
     uint32_t LargestWindow() const;
     void StartAlarm();
+    void AwaitAcknowledgement();
     void End(EFI_STATUS reason);
 
     Client& client_;
@@ -92,7 +93,9 @@ private:
 
     bool alarmIsSet_ = false;
     uint32_t timeout_ = 0;
-    uint32_t timeouts_ = 0; // since the peer last made progress
+    uint32_t timeouts_ = 0;   // since the peer last made progress
+    bool hasProbed_ = false;  // likewise
+    bool isProbeDue_ = false; // when the alarm rings
 };
 
 } // namespace standin::transport

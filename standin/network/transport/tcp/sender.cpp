@@ -48,6 +48,12 @@ std::optional<RANGE> Sender::TakeSegment()
     return range;
 }
 
+RANGE Sender::Tail() const
+{
+    const uint32_t outstanding = highest_ - acknowledged_;
+    return {acknowledged_ + (outstanding - std::min(outstanding, segmentSize_)), highest_};
+}
+
 bool Sender::OnAcknowledgement(const SEGMENT& segment, uint8_t windowShift)
 {
     const uint32_t count = segment.Acknowledged - acknowledged_;

@@ -1,5 +1,6 @@
 // The outgoing half of a connection: what may be sent, and what must be sent again. Congestion is
-// handled by RFC 5681, and recovery by RFC 6582.
+// handled by RFC 5681, recovery by RFC 6582, and the loss of the last segment by the probe of
+// RFC 8985.
 #pragma once
 
 #include "standin/network/transport/tcp/ring.h"
@@ -16,6 +17,9 @@ public:
     // Behind all that was ever sent.
     SEQUENCE Highest() const { return highest_; }
     bool IsIdle() const { return acknowledged_ == end_; }
+
+    // Nothing is queued that was not sent, and the peer has room: the next acknowledgement ends it.
+    bool IsAtTail() const { return next_ == end_ && !IsIdle() && !IsPeerFull(); }
     bool IsPeerFull() const { return peerWindow_ == 0; }
 
     // Gives the number of bytes that it had room for.
@@ -25,6 +29,9 @@ public:
     std::optional<RANGE> TakeSegment();
     auto DataOf(RANGE range) const { return ring_.At(range.Begin, range.End - range.Begin); }
     bool EndsData(RANGE range) const { return range.End == end_; }
+
+    // The last segment's worth of what was sent and is not yet acknowledged.
+    RANGE Tail() const;
 
     // True when new data was acknowledged.
     bool OnAcknowledgement(const SEGMENT& segment, uint8_t windowShift);

@@ -232,6 +232,32 @@ TEST_F(IscsiForm, KeywordsConfigureAndKeepSecrets)
     EXPECT_TRUE(Target.Reconnect());
 }
 
+TEST_F(IscsiForm, MutualChapNeedsASecretForEachWay)
+{
+    static constexpr char kOther[] = "sixteen-letters!";
+    Target.Configure([](ISCSI_ATTEMPT_RECORD& attempt) {
+        attempt.AuthenticationType = kAuthenticationChap;
+        attempt.ChapType = kChapMutual;
+        StoreText(attempt.ChapName, "guest");
+        StoreText(attempt.ChapSecret, kSecret);
+        StoreText(attempt.ReverseChapName, "host");
+        StoreText(attempt.ReverseChapSecret, kOther);
+    });
+    Target.Reconnect();
+    FormUser user([] { Show(); });
+    user.Enter("Attempt 1");
+    user.Fill("Reverse CHAP Secret", kSecret);
+    user.Enter("Save Changes");
+    Dismiss(user, "CHAP Secret and Reverse CHAP Secret must not be the same!");
+    EXPECT_STREQ(ReadAttempt(1)->ReverseChapSecret, kOther);
+
+    user.Fill("Reverse CHAP Secret", "twelve-chars");
+    user.Fill("CHAP Secret", "another-secret");
+    user.Enter("Save Changes");
+    EXPECT_STREQ(ReadAttempt(1)->ChapSecret, "another-secret");
+    EXPECT_STREQ(ReadAttempt(1)->ReverseChapSecret, kSecret);
+}
+
 // A browser may open the attempt's page without passing through a goto, and so without an attempt.
 TEST_F(IscsiForm, AnAttemptPageWithoutAnAttemptChangesNothing)
 {

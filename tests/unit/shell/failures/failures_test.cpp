@@ -124,6 +124,32 @@ TEST_F(ShellFailures, EchoPrintsItsLineOrFails)
     });
 }
 
+// Wherever the disk fails under a redirection, the output is all in the file or the shell says
+// that it is not.
+TEST_F(ShellFailures, OutputThatARedirectionLosesIsTold)
+{
+    InShell("some words, and some more", [&] {
+        for (const char16_t* line : {u"type s.nsh > out.txt", u"type s.nsh >>a out.txt"}) {
+            Run(line);
+            const std::string whole = Run(u"type out.txt");
+            Run(u"rm out.txt");
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                std::string printed;
+                struck = Strikes(WriteFault, count, [&] { printed = Run(line); });
+                const EFI_STATUS status = Status;
+
+                const bool told = printed.find("Not all of the output reached") != printed.npos ||
+                                  printed.find("Unable to redirect") != printed.npos;
+                ASSERT_EQ(status != EFI_SUCCESS, told) << count << printed;
+                if (status == EFI_SUCCESS)
+                    ASSERT_EQ(Run(u"type out.txt"), whole) << count;
+                Run(u"rm out.txt");
+            }
+        }
+    });
+}
+
 TEST_F(ShellFailures, BcfgAddsAWholeOptionOrSaysThatItFailed)
 {
     const auto addAndRemove = [&](standin::board::Fault& fault, size_t count) {
@@ -390,6 +416,36 @@ TEST_F(ShellFailures, DevicesWithoutAWayToThem)
         EXPECT_EQ(Status, EFI_NOT_FOUND);
         EXPECT_EQ(Run(u"dmem 0 10 -mmio"), "dmem: Protocol - PciRootBridgeIo not found.\n");
         EXPECT_EQ(Status, EFI_NOT_FOUND);
+    });
+}
+
+// Wherever the disk fails in a save, the file is the old one or a whole new one, and a save that
+// failed says so.
+TEST_F(ShellFailures, ASaveOfVariablesThatFailsAnywhereKeepsTheOldFile)
+{
+    for (const char16_t* name : {u"A1", u"A2", u"A3"})
+        WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(name[1]));
+    InShell("", [&] {
+        const auto contents = [&] {
+            const std::string typed = Run(u"type saved");
+            return Status == EFI_SUCCESS ? typed : "";
+        };
+        Run(u"dmpstore A? -s saved");
+        const std::string whole = contents();
+        Run(u"echo old >a saved");
+        const std::string old = contents();
+        bool struck = true;
+        for (size_t count = 0; struck; count++) {
+            std::string printed;
+            struck = Strikes(WriteFault, count, [&] { printed = Run(u"dmpstore A? -s saved"); });
+            const EFI_STATUS saved = Status;
+
+            ASSERT_EQ(contents(), saved == EFI_SUCCESS ? whole : old) << count;
+            if (saved != EFI_SUCCESS)
+                ASSERT_NE(printed.find("dmpstore: "), std::string::npos) << count << printed;
+            ASSERT_EQ(Run(u"ls").find("saved~"), std::string::npos) << count;
+            Run(u"echo old >a saved");
+        }
     });
 }
 

@@ -226,19 +226,14 @@ TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
     EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
 }
 
-// Looking at a name in a folder that is not there yet makes nothing; saving it makes the folder.
-TEST_F(HexImageTest, ANameInAMissingFolderIsNewAndMadeOnlyBySaving)
+// Creating a file makes no folder on its way, so a name in a missing folder is refused.
+TEST_F(HexImageTest, ANameInAMissingFolderIsRefusedAndMakesNothing)
 {
     InShell(128, "true", [&] {
-        ASSERT_EQ(FileImageRead(u"a\\new.bin", false), EFI_SUCCESS) << Message();
-        EXPECT_EQ(Image().Lines.Size(), 0u);
-        EXPECT_NE(NameIsDirectory(u"a"), EFI_SUCCESS);
-        const uint8_t bytes[] = {'x'};
-        ASSERT_EQ(HexImageInsertBytes(0, bytes), EFI_SUCCESS);
-        Image().Modified = true;
-        EXPECT_EQ(FileImageSave(u"a\\new.bin"), EFI_SUCCESS) << Message();
+        EXPECT_EQ(FileImageRead(u"a\\new.bin", false), EFI_NOT_FOUND);
+        EXPECT_EQ(Message(), "Read error on file a\\new.bin: Not Found");
     });
-    EXPECT_EQ(Mtools("mtype -i $f ::a/new.bin"), "x");
+    EXPECT_EQ(Mtools("mdir -b -a -i $f :: | wc -l"), "0\n");
     EXPECT_EQ(Mtools("fsck.fat -n $f >/dev/null && echo clean"), "clean\n");
 }
 

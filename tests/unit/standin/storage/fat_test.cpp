@@ -35,6 +35,7 @@ TEST_F(Fat, FollowsPathsFromDirectoriesAndFiles)
         EXPECT_EQ(file.Open(path).Status(), EFI_NOT_FOUND);
 
     EXPECT_EQ(Put(u"d\\f\\g", {}), EFI_NOT_FOUND);
+    EXPECT_EQ(Put(u"new\\f", {}), EFI_NOT_FOUND); // creating makes no folder on the way
     EXPECT_EQ(Put(u"a?", {}), EFI_INVALID_PARAMETER);
     EXPECT_EQ(Put(std::u16string(256, 'x').c_str(), {}), EFI_INVALID_PARAMETER);
     EXPECT_EQ(Put(std::u16string(255, 'x').c_str(), {}), EFI_SUCCESS);
@@ -125,6 +126,45 @@ TEST_F(Fat, AsksLittleOfTheDisk)
     for (const std::u16string& name : List(u"d"))
         ASSERT_TRUE(Root.Open((u"d\\" + name).c_str()));
     EXPECT_LT(Medium->Reads, 10);
+}
+
+// A copy asks for a little at a time. The file lies in short runs between another's, then in a long
+// one, and a write through another handle comes between the reads.
+TEST_F(Fat, ReadsAFileOfManyRunsInFewRequests)
+{
+    constexpr size_t kPiece = 4 * kKiB;
+    Format("-F 16 -s 1 image 9000");
+    Data whole;
+    {
+        const File file = *Root.Open(u"file", kFileCreate);
+        const File other = *Root.Open(u"other", kFileCreate);
+        for (uint32_t run = 0; run < 8; run++) {
+            const Data part = Pattern(2 * kPiece, run);
+            whole.insert(whole.end(), part.begin(), part.end());
+            ASSERT_EQ(file.Write(part), EFI_SUCCESS);
+            ASSERT_EQ(other.Write(part), EFI_SUCCESS);
+        }
+        const Data rest = Pattern(kMiB + 100, 9);
+        whole.insert(whole.end(), rest.begin(), rest.end());
+        ASSERT_EQ(file.Write(rest), EFI_SUCCESS);
+    }
+    Insert(Medium->Image);
+    Medium->Reads = 0;
+
+    const File reader = *Root.Open(u"file");
+    const File writer = *Root.Open(u"file", kFileReadWrite);
+    const Data changed = Pattern(kPiece, 10);
+    Data read;
+    for (Data piece(kPiece); const size_t size = *reader.Read(piece);) {
+        read.insert(read.end(), piece.begin(), piece.begin() + size);
+        if (read.size() == kPiece) {
+            ASSERT_EQ(writer.SetPosition(kPiece), EFI_SUCCESS);
+            ASSERT_EQ(writer.Write(changed), EFI_SUCCESS);
+            std::copy(changed.begin(), changed.end(), whole.begin() + kPiece);
+        }
+    }
+    EXPECT_TRUE(read == whole);
+    EXPECT_LT(Medium->Reads, whole.size() / kPiece / 8);
 }
 
 TEST_F(Fat, DamageGivesErrors)

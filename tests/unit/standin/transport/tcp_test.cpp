@@ -18,7 +18,7 @@ struct RECORDING_CHANNEL final : Channel {
     using Channel::Channel;
     size_t Capacity() const override { return 1480; }
     bool HasLink() const override { return true; }
-    void SetAlarm(uint32_t) override {}
+    void SetAlarm(uint32_t milliseconds) override { Alarm = milliseconds; }
     void Poll() override {}
     EFI_HANDLE IpHandle() const override { return nullptr; }
 
@@ -31,6 +31,7 @@ struct RECORDING_CHANNEL final : Channel {
     }
 
     std::vector<Data> Sent;
+    uint32_t Alarm = 0;
 };
 
 class TcpConnection : public testing::Test, public Firmware, private Connection::Client {
@@ -56,10 +57,8 @@ protected:
         Tcp.OnLull();
     }
 
-    SEGMENT LastSent() const
-    {
-        return *ParseSegment(static_cast<RECORDING_CHANNEL*>(Tcp.GetChannel())->Sent.back());
-    }
+    RECORDING_CHANNEL& Wire() const { return *static_cast<RECORDING_CHANNEL*>(Tcp.GetChannel()); }
+    SEGMENT LastSent() const { return *ParseSegment(Wire().Sent.back()); }
 
     size_t Take(Bytes data) override { return IsReading ? data.size() : 0; }
     void OnProgress() override {}
@@ -83,11 +82,40 @@ TEST_F(TcpConnection, ProbesAShutWindowForAsLongAsThePeerAnswers)
     EXPECT_EQ(LastSent().Sequence, kOurs);
     EXPECT_EQ(LastSent().Data.size(), 100U);
 
+    TimeOut(); // the probe for the tail, which counts for nothing
     TimeOut();
     TimeOut();
     EXPECT_TRUE(Tcp.IsOpen());
     TimeOut();
     EXPECT_EQ(Tcp.ReadStatus(), EFI_TIMEOUT);
+}
+
+// A lost last segment draws no duplicate acknowledgements; it must not wait for the time-out.
+TEST_F(TcpConnection, ResendsALostLastSegmentLongBeforeItsTimeOut)
+{
+    constexpr uint32_t kTimeout = 200;
+    Arrive({kTheirs, kOurs, kAck, UINT16_MAX});
+    Tcp.Queue(Data(100));
+    Tcp.Flush();
+    EXPECT_LT(Wire().Alarm, kTimeout / 4);
+    TimeOut();
+    EXPECT_EQ(LastSent().Sequence, kOurs);
+    EXPECT_EQ(LastSent().Data.size(), 100U);
+    EXPECT_GE(Wire().Alarm, kTimeout);
+
+    // The tail of several segments, after the peer has had the first of them.
+    Tcp.Queue(Data(2000));
+    Tcp.Flush();
+    Arrive({kTheirs, kOurs + 600, kAck, UINT16_MAX});
+    EXPECT_LT(Wire().Alarm, kTimeout / 4);
+    const size_t sent = Wire().Sent.size();
+    TimeOut();
+    ASSERT_EQ(Wire().Sent.size(), sent + 1);
+    EXPECT_EQ(LastSent().Sequence + LastSent().Data.size(), kOurs + 2100);
+
+    // The probe went unanswered: the time-out starts again from the oldest byte.
+    TimeOut();
+    EXPECT_EQ(LastSent().Sequence, kOurs + 600);
 }
 
 TEST_F(TcpConnection, ShutsItsWindowOnASlowReaderAndSaysWhenItOpens)

@@ -1,8 +1,6 @@
 #include "shell/commands/diagnostic/editors/common/files.h"
 
-#include "base/array.h"
 #include "base/format.h"
-#include "base/path.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/support/file_replace.h"
 #include "shell/support/file_search.h"
@@ -13,46 +11,11 @@ namespace {
 
 constexpr size_t kLongestElement = 255;
 
-// The folders on the way to a new file that are not there yet, the deepest first.
-Result<Array<WideString>> MissingFolders(WideView name)
-{
-    Array<WideString> missing;
-    WideString folder = TRY(Allocated(WideString(name)));
-    PathNormalize(folder);
-    // A cut behind a mapping's ':' or at the root reaches a folder that is always there.
-    while (PathDropLastElement(folder) && folder.View().back() == u'\\') {
-        const WideView path = folder.View().substr(0, folder.Length() - 1);
-        if (path.empty() || path.back() == u':' || NameIsTaken(path) != EFI_NOT_FOUND)
-            break;
-        WideString copy(path);
-        TRY(Allocated(copy && missing.Append(std::move(copy))));
-        folder.Truncate(path.size());
-    }
-    return missing;
-}
-
-// Creating a file also makes the folders on its way; the proof of a name leaves none behind, as
-// saving makes them again.
-class FolderRemover {
-public:
-    explicit FolderRemover(Array<WideString> folders) : folders_(std::move(folders)) {}
-    FolderRemover(const FolderRemover&) = delete;
-    ~FolderRemover()
-    {
-        for (const WideString& folder : folders_)
-            RemoveFileByName(folder);
-    }
-
-private:
-    Array<WideString> folders_;
-};
-
 // Opening with create also opens a file that is there after all, when the first look failed for
 // another reason than its absence; that file must stay.
 EFI_STATUS ProveNewName(WideView name, LOAD_PROBLEM& problem)
 {
     problem = LOAD_PROBLEM::CannotCreate;
-    const FolderRemover madeOnTheWay(TRY(MissingFolders(name)));
     ShellFile file = TRY(OpenFileByPathName(name, kFileCreate));
     // Creating opens a file that is there after all, as when memory ran short while the name was
     // looked up. Such a file is no new one, and it stays.
