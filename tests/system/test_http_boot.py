@@ -6,6 +6,7 @@ import os
 import random
 import re
 import shutil
+import socket
 import subprocess
 import threading
 
@@ -256,8 +257,9 @@ def test_a_disk_that_does_not_boot_gives_its_memory_back(
     assert "BlockIO" not in machine.run("dh")
 
 
-def relay_with_one_stall(network, port, after, meanwhile):
-    """Passes connections on to nginx. The first goes silent when `after` bytes have come back."""
+def relay_with_one_cut(network, port, after, then):
+    """Passes connections on to nginx. The first stops passing on what comes back when `after`
+    bytes have, and hands its client's socket to `then`."""
     listener = network.socket()
     listener.bind((network.HOST, port))
     listener.listen()
@@ -270,25 +272,34 @@ def relay_with_one_stall(network, port, after, meanwhile):
             then()
 
     def accept():
-        stall = (after, meanwhile)
+        cut = True
         with contextlib.suppress(OSError):
             while client := listener.accept()[0]:
                 server = network.socket()
                 server.connect((network.HOST, 80))
+                stall = (after, lambda client=client: then(client)) if cut else ()
                 for arguments in ((client, server), (server, client, *stall)):
                     threading.Thread(target=copy, args=arguments, daemon=True).start()
-                stall = ()
+                cut = False
 
     threading.Thread(target=accept, daemon=True).start()
 
 
-@pytest.mark.parametrize("changed", [False, True])
-def test_a_stalled_download_resumes_unless_the_file_changed(
-    network, root, serve, http_boot, checked_disk, changed
+@pytest.mark.parametrize(
+    "close, changed", [(False, False), (False, True), (True, False)], ids=["stall", "changed", "close"]
+)
+def test_a_cut_download_resumes_unless_the_file_changed(
+    network, root, serve, http_boot, checked_disk, close, changed
 ):
+    def cut(client):
+        if changed:
+            os.utime(root / "a.img", (1, 1))
+        if close:
+            client.shutdown(socket.SHUT_WR)
+
     disk, digest = checked_disk(2 * MIB)
     web = serve({"a.img": disk})
-    relay_with_one_stall(network, 8080, MIB, lambda: changed and os.utime(root / "a.img", (1, 1)))
+    relay_with_one_cut(network, 8080, MIB, cut)
     machine = http_boot(f"{SERVER}:8080/a.img")
     machine.expect("Client Error: 412 Precondition Failed" if changed else digest)
 
@@ -311,6 +322,7 @@ def test_a_disk_may_take_most_of_the_memory(serve, http_boot, fat_disk):
 
 
 NO_SIZE = "Error: Could not retrieve NBP file size from HTTP server."
+NO_HTTPS = "Error: HTTPS is not supported on this platform."
 NOT_FOUND = "Client Error: 404 Not Found"
 
 
@@ -320,7 +332,7 @@ NOT_FOUND = "Client Error: 404 Not Found"
         (f"{SERVER}/no.efi", [NOT_FOUND, NOT_FOUND, NO_SIZE, "Error: Unexpected network error."]),
         (f"{SERVER}/old.efi", [f"New Location: {SERVER}/a.efi", "301 Moved Permanently", NO_SIZE]),
         ("ftp://192.168.77.1/a.efi", ["Error: Invalid URI address.", NO_SIZE]),
-        ("https://192.168.77.1:80/a.efi", [NO_SIZE]),
+        ("https://192.168.77.1:80/a.efi", [NO_HTTPS]),
         (f"{SERVER}/a", [NO_SIZE, "Error: Unexpected network error."]),
     ],
     ids=["missing", "moved", "ftp", "https", "of no kind"],
