@@ -15,6 +15,7 @@ import pytest
 from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
 from harness.http_boot import (
     STATION6, boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
+    put_first,
 )
 
 AGENT = "VevuVeraVavu/1.0"
@@ -345,6 +346,34 @@ def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri,
         machine.expect(line)
     machine.enter_shell()
     assert HELLO not in machine.text
+
+
+@pytest.mark.parametrize(
+    "uri, line",
+    [(f"{SERVER}/he llo.efi", f"Error: The boot URI {SERVER}/he llo.efi cannot be used."),
+     ("https://192.168.77.1/a.efi", NO_HTTPS)],
+    ids=["blank", "https"],
+)  # fmt: skip
+def test_a_uri_from_the_form_that_cannot_be_used_is_not_asked_for(
+    network, shell, serve, uri, line
+):
+    web = serve({"a.efi": image_path("Hello")})
+    offer_boot_file(network, None)
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form 4d20583a-7765-4e7a-8a67-dcde74ee3ec5")
+    setup = SetupScreen(session.machine).expect_title("HTTP Boot Configuration")
+    setup.fill("Input the description", "From the form")
+    setup.fill("Boot URI", uri)
+    setup.save()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    put_first(session.machine, "From the form")
+    session.machine.qmp("system_reset")
+    session.machine.expect(line)
+    session.machine.expect("(From the form) did not boot")
+    assert NO_SIZE not in session.machine.text
+    assert ">" not in web.log
 
 
 def test_a_link_that_is_down_is_reported(http_boot):
