@@ -376,6 +376,30 @@ def test_a_uri_from_the_form_that_cannot_be_used_is_not_asked_for(
     assert ">" not in web.log
 
 
+TOO_LARGE = "There is too little memory for its file of {} bytes."
+NO_IMAGE = "What it names is not a bootable image."
+
+
+@pytest.mark.parametrize(
+    "name, size, cause",
+    [("a.efi", 8 << 30, TOO_LARGE), ("a.img", 240 * MIB, TOO_LARGE),
+     ("a.efi", 300_000, NO_IMAGE), ("a.img", 300_000, NO_IMAGE)],
+    ids=["large image", "large disk", "no image", "no disk"],
+)  # fmt: skip
+def test_a_file_that_cannot_boot_says_why(network, root, http_boot, name, size, cause):
+    with open(root / name, "wb") as file:
+        if size > MIB:
+            file.truncate(size)  # nobody reads it
+        else:
+            file.write(random.randbytes(size))
+    web = network.nginx(root)
+    machine = http_boot(f"{SERVER}/{name}", memory=256)
+    machine.expect("did not boot")
+    machine.expect(f"\n  {cause.format(size)}\n")
+    made = re.findall(r"(?m)^> \S+ (\S+)", web.log)
+    assert made == (["HEAD"] if size > MIB else ["HEAD", "GET"])
+
+
 def test_a_link_that_is_down_is_reported(http_boot):
     machine = http_boot("ftp://nowhere/")
     machine.enter_shell()
