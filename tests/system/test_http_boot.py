@@ -287,8 +287,9 @@ def relay_with_one_cut(network, port, after, then):
 
 
 @pytest.mark.parametrize(
-    "close, changed", [(False, False), (False, True), (True, False)], ids=["stall", "changed", "close"]
-)
+    "close, changed", [(False, False), (False, True), (True, False)],
+    ids=["stall", "changed", "close"],
+)  # fmt: skip
 def test_a_cut_download_resumes_unless_the_file_changed(
     network, root, serve, http_boot, checked_disk, close, changed
 ):
