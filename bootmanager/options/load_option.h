@@ -31,6 +31,13 @@ struct LOAD_OPTION_RECORD {
     bool Started = false;
     uint64_t UnaffordableSize = 0;
 
+    // Why the image never started, beyond its status.
+    bool DidNotFitInMemory() const
+    {
+        return !Started && Status == EFI_OUT_OF_RESOURCES && UnaffordableSize != 0;
+    }
+    bool HeldNoBootableImage() const { return !Started && Status == EFI_LOAD_ERROR; }
+
     bool IsActive() const { return (Attributes & LOAD_OPTION_ACTIVE) != 0; }
     bool IsInBootCategory() const
     {

@@ -91,12 +91,10 @@ void ExplainFailure(const LOAD_OPTION_RECORD& option)
 {
     ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
                  option.Status);
-    if (option.Started)
-        return;
-    if (option.Status == EFI_OUT_OF_RESOURCES && option.UnaffordableSize != 0)
+    if (option.DidNotFitInMemory())
         ConsolePrint("  There is too little memory for its file of %lu bytes.\n",
                      option.UnaffordableSize);
-    else if (option.Status == EFI_LOAD_ERROR)
+    else if (option.HeldNoBootableImage())
         ConsolePrint("  What it names is not a bootable image.\n");
 }
 
