@@ -86,13 +86,24 @@ EFI_STATUS AddShellOption()
                                            options.begin());
 }
 
+// Before the image starts, some failures have more to say than their status.
+void ExplainFailure(const LOAD_OPTION_RECORD& option)
+{
+    ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
+                 option.Status);
+    if (option.DidNotFitInMemory())
+        ConsolePrint("  There is too little memory for its file of %lu bytes.\n",
+                     option.UnaffordableSize);
+    else if (option.HeldNoBootableImage())
+        ConsolePrint("  What it names is not a bootable image.\n");
+}
+
 // Says whether the image ran and returned success.
 bool Try(LOAD_OPTION_RECORD& option)
 {
     BootLoadOption(option);
     if (IsError(option.Status))
-        ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
-                     option.Status);
+        ExplainFailure(option);
     return !IsError(option.Status);
 }
 
