@@ -28,6 +28,8 @@ void PublishCapabilities()
     WriteVariable(u"OsIndicationsSupported", gGlobalVariableGuid, kVolatile,
                   BytesOf(kIndicationsSupported));
     WriteVariable(u"BootOptionSupport", gGlobalVariableGuid, kVolatile, BytesOf(kOptionSupport));
+    // The languages of the boot manager's texts.
+    WriteVariable(u"PlatformLangCodes", gGlobalVariableGuid, kVolatile, BytesOf("en-US;fr-FR"));
     if (ReadGlobalVariableAlloc(u"PlatformLang").Status() == EFI_NOT_FOUND)
         WriteVariable(u"PlatformLang", gGlobalVariableGuid, kNonVolatile, BytesOf("en-US"));
 }
