@@ -85,12 +85,12 @@ constinit EFI_DXE_SERVICES gDxeServiceTable = {
     .SetMemorySpaceCapabilities = Unsupported,
 };
 
-EFI_STATUS Build(EFI_HOB_GENERIC_HEADER* hobList)
+EFI_STATUS Build(EFI_HOB_GENERIC_HEADER* peiHobList)
 {
     UpdateTableCrc(gBootServiceTable.Hdr);
     UpdateTableCrc(gDxeServiceTable.Hdr);
     gBootServices = &gBootServiceTable;
-    BuildMemoryMap(hobList);
+    EFI_HOB_GENERIC_HEADER* hobList = BuildMemoryMap(peiHobList);
     TRY(CreateSystemTable());
     TRY(AdoptCoreImage());
     board::Start();
