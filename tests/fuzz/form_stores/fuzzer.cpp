@@ -1,12 +1,14 @@
 // Any bytes as the answers that a browser hands back to the forms of the platform, VLAN, IPv4 and
-// HTTP boot drivers for one adapter. The input is a run of records, each a byte that chooses a
-// store and counted bytes for its whole block, which is saved and then read back.
+// HTTP boot drivers for one adapter, and to the boot maintenance pages. The input is a run of
+// records, each a byte that chooses a store and counted bytes for its whole block, which is saved
+// and then read back.
 #include <vector>
 
 #include "base/dxe/variable.h"
 #include "base/hii/config_strings.h"
 #include "base/hii/package_reader.h"
 #include "base/hii/packages.h"
+#include "bootmanager/maintenance/boot_maintenance.h"
 #include "tests/support/network/fake_nic.h"
 #include "uefi/protocol/hii_config_routing.h"
 #include "uefi/protocol/hii_database.h"
@@ -26,6 +28,7 @@ struct MACHINE : Firmware {
                                   "HttpBootDriver", "PlatformConfigDriver"})
             Load(image);
         Nic.Connect();
+        maintenance::BootMaintenanceConstructor();
         for (EFI_HII_HANDLE list : CollectHiiHandles())
             FindStores(list);
     }
@@ -57,8 +60,9 @@ struct MACHINE : Firmware {
     void Forget()
     {
         for (const VARIABLE_NAME& variable : ListVariables().ValueOr({})) {
-            if (variable.Name.View().starts_with(u"Boot") ||
-                variable.Name.View() == u"PlatformConfig")
+            const WideView name = variable.Name.View();
+            if (name.starts_with(u"Boot") || name.starts_with(u"Driver") || name == u"Timeout" ||
+                name == u"PlatformConfig")
                 DeleteVariable(variable.Name.CStr(), variable.Vendor);
         }
         auto* vlans = ProtocolOn<EFI_VLAN_CONFIG_PROTOCOL>(Nic.Handle());
