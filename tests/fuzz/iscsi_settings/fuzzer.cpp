@@ -1,7 +1,7 @@
 // Any bytes as the iSCSI driver's stored settings and as values of its keywords. The input is a run
 // of records, each a byte that chooses and counted bytes: the variable of an attempt, of either
 // order or of the initiator's name, or a keyword's name, a NUL and the value to set it to. The
-// driver is started on what is stored, takes the keywords, and is asked for all of them.
+// driver is started on what is stored, and takes each keyword and is asked for it again.
 #include "base/dxe/variable.h"
 #include "network/iscsi/settings/attempt_store.h"
 #include "tests/support/iscsi/scripted_target.h"
@@ -46,6 +46,13 @@ void SetKeyword(MACHINE& machine, EFI_CONFIG_KEYWORD_HANDLER_PROTOCOL* handler, 
     KEYWORD_HANDLER_ERROR error = {};
     machine.Type(" "); // for the message of a refusal
     handler->SetData(handler, request.CStr(), &progress, &error);
+
+    // Asking for every keyword would take far longer than the rest.
+    char16_t* results = nullptr;
+    if (!IsError(handler->GetData(handler, u"NAMESPACE=x-UEFI-ns",
+                                  Format(u"KEYWORD=%s", Widen(keyword)).CStr(), &progress, &error,
+                                  &results)))
+        PoolRelease(results);
 }
 
 } // namespace
@@ -74,12 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (auto* handler = LocateProtocolOrNull<EFI_CONFIG_KEYWORD_HANDLER_PROTOCOL>()) {
         for (const Bytes keyword : keywords)
             SetKeyword(machine, handler, keyword);
-        char16_t* results = nullptr;
-        const char16_t* progress = nullptr;
-        KEYWORD_HANDLER_ERROR error = {};
-        if (!IsError(handler->GetData(handler, u"NAMESPACE=x-UEFI-ns", nullptr, &progress, &error,
-                                      &results)))
-            PoolRelease(results);
     }
     machine.Target.Disconnect();
     return 0;
