@@ -13,18 +13,7 @@ using namespace standin::tables;
 
 namespace {
 
-constexpr uint16_t kDmaHighPort = 0x514;
-constexpr uint16_t kDmaLowPort = 0x518;
-constexpr uint16_t kDirectorySelector = 0x19;
 constexpr uint16_t kFirstFileSelector = 0x20;
-
-enum DMA_CONTROL : uint32_t { kError = 0x01, kRead = 0x02, kSkip = 0x04, kSelect = 0x08 };
-
-struct DMA_REQUEST {
-    Be32 Control;
-    Be32 Length;
-    Be64 Address;
-};
 
 // The device, with DMA, on the ports where the stand-in looks for it.
 class FirmwareConfiguration final : public standin::Hardware {
@@ -74,7 +63,7 @@ private:
     void Transfer(DMA_REQUEST& request)
     {
         const uint32_t control = request.Control;
-        if (control & kSelect) {
+        if (control & kDmaSelect) {
             const size_t selector = control >> 16;
             const size_t file = selector - kFirstFileSelector;
             selected_ = selector == kDirectorySelector ? &directory_
@@ -83,11 +72,11 @@ private:
             offset_ = 0;
         }
         if (!selected_) {
-            request.Control = kError;
+            request.Control = kDmaError;
             return;
         }
         const MutableBytes buffer = MutableBytesAt(PointerTo(request.Address), request.Length);
-        if (control & kRead) {
+        if (control & kDmaRead) {
             ClearBytes(buffer.data(), buffer.size());
             CopyBytes(buffer, Bytes(*selected_).subspan(std::min(offset_, selected_->size())));
         }
