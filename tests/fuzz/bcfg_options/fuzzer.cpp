@@ -2,13 +2,14 @@
 // line. The input is the option's counted variable, a counted text for -opt (empty for the file),
 // then the file's contents. The file lies on a FAT volume that the host's tools made once.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/byte_reader.h"
 #include "base/dxe/variable.h"
 #include "tests/support/disk_tools.h"
-#include "tests/support/firmware/firmware.h"
+#include "tests/support/firmware/shell_session.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct MACHINE : Firmware {
         if (Contents == Volume.end() || Entry == Volume.end())
             __builtin_trap();
         Disk = AddDisk(Volume);
+        gBootServices->ConnectController(Disk, nullptr, nullptr, true);
+        Shell = std::make_unique<ShellSession>(*this);
     }
 
     // The volume is mounted afresh, so that nothing of the last file is remembered.
@@ -58,6 +61,7 @@ struct MACHINE : Firmware {
     std::vector<uint8_t>::iterator Contents;
     std::vector<uint8_t>::iterator Entry;
     EFI_HANDLE Disk = nullptr;
+    std::unique_ptr<ShellSession> Shell;
 };
 
 } // namespace
@@ -73,12 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteVariable(u"Boot0000", gGlobalVariableGuid, kNonVolatile, option);
     WriteVariable(u"BootOrder", gGlobalVariableGuid, kNonVolatile, BytesOf(order));
 
-    std::u16string line = u"shell -nonest -nostartup -exit bcfg boot -opt 0 ";
+    std::u16string line = u"bcfg boot -opt 0 ";
     if (text.empty())
         line += u"fs0:\\opt.bin";
     for (const uint8_t byte : text)
         line += static_cast<char16_t>(byte);
-    (void)machine.Start("Shell", line);
+    machine.Shell->Run(u"map -r");
+    machine.Shell->Run(line);
     machine.Forget();
     return 0;
 }

@@ -2,9 +2,11 @@
 // datagrams, which arrive as soon as the first request has gone. Their checksums are put right,
 // and an ICMP message whose identifier is 0 gets the request's sequence number and time stamp, as
 // a host's echo would.
+#include <memory>
+
 #include "base/byte_reader.h"
 #include "network/netlib/checksum.h"
-#include "tests/support/firmware/firmware.h"
+#include "tests/support/firmware/shell_session.h"
 #include "tests/support/ip4/scripted_adapter.h"
 #include "uefi/protocol/ip4_config2.h"
 
@@ -54,6 +56,7 @@ struct MACHINE : Firmware {
         config->SetData(config, Ip4Config2DataTypeManualAddress, sizeof(address), &address);
         Watch = *Event::Timer(Calling<&MACHINE::WatchFirstSend>(TPL_CALLBACK, *this));
         Watch.SignalEvery(kTimerMillisecond);
+        Shell = std::make_unique<ShellSession>(*this);
     }
 
     void WatchFirstSend()
@@ -70,6 +73,7 @@ struct MACHINE : Firmware {
     ScriptedAdapter Nic;
     Event Watch;
     ByteReader Replies{Bytes()};
+    std::unique_ptr<ShellSession> Shell;
 };
 
 } // namespace
@@ -79,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static MACHINE& machine = *new MACHINE;
     machine.Nic.Sent.clear();
     machine.Replies = ByteReader({data, size});
-    (void)machine.Start(
-        "Shell", u"shell -nonest -nomap -nostartup -exit ping -n 1 -s 192.168.77.2 192.168.77.1");
+    machine.Shell->Run(u"ping -n 1 -s 192.168.77.2 192.168.77.1");
     machine.Console();
     return 0;
 }
