@@ -16,14 +16,14 @@ ShellSession::ShellSession(Firmware& firmware) : command_{{u"serve", Serve}, thi
         std::fprintf(stderr, "The shell ended:\n%s\n", firmware.Console().c_str());
         std::abort();
     }).detach();
-    AwaitTurn(false);
+    turns_.Await(false);
 }
 
 EFI_STATUS ShellSession::Run(std::u16string_view line)
 {
     line_ = line;
-    GiveTurn(true);
-    AwaitTurn(false);
+    turns_.Give(true);
+    turns_.Await(false);
     return status_;
 }
 
@@ -33,21 +33,8 @@ SHELL_COMMAND_STATUS ShellSession::Serve(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* sel
 {
     ShellSession& session = *static_cast<COMMAND*>(self)->Session;
     for (;;) {
-        session.GiveTurn(false);
-        session.AwaitTurn(true);
+        session.turns_.Give(false);
+        session.turns_.Await(true);
         shell->Execute(&gImageHandle, session.line_.data(), nullptr, &session.status_);
     }
-}
-
-void ShellSession::GiveTurn(bool toShell)
-{
-    const std::lock_guard lock(mutex_);
-    shellsTurn_ = toShell;
-    turnChanged_.notify_all();
-}
-
-void ShellSession::AwaitTurn(bool ofShell)
-{
-    std::unique_lock lock(mutex_);
-    turnChanged_.wait(lock, [&] { return shellsTurn_ == ofShell; });
 }

@@ -5,11 +5,10 @@
 //     shell.Run(u"ping -n 1 10.0.0.1");
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include "tests/support/firmware/firmware.h"
+#include "tests/support/firmware_turns.h"
 #include "uefi/protocol/shell_dynamic_command.h"
 
 // The shell runs on a thread of its own, but never at the same time as its caller: Run returns
@@ -28,13 +27,9 @@ private:
 
     static SHELL_COMMAND_STATUS Serve(EFI_SHELL_DYNAMIC_COMMAND_PROTOCOL* self, EFI_SYSTEM_TABLE*,
                                       EFI_SHELL_PARAMETERS_PROTOCOL*, EFI_SHELL_PROTOCOL* shell);
-    void GiveTurn(bool toShell);
-    void AwaitTurn(bool ofShell);
 
     COMMAND command_;
-    std::mutex mutex_;
-    std::condition_variable turnChanged_;
-    bool shellsTurn_ = true;
+    FirmwareTurns turns_;
     std::u16string line_;
     EFI_STATUS status_ = EFI_SUCCESS;
 };
