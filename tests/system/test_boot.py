@@ -88,7 +88,8 @@ def test_a_disk_without_a_real_loader_is_passed_over(boot, fat_disk):
     text = fat_disk({"EFI/BOOT/BOOTX64.EFI": "not an image"}, table="gpt")
     loader = fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")}, table="dos")
     machine = boot(disks=[text, loader])
-    machine.expect("Boot0000 (UEFI Misc Device) did not boot: Not Found")
+    machine.expect("Boot0000 (UEFI Misc Device) did not boot: Load Error")
+    machine.expect("\n  What it names is not a bootable image.\n")
     machine.expect("Hello from an image []")
 
 
