@@ -58,7 +58,7 @@ private:
 
     EFI_STATUS ConfigureDhcp(DHCP_EXCHANGE& exchange);
 
-    // Keeps the lease. A protocol may refuse this while it is bound.
+    // Drops the callback, and keeps the lease. A protocol may refuse that while it is bound.
     void DropDhcpCallback()
     {
         const typename VERSION::DHCP_CONFIG_DATA plain = {};
@@ -73,7 +73,8 @@ private:
         return WriteConfigItem(config_, VERSION::kGateways, BytesOf(gateway));
     }
 
-    // For the HTTP protocol, which looks a host up itself, and for the boot option's path.
+    // Into the child's device path, and into the adapter's configuration for whoever looks a host
+    // up there.
     EFI_STATUS UseNameServers(Bytes nameServers, BOOT_INFO& info)
     {
         for (const ADDRESS& server : ElementsOf<ADDRESS>(nameServers)) {
