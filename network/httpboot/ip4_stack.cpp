@@ -26,12 +26,6 @@ struct [[gnu::packed]] MACHINE_ID {
     EFI_GUID Uuid;
 };
 
-template <uint8_t kCode, typename VALUE>
-auto Option(const VALUE& value)
-{
-    return DHCP_OPTION<uint8_t, kCode, VALUE>{.Value = value};
-}
-
 EFI_STATUS Dhcp4EventCallback(EFI_DHCP4_PROTOCOL*, void* context, EFI_DHCP4_STATE,
                               EFI_DHCP4_EVENT event, EFI_DHCP4_PACKET* packet,
                               EFI_DHCP4_PACKET** newPacket)

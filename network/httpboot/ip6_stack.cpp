@@ -34,12 +34,6 @@ constexpr EFI_IP6_CONFIG_DATA kIpConfig = {.DefaultProtocol = kProtocolIcmpv6,
                                            .TransmitTimeout = 50000};
 constexpr unsigned kSecondsToWaitForRouter = 10;
 
-template <uint8_t kCode, typename VALUE>
-auto Option(const VALUE& value)
-{
-    return DHCP_OPTION<Be16, kCode, VALUE>{.Value = value};
-}
-
 EFI_STATUS Dhcp6EventCallback(EFI_DHCP6_PROTOCOL*, void* context, EFI_DHCP6_STATE,
                               EFI_DHCP6_EVENT event, EFI_DHCP6_PACKET* packet,
                               EFI_DHCP6_PACKET** newPacket)

@@ -58,6 +58,12 @@ private:
 
     EFI_STATUS ConfigureDhcp(DHCP_EXCHANGE& exchange);
 
+    template <uint8_t kCode, typename VALUE>
+    static auto Option(const VALUE& value)
+    {
+        return DHCP_OPTION<typename VERSION::DHCP_NUMBER, kCode, VALUE>{.Value = value};
+    }
+
     // Drops the callback, and keeps the lease. A protocol may refuse that while it is bound.
     void DropDhcpCallback()
     {

@@ -33,6 +33,7 @@ struct IPV4 {
 
     using DHCP = EFI_DHCP4_PROTOCOL;
     using DHCP_CONFIG_DATA = EFI_DHCP4_CONFIG_DATA;
+    using DHCP_NUMBER = uint8_t; // the code and the length of an option
     using NODE = IPv4_DEVICE_PATH;
 
     static bool IsMulticast(ADDRESS address) { return Ipv4IsMulticast(Ipv4Value(address)); }
@@ -61,6 +62,7 @@ struct IPV6 {
 
     using DHCP = EFI_DHCP6_PROTOCOL;
     using DHCP_CONFIG_DATA = EFI_DHCP6_CONFIG_DATA;
+    using DHCP_NUMBER = Be16;
     using NODE = IPv6_DEVICE_PATH;
 
     static bool IsMulticast(const ADDRESS& address) { return Ipv6IsMulticast(address); }
