@@ -85,7 +85,7 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
     ASSERT_TRUE(Image().Lines.Assign(bytes));
     gHexEditor.SelectStart = 2;
     gHexEditor.SelectEnd = 3;
-    gHexEditor.EditorFirst = true;
+    gHexEditor.Redraw.Rows = true;
     ASSERT_EQ(HexImageDraw(), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
@@ -172,7 +172,6 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     HexCursorMoveToOffset(0);
     Image().MousePosition = {2, kHexFirstDigitColumn};
     const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
-        HexEditorSnapshot();
         HexEditorMouseInput({columns * kColumn, rows * kRow, 0, down, false});
         HexImageDraw();
     };

@@ -91,8 +91,9 @@ void HexLineDraw(size_t line, size_t row)
     }
 
     // What the mouse changes is only the hex area.
-    const size_t first = gHexEditor.MouseHandled ? kOffsetWidth : 0;
-    const size_t last = gHexEditor.MouseHandled ? kHexAsciiColumn : kRowWidth;
+    const bool byPointer = gHexEditor.Redraw.ByPointer;
+    const size_t first = byPointer ? kOffsetWidth : 0;
+    const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
     const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
     const size_t screenRow = row - 1;
     if (selected.First == 0) {
@@ -125,17 +126,18 @@ void DrawCell(HEX_POSITION cell, bool marker)
 // Rows that were drawn again have lost the marker, so it is drawn again too.
 void HexMouseMarkerDraw(bool rowsDrawn)
 {
-    HEX_EDITOR& editor = gHexEditor;
-    if (!gEditorScreen.Pointer || !editor.MouseNeedRefresh)
+    HEX_REDRAW& redraw = gHexEditor.Redraw;
+    if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
-    editor.MouseNeedRefresh = false;
-    const HEX_POSITION before = editor.Snapshot.MousePosition;
+    redraw.Marker = false;
+    const HEX_POSITION before = redraw.MarkerAt;
     const bool moved = Image().MousePosition != before;
-    if (!moved && editor.MouseHandled && !rowsDrawn)
+    if (!moved && redraw.ByPointer && !rowsDrawn)
         return;
     if (moved && before.Row >= kFirstTextRow)
         DrawCell(before, false);
     DrawCell(Image().MousePosition, true);
+    redraw.MarkerAt = Image().MousePosition;
     SetAttribute(NormalAttribute());
 }
 
@@ -147,17 +149,17 @@ void HexCursorPlace()
 
 EFI_STATUS HexImageDraw()
 {
-    HEX_EDITOR& editor = gHexEditor;
+    HEX_REDRAW& redraw = gHexEditor.Redraw;
     const HEX_BUFFER_IMAGE& image = Image();
-    const bool scrolled = image.LowVisibleRow != editor.Snapshot.LowVisibleRow;
-    if (!editor.EditorFirst && !editor.NeedRefresh && !editor.OnlyLineNeedRefresh && !scrolled) {
+    if (!redraw.Rows && !redraw.Line) {
         HexMouseMarkerDraw(false);
         HexCursorPlace();
+        redraw.ByPointer = false;
         return EFI_SUCCESS;
     }
 
     ShowCursor(false);
-    if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
+    if (!redraw.Rows) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
         for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
@@ -173,7 +175,7 @@ EFI_STATUS HexImageDraw()
     SetAttribute(NormalAttribute());
     HexMouseMarkerDraw(true);
     HexCursorPlace();
-    editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
+    redraw.Rows = redraw.Line = redraw.ByPointer = false;
     ShowCursor(true);
     return EFI_SUCCESS;
 }

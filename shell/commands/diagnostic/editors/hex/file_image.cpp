@@ -47,14 +47,17 @@ EFI_STATUS FileImageSave(WideView name)
     };
     TRY(SaveFileSafely(name, write));
 
-    image.Modified = false;
+    HexSetModified(false);
     HexFail(EFI_SUCCESS, u"%d Lines Written", image.Lines.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));
         file.FileName = std::move(copy);
-        image.SourceVersion++;
+        gHexEditor.Redraw.Title = true;
     }
+    // A disk or memory buffer saved to a file is that file's buffer from now on.
+    if (file.ReadOnly || image.BufferType != HexBufferFile)
+        gHexEditor.Redraw.Title = true;
     file.ReadOnly = false;
     image.BufferType = HexBufferFile;
     return EFI_SUCCESS;

@@ -59,22 +59,22 @@ struct HEX_BUFFER_IMAGE {
     HEX_FILE_IMAGE FileImage;
     HEX_DISK_IMAGE DiskImage;
     HEX_MEM_IMAGE MemImage;
-    uint32_t SourceVersion = 0; // counts the changes of a source's name, offset or size
 };
 
-// What a refresh compares with, to draw only what changed.
-struct HEX_SNAPSHOT {
-    HEX_POSITION DisplayPosition;
-    HEX_POSITION MousePosition;
-    HEX_POSITION BufferPosition;
-    size_t LowVisibleRow = 0;
-    bool HighBits = false;
-    bool Modified = false;
-    bool ReadOnly = false;
-    HEX_BUFFER_KIND BufferType = HexBufferNone;
-    uint32_t SourceVersion = 0;
-    size_t SelectStart = 0;
-    size_t SelectEnd = 0;
+// What the next refresh draws again. Whatever changes the image, the cursor, the selection or the
+// source says so here, so that a key costs the terminal only what it changed.
+struct HEX_REDRAW {
+    bool Title = false;
+    bool Status = false;    // the cursor moved
+    bool Rows = false;      // every row between the bars
+    bool Line = false;      // the cursor's row alone
+    bool Marker = false;    // the pointer's marker
+    bool ByPointer = false; // only the hex area changed, by the pointer
+    HEX_POSITION MarkerAt;  // where the marker is shown; row 0 while it is not
+
+    void All() { Title = Status = Rows = true; }
+    // A change on the cursor's line, or one that moves what lies below it.
+    void LinesChanged(bool onlyCursorLine) { (onlyCursorLine ? Line : Rows) = true; }
 };
 
 struct HEX_CLIPBOARD {
@@ -91,17 +91,12 @@ struct HEX_DRAG {
 
 struct HEX_EDITOR {
     HEX_BUFFER_IMAGE BufferImage;
-    HEX_SNAPSHOT Snapshot;
+    HEX_REDRAW Redraw;
     HEX_CLIPBOARD ClipBoard;
     HEX_DRAG Drag;
     PointerScale Pointer;
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
-    bool NeedRefresh = false;
-    bool OnlyLineNeedRefresh = false;
-    bool MouseNeedRefresh = false;
-    bool MouseHandled = false;
-    bool EditorFirst = false;
     bool EditorExit = false;
 };
 
@@ -110,6 +105,14 @@ extern constinit HEX_EDITOR gHexEditor;
 inline HEX_BUFFER_IMAGE& Image()
 {
     return gHexEditor.BufferImage;
+}
+
+// The title shows the mark.
+inline void HexSetModified(bool modified)
+{
+    if (Image().Modified != modified)
+        gHexEditor.Redraw.Title = true;
+    Image().Modified = modified;
 }
 
 // The line shown on a row between the bars.

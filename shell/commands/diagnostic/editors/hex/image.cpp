@@ -6,10 +6,25 @@ namespace shell::debug1 {
 
 constinit HEX_EDITOR gHexEditor;
 
+namespace {
+
+// The status bar follows the cursor, and the rows follow the view.
+void ShowAt(HEX_POSITION display, size_t lowVisibleRow)
+{
+    HEX_BUFFER_IMAGE& image = Image();
+    HEX_REDRAW& redraw = gHexEditor.Redraw;
+    redraw.Status |= display != image.DisplayPosition;
+    redraw.Rows |= lowVisibleRow != image.LowVisibleRow;
+    image.DisplayPosition = display;
+    image.LowVisibleRow = lowVisibleRow;
+}
+
+} // namespace
+
 void HexCursorMoveTo(size_t row, size_t byte, bool highBits)
 {
     HEX_BUFFER_IMAGE& image = Image();
-    HEX_POSITION& display = image.DisplayPosition;
+    HEX_POSITION display = image.DisplayPosition;
     const size_t lastVisible = image.LowVisibleRow + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
     // near the top brings the view back to line 1.
@@ -20,8 +35,8 @@ void HexCursorMoveTo(size_t row, size_t byte, bool highBits)
         display.Row = row - image.LowVisibleRow + kFirstTextRow;
     }
     image.BufferPosition = {row, byte};
-    image.LowVisibleRow = row + kFirstTextRow - display.Row;
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
+    ShowAt(display, row + kFirstTextRow - display.Row);
     image.HighBits = highBits;
 }
 
@@ -54,18 +69,19 @@ EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
     HEX_BUFFER_IMAGE& image = Image();
     image.Lines = std::move(lines);
     image.BufferType = kind;
-    image.SourceVersion++;
-    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
+    ShowAt({kFirstTextRow, kHexFirstDigitColumn}, 1);
+    image.MousePosition = image.DisplayPosition;
     image.BufferPosition = {1, 1};
-    image.LowVisibleRow = 1;
     image.HighBits = true;
     image.Modified = false;
     if (!quiet) {
         HexFail(EFI_SUCCESS, u"%d Lines Read", image.Lines.LineCount());
         gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
     }
-    gHexEditor.NeedRefresh = gHexEditor.MouseNeedRefresh = true;
-    gHexEditor.OnlyLineNeedRefresh = false;
+    // Another source, or the same one read again, has a title of its own.
+    HEX_REDRAW& redraw = gHexEditor.Redraw;
+    redraw.Title = redraw.Rows = redraw.Marker = true;
+    redraw.Line = false;
     return EFI_SUCCESS;
 }
 

@@ -97,7 +97,7 @@ EFI_STATUS HexLineStart()
 
 EFI_STATUS HexLineEnd()
 {
-    gHexEditor.MouseNeedRefresh = true;
+    gHexEditor.Redraw.Marker = true;
     const size_t size = SizeOf(At().Row);
     if (size == kHexBytesPerLine)
         HexCursorMoveTo(At().Row, size, false);
@@ -109,11 +109,8 @@ EFI_STATUS HexLineEnd()
 // A change on the last line moves nothing below it.
 void RefreshAfterRemoval(bool onlyThisLine)
 {
-    if (onlyThisLine)
-        gHexEditor.OnlyLineNeedRefresh = true;
-    else
-        gHexEditor.NeedRefresh = true;
-    Image().Modified = true;
+    gHexEditor.Redraw.LinesChanged(onlyThisLine);
+    HexSetModified(true);
 }
 
 EFI_STATUS HexBackspace()
@@ -143,7 +140,7 @@ EFI_STATUS HexTypeDigit(char16_t character)
         return EFI_SUCCESS;
     HEX_BUFFER_IMAGE& image = Image();
     const HEX_POSITION at = At();
-    gHexEditor.OnlyLineNeedRefresh = true;
+    gHexEditor.Redraw.Line = true;
     if (at.Row == LineCount() && at.Column == SizeOf(at.Row) + 1) {
         TRY(Allocated(image.Lines.AppendByte(static_cast<uint8_t>(digit))));
         HexCursorMoveTo(at.Row, at.Column, false);
@@ -156,11 +153,11 @@ EFI_STATUS HexTypeDigit(char16_t character)
             HexCursorMoveTo(at.Row, at.Column + 1, true);
         } else {
             image.Lines.AppendEmptyLine();
-            gHexEditor.NeedRefresh = true;
+            gHexEditor.Redraw.Rows = true;
             HexCursorMoveTo(at.Row + 1, 1, true);
         }
     }
-    image.Modified = true;
+    HexSetModified(true);
     return EFI_SUCCESS;
 }
 

@@ -55,7 +55,7 @@ Result<char16_t> Choose(WideView question)
 
 EFI_STATUS NeedRedraw()
 {
-    gHexEditor.NeedRefresh = true;
+    gHexEditor.Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
@@ -135,7 +135,7 @@ EFI_STATUS HexMenuGoToOffset()
     if (!offset || *offset >= Image().Lines.Size())
         return StatusBarSetMessage(u"Invalid Offset");
     HexCursorMoveToOffset(*offset);
-    gHexEditor.MouseNeedRefresh = true;
+    gHexEditor.Redraw.Marker = true;
     return NeedRedraw();
 }
 
@@ -170,7 +170,7 @@ EFI_STATUS HexMenuCut()
     TRY(HexImageDeleteRange(start - 1, count, cut.Span()));
     gHexEditor.ClipBoard.Buffer = std::move(cut);
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    Image().Modified = true;
+    HexSetModified(true);
     return NeedRedraw();
 }
 
@@ -183,11 +183,8 @@ EFI_STATUS HexMenuPaste()
     const bool staysOnLine = at.Row == Image().Lines.LineCount() &&
                              Image().Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
     TRY(HexImageInsertBytes(HexCursorOffset(), clip.Span()));
-    Image().Modified = true;
-    if (staysOnLine)
-        gHexEditor.OnlyLineNeedRefresh = true;
-    else
-        gHexEditor.NeedRefresh = true;
+    HexSetModified(true);
+    gHexEditor.Redraw.LinesChanged(staysOnLine);
     return EFI_SUCCESS;
 }
 
@@ -290,9 +287,9 @@ EFI_STATUS HexMenuHelp()
     };
     ShowEditorHelp(kLines);
     // The help covered the bars as well.
-    gHexEditor.EditorFirst = true;
-    gHexEditor.OnlyLineNeedRefresh = false;
-    return NeedRedraw();
+    gHexEditor.Redraw.All();
+    gHexEditor.Redraw.Line = false;
+    return EFI_SUCCESS;
 }
 
 } // namespace shell::debug1

@@ -103,12 +103,9 @@ void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state)
     if (start != editor.SelectStart || end != editor.SelectEnd) {
         const bool sameLines =
             LineOf(start) == LineOf(editor.SelectStart) && LineOf(end) == LineOf(editor.SelectEnd);
-        if (sameLines)
-            editor.OnlyLineNeedRefresh = true;
-        else
-            editor.NeedRefresh = true;
+        editor.Redraw.LinesChanged(sameLines);
     }
-    editor.MouseNeedRefresh = editor.MouseHandled = true;
+    editor.Redraw.Marker = editor.Redraw.ByPointer = true;
 }
 
 } // namespace shell::debug1
