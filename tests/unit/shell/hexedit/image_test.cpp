@@ -13,6 +13,7 @@
 #include "tests/support/disk_tools.h"
 #include "tests/support/firmware/firmware.h"
 #include "tests/support/firmware/shell_command.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
 #include "uefi/protocol/block_io.h"
@@ -49,6 +50,9 @@ protected:
             work();
         });
     }
+
+private:
+    DebugTexts texts_;
 };
 
 TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)

@@ -8,6 +8,7 @@
 #include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/support/fake_firmware.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 
 namespace shell::debug1 {
 namespace {
@@ -45,6 +46,7 @@ protected:
     }
 
     FakeFirmware firmware_;
+    DebugTexts texts_{firmware_};
 };
 
 TEST_F(HexKeys, EditAndMove)

@@ -64,7 +64,7 @@ public:
         } else if (Image().Lines.Size() == *length) {
             lengthWarned_ = false;
         } else if (!lengthWarned_) {
-            StatusBarSetMessage(u"Disk/Mem Buffer Length should not be changed");
+            HexSay(Msg::HexLengthChanged);
             lengthWarned_ = true;
         }
         // The menu functions, which take no arguments, leave through the editor's record.
@@ -99,7 +99,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
 {
     if (const EFI_STATUS opened = console.Open(); IsError(opened))
         return START_FAILURE{opened};
-    if (IsError(TitleBarSetText(u"DODA DOZEZEV")))
+    if (IsError(TitleBarSetText(FetchHiiString(Msg::HexTitle))))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};

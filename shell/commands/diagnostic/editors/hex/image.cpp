@@ -75,7 +75,7 @@ EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
     image.HighBits = true;
     image.Modified = false;
     if (!quiet) {
-        HexFail(EFI_SUCCESS, u"%d Lines Read", image.Lines.LineCount());
+        HexFail(EFI_SUCCESS, Msg::HexLinesRead, image.Lines.LineCount());
         gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
     }
     // Another source, or the same one read again, has a title of its own.

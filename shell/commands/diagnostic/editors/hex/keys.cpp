@@ -28,7 +28,7 @@ size_t SizeOf(size_t line)
 
 EFI_STATUS UnknownCommand()
 {
-    return StatusBarSetMessage(u"Unknown Command");
+    return HexSay(Msg::HexUnknownCommand);
 }
 
 // To `line`, keeping the byte and digit, or to the line's end when it is shorter.
