@@ -81,7 +81,7 @@ EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count)
     Image().Lines.CopyTo(blocks);
     TRY(Require(!IsError(blockIo->WriteBlocks(blockIo, media.MediaId, offset, size, blocks.data())),
                 EFI_LOAD_ERROR));
-    HexSetModified(false);
+    Image().SetModified(false);
     return EFI_SUCCESS;
 }
 

@@ -52,7 +52,7 @@ HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
 
 bool HexCellSelected(size_t row, size_t column)
 {
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(HexLineOnRow(row));
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().HexLineOnRow(row));
     return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
            column <= HexDigitColumn(selected.Last) + 1;
 }
@@ -91,7 +91,7 @@ void HexLineDraw(size_t line, size_t row)
     }
 
     // What the mouse changes is only the hex area.
-    const bool byPointer = gHexEditor.Redraw.ByPointer;
+    const bool byPointer = Image().Redraw.ByPointer;
     const size_t first = byPointer ? kOffsetWidth : 0;
     const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
     const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
@@ -114,7 +114,7 @@ void DrawCell(HEX_POSITION cell, bool marker)
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = Image().Lines.Line(HexLineOnRow(cell.Row));
+    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().HexLineOnRow(cell.Row));
     if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
         const uint8_t value = bytes[byte - 1];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
@@ -126,7 +126,7 @@ void DrawCell(HEX_POSITION cell, bool marker)
 // Rows that were drawn again have lost the marker, so it is drawn again too.
 void HexMouseMarkerDraw(bool rowsDrawn)
 {
-    HEX_REDRAW& redraw = gHexEditor.Redraw;
+    HEX_REDRAW& redraw = Image().Redraw;
     if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
     redraw.Marker = false;
@@ -149,8 +149,8 @@ void HexCursorPlace()
 
 EFI_STATUS HexImageDraw()
 {
-    HEX_REDRAW& redraw = gHexEditor.Redraw;
-    const HEX_BUFFER_IMAGE& image = Image();
+    HEX_BUFFER_IMAGE& image = Image();
+    HEX_REDRAW& redraw = image.Redraw;
     if (!redraw.Rows && !redraw.Line) {
         HexMouseMarkerDraw(false);
         HexCursorPlace();
@@ -163,7 +163,7 @@ EFI_STATUS HexImageDraw()
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
         for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
-            const size_t line = HexLineOnRow(row);
+            const size_t line = image.HexLineOnRow(row);
             if (line <= image.Lines.LineCount()) {
                 HexLineDraw(line, row);
             } else {

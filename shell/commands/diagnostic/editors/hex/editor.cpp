@@ -4,7 +4,6 @@
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/print.h"
 
@@ -51,9 +50,9 @@ public:
     void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override { HexEditorMouseInput(state); }
 
     // A key that was not understood leaves the marker where it is shown.
-    void KeyArrived(bool understood) override { gHexEditor.Redraw.Marker = understood; }
+    void KeyArrived(bool understood) override { Image().Redraw.Marker = understood; }
 
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return HexKeyDispatch(key); }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return Image().HexKeyDispatch(key); }
 
     // A disk or memory buffer whose length changed is saved padded or cut: say so once.
     void AfterPass() override
@@ -107,7 +106,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 1;
     ClearEditorScreen();
-    gHexEditor.Redraw.All();
+    Image().Redraw.All();
     return std::nullopt;
 }
 
@@ -150,7 +149,7 @@ void HexEditorDrawTitle()
 
 void HexEditorRefresh()
 {
-    HEX_REDRAW& redraw = gHexEditor.Redraw;
+    HEX_REDRAW& redraw = Image().Redraw;
     if (redraw.Title)
         HexEditorDrawTitle();
     if (redraw.Status || StatusBarRedrawRequested())

@@ -47,17 +47,17 @@ EFI_STATUS FileImageSave(WideView name)
     };
     TRY(SaveFileSafely(name, write));
 
-    HexSetModified(false);
+    image.SetModified(false);
     HexFail(EFI_SUCCESS, Msg::HexLinesWritten, image.Lines.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));
         file.FileName = std::move(copy);
-        gHexEditor.Redraw.Title = true;
+        image.Redraw.Title = true;
     }
     // A disk or memory buffer saved to a file is that file's buffer from now on.
     if (file.ReadOnly || image.BufferType != HexBufferFile)
-        gHexEditor.Redraw.Title = true;
+        image.Redraw.Title = true;
     file.ReadOnly = false;
     image.BufferType = HexBufferFile;
     return EFI_SUCCESS;

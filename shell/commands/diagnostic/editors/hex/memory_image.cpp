@@ -43,7 +43,7 @@ EFI_STATUS MemImageSave(uint64_t offset, uint64_t size)
     Image().Lines.CopyTo(bytes.Span());
     TRY(Require(!IsError(io->Mem.Write(io, EfiIoWidthUint8, offset, size, bytes.Data())),
                 EFI_LOAD_ERROR));
-    HexSetModified(false);
+    Image().SetModified(false);
     return EFI_SUCCESS;
 }
 

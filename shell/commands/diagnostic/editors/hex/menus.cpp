@@ -55,14 +55,14 @@ Result<char16_t> Choose(Msg question)
 
 EFI_STATUS NeedRedraw()
 {
-    gHexEditor.Redraw.Rows = true;
+    Image().Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
 // The 1-based offset of the cursor's byte, or 0 behind the last byte.
 size_t CursorByte()
 {
-    const size_t offset = HexCursorOffset();
+    const size_t offset = Image().HexCursorOffset();
     return offset < Image().Lines.Size() ? offset + 1 : 0;
 }
 
@@ -134,8 +134,8 @@ EFI_STATUS HexMenuGoToOffset()
     const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
     if (!offset || *offset >= Image().Lines.Size())
         return HexSay(Msg::HexInvalidOffset);
-    HexCursorMoveToOffset(*offset);
-    gHexEditor.Redraw.Marker = true;
+    Image().HexCursorMoveToOffset(*offset);
+    Image().Redraw.Marker = true;
     return NeedRedraw();
 }
 
@@ -167,10 +167,10 @@ EFI_STATUS HexMenuCut()
         return HexSay(Msg::HexNoBlock);
     const size_t count = end - start + 1;
     PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
-    TRY(HexImageDeleteRange(start - 1, count, cut.Span()));
+    TRY(Image().HexImageDeleteRange(start - 1, count, cut.Span()));
     gHexEditor.ClipBoard.Buffer = std::move(cut);
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    HexSetModified(true);
+    Image().SetModified(true);
     return NeedRedraw();
 }
 
@@ -179,12 +179,13 @@ EFI_STATUS HexMenuPaste()
     const PoolArray<uint8_t>& clip = gHexEditor.ClipBoard.Buffer;
     if (clip.IsEmpty())
         return HexSay(Msg::HexNothingToPaste);
-    const HEX_POSITION at = Image().BufferPosition;
-    const bool staysOnLine = at.Row == Image().Lines.LineCount() &&
-                             Image().Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
-    TRY(HexImageInsertBytes(HexCursorOffset(), clip.Span()));
-    HexSetModified(true);
-    gHexEditor.Redraw.LinesChanged(staysOnLine);
+    HEX_BUFFER_IMAGE& image = Image();
+    const HEX_POSITION at = image.BufferPosition;
+    const bool staysOnLine = at.Row == image.Lines.LineCount() &&
+                             image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
+    TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
+    image.SetModified(true);
+    image.Redraw.LinesChanged(staysOnLine);
     return EFI_SUCCESS;
 }
 
@@ -286,8 +287,9 @@ EFI_STATUS HexMenuHelp()
     };
     ShowEditorHelp(kLines);
     // The help covered the bars as well.
-    gHexEditor.Redraw.All();
-    gHexEditor.Redraw.Line = false;
+    HEX_REDRAW& redraw = Image().Redraw;
+    redraw.All();
+    redraw.Line = false;
     return EFI_SUCCESS;
 }
 
