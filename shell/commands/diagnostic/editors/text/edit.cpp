@@ -39,7 +39,7 @@ public:
     EFI_STATUS Start()
     {
         TRY(console_.Open());
-        if (IsError(TitleBarSetText(u"ZUVE RADA")))
+        if (IsError(TitleBarSetText(FetchHiiString(Msg::EditTitle))))
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);

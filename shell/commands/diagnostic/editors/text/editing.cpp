@@ -9,7 +9,7 @@ namespace {
 
 EFI_STATUS RefuseReadOnly()
 {
-    return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
+    return StatusBarSetMessage(Msg::EditReadOnly);
 }
 
 // Where a match of `text` begins in the line, from `from` on.
@@ -250,7 +250,7 @@ EFI_STATUS TextBuffer::EditCharacterKey(char16_t character)
         return EditSplitLine();
     if (CharIsTypedAscii(character))
         return EditTypeChar(character);
-    return StatusBarSetMessage(u"Unknown Command");
+    return StatusBarSetMessage(Msg::EditorUnknownCommand);
 }
 
 EFI_STATUS TextBuffer::EditKeyDispatch(const EFI_INPUT_KEY& key)
@@ -261,7 +261,7 @@ EFI_STATUS TextBuffer::EditKeyDispatch(const EFI_INPUT_KEY& key)
         return ReadOnly ? RefuseReadOnly() : EditDeleteKey();
     const MOVEMENT movement = ScanKeyFunction(kMovementKeys, key.ScanCode);
     if (!movement)
-        return StatusBarSetMessage(u"Unknown Command");
+        return StatusBarSetMessage(Msg::EditorUnknownCommand);
     (this->*movement)();
     return EFI_SUCCESS;
 }
@@ -275,7 +275,7 @@ EFI_STATUS TextBuffer::EditCutLine(std::optional<TEXT_LINE>& clipboard)
     const size_t row = FilePosition.Row;
     const bool last = row + 1 == NumLines();
     if (last && CurrentLine().Size() == 0) {
-        StatusBarSetMessage(u"Nothing to Cut");
+        StatusBarSetMessage(Msg::EditNothingToCut);
         return EFI_NOT_FOUND;
     }
     if (last)

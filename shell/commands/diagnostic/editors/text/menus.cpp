@@ -41,14 +41,13 @@ EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
 {
     const Result<ShellFile> file = OpenFileByPathName(name, EFI_FILE_MODE_READ);
     if (!file)
-        return StatusBarSetMessage(u"Open Failed");
+        return StatusBarSetMessage(Msg::EditOpenFailed);
     const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*file);
     if (!info)
-        return StatusBarSetMessage(u"Access Denied");
+        return StatusBarSetMessage(Msg::EditAccessDenied);
     if (info->Attribute & EFI_FILE_READ_ONLY)
-        return StatusBarSetMessage(u"Access Denied - Read Only");
-    const char16_t answer =
-        TRY(PromptBarChoose(u"File exists. Overwrite (Yes/No/Cancel) ? ", "YNC"));
+        return StatusBarSetMessage(Msg::EditOtherReadOnly);
+    const char16_t answer = TRY(PromptBarChoose(Msg::EditOverwrite, "YNC"));
     return answer == u'Y' ? SaveAs(buffer, name) : EFI_SUCCESS;
 }
 
@@ -60,9 +59,9 @@ EFI_STATUS SaveFile(TextEditor& editor)
     const WideString name =
         TRY(Allocated(answer.IsEmpty() ? buffer.FileName.Clone() : answer.Clone()));
     if (!EditorFileNameAllowed(name))
-        return StatusBarSetMessage(u"Invalid File Name");
+        return StatusBarSetMessage(Msg::EditInvalidName);
     if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
-        return buffer.ReadOnly ? StatusBarSetMessage(u"Access Denied") : SaveAs(buffer, name);
+        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditAccessDenied) : SaveAs(buffer, name);
     if (NameIsTaken(name) == EFI_NOT_FOUND)
         return SaveAs(buffer, name);
     return SaveOverOtherFile(buffer, name);
@@ -73,7 +72,7 @@ Result<bool> SaveBeforeLeaving(TextBuffer& buffer)
 {
     if (!buffer.FileModified)
         return true;
-    const char16_t answer = TRY(PromptBarChoose(u"File modified. Save (Yes/No/Cancel) ? ", "YNC"));
+    const char16_t answer = TRY(PromptBarChoose(Msg::EditSaveChanges, "YNC"));
     if (answer == u'Y')
         TRY(buffer.TextBufferSave(buffer.FileName));
     return answer != u'C';
@@ -88,19 +87,19 @@ EFI_STATUS Exit(TextEditor& editor)
 
 EFI_STATUS GoToLine(TextEditor& editor)
 {
-    const WideString answer = TRY(PromptBarAsk(u"Go To Line: ", kLineNumberLimit));
+    const WideString answer = TRY(PromptBarAsk(Msg::EditGoToLine, kLineNumberLimit));
     if (answer.IsEmpty())
         return EFI_SUCCESS;
     const uint64_t line = NumberFromText(answer);
     if (line < 1 || line > editor.Buffer.NumLines())
-        return StatusBarSetMessage(u"No Such Line");
+        return StatusBarSetMessage(Msg::EditNoSuchLine);
     editor.Buffer.TextCursorMoveTo(line - 1, 0);
     return EFI_SUCCESS;
 }
 
 Result<bool> AskFindNext()
 {
-    return TRY(PromptBarChoose(u"Find Next (Yes/No) ?", "YN")) == u'Y';
+    return TRY(PromptBarChoose(Msg::EditFindNext, "YN")) == u'Y';
 }
 
 // The screen shows each match before the question that follows it.
@@ -114,12 +113,12 @@ bool SearchAndShow(TextEditor& editor, WideView text, size_t offset)
 
 EFI_STATUS Search(TextEditor& editor)
 {
-    const WideString text = TRY(PromptBarAsk(u"Enter Search String: ", kSearchLimit));
+    const WideString text = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (text.IsEmpty())
         return EFI_SUCCESS;
     for (size_t offset = 0;; offset = text.Length()) {
         if (!SearchAndShow(editor, text, offset))
-            return StatusBarSetMessage(u"Search String Not Found");
+            return StatusBarSetMessage(Msg::EditNotFound);
         if (!TRY(AskFindNext()))
             return EFI_SUCCESS;
     }
@@ -144,18 +143,18 @@ EFI_STATUS ReplaceAll(TextEditor& editor, WideView search, WideView replacement)
 
 EFI_STATUS SearchReplace(TextEditor& editor)
 {
-    const WideString search = TRY(PromptBarAsk(u"Enter Search String: ", kSearchLimit));
+    const WideString search = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (search.IsEmpty())
         return EFI_SUCCESS;
-    const WideString replacement = TRY(PromptBarAsk(u"Replace With: ", kSearchLimit));
+    const WideString replacement = TRY(PromptBarAsk(Msg::EditReplaceWith, kSearchLimit));
     for (size_t offset = 0;;) {
         if (!SearchAndShow(editor, search, offset))
-            return StatusBarSetMessage(u"Search String Not Found");
-        const char16_t answer = TRY(PromptBarChoose(u"Replace (Yes/No/All/Cancel) ?", "YNAC"));
+            return StatusBarSetMessage(Msg::EditNotFound);
+        const char16_t answer = TRY(PromptBarChoose(Msg::EditReplace, "YNAC"));
         if (answer == u'C')
             return EFI_SUCCESS;
         if (answer != u'N' && editor.Buffer.ReadOnly)
-            return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
+            return StatusBarSetMessage(Msg::EditReadOnly);
         if (answer == u'A')
             return ReplaceAll(editor, search, replacement);
         // Behind what was replaced the search goes on at once, so that a match next to it is found.
@@ -178,7 +177,7 @@ EFI_STATUS CutLine(TextEditor& editor)
 EFI_STATUS PasteLine(TextEditor& editor)
 {
     if (!editor.Clipboard)
-        return StatusBarSetMessage(u"No Line to Paste");
+        return StatusBarSetMessage(Msg::EditNothingToPaste);
     return editor.Buffer.EditPasteLine(*editor.Clipboard);
 }
 
@@ -202,7 +201,7 @@ EFI_STATUS OpenFile(TextEditor& editor)
     }
     WideString name;
     while (name.IsEmpty()) {
-        Result<WideString> answer = PromptBarAsk(u"File Name to Open: ", kFileNameLimit);
+        Result<WideString> answer = PromptBarAsk(Msg::EditOpenName, kFileNameLimit);
         if (answer.Status() == EFI_NOT_READY)
             return EFI_SUCCESS;
         if (!answer)
@@ -211,7 +210,7 @@ EFI_STATUS OpenFile(TextEditor& editor)
     }
     if (!EditorFileNameAllowed(name)) {
         ReloadQuietly(buffer, EFI_SUCCESS);
-        return StatusBarSetMessage(u"Invalid File Name");
+        return StatusBarSetMessage(Msg::EditInvalidName);
     }
     if (IsError(buffer.TextBufferLoad(name, false))) {
         const WideString message(StatusBarMessage());
@@ -226,7 +225,7 @@ EFI_STATUS FileType(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
     if (buffer.ReadOnly)
-        return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
+        return StatusBarSetMessage(Msg::EditReadOnly);
     buffer.SetFileKind(buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode);
     buffer.MarkModified(true);
     return EFI_SUCCESS;

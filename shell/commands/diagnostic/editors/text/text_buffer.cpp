@@ -119,26 +119,26 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
 {
     switch (problem) {
     case LOAD_PROBLEM::CannotOpen:
-        StatusBarSetMessage(status == EFI_LOAD_ERROR ? u"Read File Failed" : u"Disk Error");
+        StatusBarSetMessage(status == EFI_LOAD_ERROR ? Msg::EditReadFailed : Msg::EditDiskError);
         break;
     case LOAD_PROBLEM::IsDirectory:
-        StatusBarSetMessage(u"Directory Can Not Be Edited");
+        StatusBarSetMessage(Msg::EditDirectory);
         break;
     case LOAD_PROBLEM::CannotRead:
-        StatusBarSetMessage(u"Read File Failed");
+        StatusBarSetMessage(Msg::EditReadFailed);
         break;
     case LOAD_PROBLEM::CannotCreate:
         if (status == EFI_WRITE_PROTECTED || status == EFI_NO_MEDIA ||
             status == EFI_MEDIA_CHANGED || status == EFI_ACCESS_DENIED)
-            StatusBarSetMessage(u"Access Denied");
+            StatusBarSetMessage(Msg::EditAccessDenied);
         else if (status == EFI_DEVICE_ERROR || status == EFI_VOLUME_CORRUPTED ||
                  status == EFI_VOLUME_FULL)
-            StatusBarSetMessage(u"Disk Error");
+            StatusBarSetMessage(Msg::EditDiskError);
         else
-            StatusBarSetMessage(u"Invalid File Name or Current-working-directory");
+            StatusBarSetMessage(Msg::EditNameOrDirectory);
         break;
     case LOAD_PROBLEM::CannotDelete:
-        StatusBarSetMessage(u"Access Denied");
+        StatusBarSetMessage(Msg::EditAccessDenied);
         break;
     case LOAD_PROBLEM::None:
         break;
@@ -246,7 +246,7 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
     } else {
         Result<Array<TEXT_LINE>> read = LinesOfBytes(file.Bytes.Span(), kind);
         if (!read && read.Status() == EFI_LOAD_ERROR)
-            StatusBarSetMessage(u"File Format Wrong");
+            StatusBarSetMessage(Msg::EditFormatWrong);
         lines = TRY(std::move(read));
     }
     if (name != FileName.View())
@@ -258,7 +258,8 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
     ResetPositions();
     // An empty file has no line of its own; the one that it is shown with was added for editing.
     if (!quiet)
-        StatusBarSetMessage(Format(u"%d Lines Read", file.Bytes ? NumLines() : 0));
+        StatusBarSetMessage(
+            Format(FetchHiiString(Msg::EditLinesRead), file.Bytes ? NumLines() : 0));
     return EFI_SUCCESS;
 }
 
@@ -283,11 +284,11 @@ EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
 EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
 {
     if (sameName && ReadOnly) {
-        StatusBarSetMessage(u"Read Only File Can Not Be Saved");
+        StatusBarSetMessage(Msg::EditReadOnlyNotSaved);
         return EFI_ACCESS_DENIED;
     }
     if (FileKind == TitleAscii && HoldsWideCharacters(Lines.Span())) {
-        StatusBarSetMessage(u"Characters Above 0xFF Can Not Be Saved As ASCII");
+        StatusBarSetMessage(Msg::EditWideInAscii);
         return EFI_UNSUPPORTED;
     }
 
@@ -296,7 +297,7 @@ EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
                           [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
     MarkModified(false);
-    StatusBarSetMessage(Format(u"%d Lines Written", NumLines()));
+    StatusBarSetMessage(Format(FetchHiiString(Msg::EditLinesWritten), NumLines()));
     return EFI_SUCCESS;
 }
 
