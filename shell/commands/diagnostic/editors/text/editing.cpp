@@ -59,7 +59,7 @@ constexpr auto kMovementKeys = ScanKeyTable<MOVEMENT>({
 
 void TextBuffer::Changed(bool onlyThisLine)
 {
-    MarkModified(true);
+    TextBufferMarkModified();
     if (onlyThisLine)
         Redraw.Line = true;
     else
@@ -335,7 +335,7 @@ EFI_STATUS TextBuffer::TextReplaceAll(WideView search, WideView replacement, siz
         if (count > 0) {
             line.Text = std::move(replaced);
             // Lines already replaced count as changes should memory run out further on.
-            MarkModified(true);
+            TextBufferMarkModified();
         }
     }
     Changed(false);

@@ -227,7 +227,7 @@ EFI_STATUS FileType(TextEditor& editor)
     if (buffer.ReadOnly)
         return StatusBarSetMessage(Msg::EditReadOnly);
     buffer.SetFileKind(buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode);
-    buffer.MarkModified(true);
+    buffer.TextBufferMarkModified();
     return EFI_SUCCESS;
 }
 

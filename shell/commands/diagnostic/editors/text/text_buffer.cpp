@@ -195,22 +195,27 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
 
 void TextBuffer::ResetPositions()
 {
-    if (FilePosition != TEXT_POSITION{})
-        Redraw.Status = true;
+    Redraw.Status |= FilePosition != TEXT_POSITION{};
     FilePosition = {};
     LowVisibleRange = {};
     DisplayPosition = {};
     MousePosition = {};
-    MarkModified(false);
+    SetModified(false);
     Redraw.Text = true;
     Redraw.Line = false;
     Redraw.Mouse = true;
 }
 
-void TextBuffer::MarkModified(bool modified)
+void TextBuffer::SetModified(bool modified)
 {
     Redraw.Title |= FileModified != modified;
     FileModified = modified;
+}
+
+void TextBuffer::SetReadOnly(bool readOnly)
+{
+    Redraw.Title |= ReadOnly != readOnly;
+    ReadOnly = readOnly;
 }
 
 void TextBuffer::SetFileKind(uint32_t kind)
@@ -253,8 +258,7 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
         TRY(TextBufferSetFileName(name));
     Lines = std::move(lines);
     SetFileKind(kind);
-    Redraw.Title |= ReadOnly != file.ReadOnly;
-    ReadOnly = file.ReadOnly;
+    SetReadOnly(file.ReadOnly);
     ResetPositions();
     // An empty file has no line of its own; the one that it is shown with was added for editing.
     if (!quiet)
@@ -270,13 +274,12 @@ EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
         return EFI_SUCCESS;
     if (const EFI_STATUS status = Write(name, sameName); IsError(status)) {
         if (evenUnmodified)
-            MarkModified(true);
+            TextBufferMarkModified();
         return status;
     }
     if (!sameName && TextBufferSetFileName(name) == EFI_OUT_OF_RESOURCES)
         return EFI_OUT_OF_RESOURCES;
-    Redraw.Title |= ReadOnly;
-    ReadOnly = false;
+    SetReadOnly(false);
     return EFI_SUCCESS;
 }
 
@@ -296,7 +299,7 @@ EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
         return WriteLines(Lines.Span(), FileKind,
                           [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
-    MarkModified(false);
+    SetModified(false);
     StatusBarSetMessage(Format(FetchHiiString(Msg::EditLinesWritten), NumLines()));
     return EFI_SUCCESS;
 }

@@ -59,8 +59,8 @@ Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind);
 EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
                       FunctionRef<EFI_STATUS(Bytes)> write);
 
-// The one file being edited. It always holds a line once loaded. Failures that the user should
-// see leave a status message.
+// The one file being edited. It always holds a line once loaded. What changes it goes through its
+// members, which note what to redraw; failures that the user should see leave a status message.
 class TextBuffer {
 public:
     WideString FileName;
@@ -88,7 +88,7 @@ public:
     // Saving under the buffer's own name writes only a modified buffer, unless `evenUnmodified`;
     // a failure then leaves the buffer modified.
     EFI_STATUS TextBufferSave(WideView name, bool evenUnmodified = false);
-    void MarkModified(bool modified);
+    void TextBufferMarkModified() { SetModified(true); }
     void SetFileKind(uint32_t kind);
 
     // The one place that moves the cursor; the view scrolls as little as it must.
@@ -118,6 +118,8 @@ public:
 
 private:
     void ResetPositions();
+    void SetModified(bool modified);
+    void SetReadOnly(bool readOnly);
     EFI_STATUS Write(WideView name, bool sameName);
     void Changed(bool onlyThisLine);
     EFI_STATUS JoinWithNext(size_t index);
