@@ -23,6 +23,8 @@ Bytes BytesOfText(const std::string& text)
     return BytesAt(text.data(), text.size());
 }
 
+constexpr size_t kBottom = FakeConsole::kRows - 1;
+
 class TextLines : public testing::Test, public FakeFirmware {};
 
 TEST_F(TextLines, EachLineKeepsItsEnd)
@@ -234,6 +236,39 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
             break;
     }
     EXPECT_EQ(Text(2), "c");
+}
+
+TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
+{
+    Load(std::vector<std::u16string>(30, u"line"));
+    Buffer().FileName = WideString(u"a.txt");
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(1), "line");
+    EXPECT_EQ(Row(kBottom), " 1,1" + std::string(55, ' ') + "|INS|   Help: Ctrl-E");
+    // A cell that a redraw would overwrite.
+    const auto mark = [](size_t row) { WriteAt(0, row, u"#"); };
+
+    mark(0);
+    mark(5);
+    Keys({Char(u'x')});
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(1), "xline") << "the cursor's row";
+    EXPECT_EQ(Row(5), "#ine") << "no other row";
+    EXPECT_EQ(Row(0),
+              "a.txt" + std::string(23, ' ') + "UNICODE" + std::string(14, ' ') + "Modified")
+        << "the title shows the change";
+
+    mark(0);
+    Keys({kDown, Char(u'y')});
+    gTextEditor.Refresh();
+    EXPECT_TRUE(Row(0).starts_with("#.txt")) << "nothing new for the title";
+    EXPECT_EQ(Row(5), "#ine");
+    for (int i = 0; i < 23; i++)
+        Keys({kDown});
+    StatusBarRequestRedraw();
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(5), "line") << "a scroll draws every row";
+    EXPECT_TRUE(Row(kBottom).starts_with(" 25,3 ")) << Row(kBottom);
 }
 
 TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
