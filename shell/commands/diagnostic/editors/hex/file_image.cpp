@@ -34,21 +34,21 @@ EFI_STATUS FileImageSave(WideView name)
             return EFI_SUCCESS;
         // Refused, and said so: whoever wanted to leave after saving must stay.
         if (file.ReadOnly)
-            return HexFail(EFI_ACCESS_DENIED, Msg::HexReadOnlyNotSaved);
+            return HexFail(EFI_ACCESS_DENIED, Msg::EditorReadOnlyNotSaved);
     }
     if (NameIsDirectory(name) == EFI_SUCCESS)
-        return HexFail(EFI_LOAD_ERROR, Msg::HexDirectoryNotSaved);
+        return HexFail(EFI_LOAD_ERROR, Msg::EditorDirectoryNotSaved);
 
     const auto write = [&](SHELL_FILE_HANDLE file) {
         const EFI_STATUS written = LibWriteFile(file, image.Lines.All());
         if (IsError(written))
-            HexSay(Msg::HexWriteFileFailed);
+            HexSay(Msg::EditorWriteFailed);
         return written;
     };
     TRY(SaveFileSafely(name, write));
 
     image.SetModified(false);
-    HexFail(EFI_SUCCESS, Msg::HexLinesWritten, image.Lines.LineCount());
+    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, image.Lines.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));

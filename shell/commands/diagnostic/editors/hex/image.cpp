@@ -81,7 +81,7 @@ EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
 {
     Image().TakeLines(std::move(lines), kind);
     if (!quiet) {
-        HexFail(EFI_SUCCESS, Msg::HexLinesRead, Image().Lines.LineCount());
+        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Image().Lines.LineCount());
         gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
     }
     return EFI_SUCCESS;

@@ -11,7 +11,7 @@ namespace {
 
 EFI_STATUS UnknownCommand()
 {
-    return HexSay(Msg::HexUnknownCommand);
+    return HexSay(Msg::EditorUnknownCommand);
 }
 
 using HEX_KEY_FUNCTION = EFI_STATUS (HEX_BUFFER_IMAGE::*)();

@@ -112,11 +112,11 @@ EFI_STATUS SaveFileUnder(WideView name)
     TRY(Allocated(bool(terminated)));
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
         if (file.ReadOnly)
-            return HexSay(Msg::HexAccessDenied);
+            return HexSay(Msg::EditorAccessDenied);
     } else if (const OTHER_FILE other = ExistingFile(name); other != OTHER_FILE::None) {
         if (other == OTHER_FILE::Refused)
-            return HexSay(Msg::HexAccessDenied);
-        const Result<char16_t> choice = Choose(Msg::HexAskOverwrite);
+            return HexSay(Msg::EditorAccessDenied);
+        const Result<char16_t> choice = Choose(Msg::EditorOverwrite);
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
     }
@@ -218,7 +218,7 @@ EFI_STATUS HexMenuSaveBuffer()
     TRY(answer.Status());
     const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
     if (!EditorFileNameAllowed(name))
-        return HexSay(Msg::HexInvalidFileName);
+        return HexSay(Msg::EditorInvalidName);
     return SaveFileUnder(name);
 }
 
@@ -227,14 +227,14 @@ EFI_STATUS HexMenuOpenFile()
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
     const HEX_SOURCE previous = HexCurrentSource();
-    const Result<WideString> name = AskForText(Msg::HexAskFileName, kNameLimit);
+    const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
     if (!name) {
         const EFI_STATUS restored = HexImageRead(previous, true);
         return name.Status() == EFI_NOT_READY ? restored : name.Status();
     }
     if (!EditorFileNameAllowed(*name)) {
         HexImageRead(previous, true);
-        return HexSay(Msg::HexInvalidFileName);
+        return HexSay(Msg::EditorInvalidName);
     }
     return ReadOrRestore({HexBufferFile, *name}, EFI_LOAD_ERROR);
 }

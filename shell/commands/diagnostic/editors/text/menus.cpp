@@ -44,10 +44,10 @@ EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
         return StatusBarSetMessage(Msg::EditOpenFailed);
     const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*file);
     if (!info)
-        return StatusBarSetMessage(Msg::EditAccessDenied);
+        return StatusBarSetMessage(Msg::EditorAccessDenied);
     if (info->Attribute & EFI_FILE_READ_ONLY)
         return StatusBarSetMessage(Msg::EditOtherReadOnly);
-    const char16_t answer = TRY(PromptBarChoose(Msg::EditOverwrite, "YNC"));
+    const char16_t answer = TRY(PromptBarChoose(Msg::EditorOverwrite, "YNC"));
     return answer == u'Y' ? SaveAs(buffer, name) : EFI_SUCCESS;
 }
 
@@ -59,9 +59,10 @@ EFI_STATUS SaveFile(TextEditor& editor)
     const WideString name =
         TRY(Allocated(answer.IsEmpty() ? buffer.FileName.Clone() : answer.Clone()));
     if (!EditorFileNameAllowed(name))
-        return StatusBarSetMessage(Msg::EditInvalidName);
+        return StatusBarSetMessage(Msg::EditorInvalidName);
     if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
-        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditAccessDenied) : SaveAs(buffer, name);
+        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditorAccessDenied)
+                               : SaveAs(buffer, name);
     if (NameIsTaken(name) == EFI_NOT_FOUND)
         return SaveAs(buffer, name);
     return SaveOverOtherFile(buffer, name);
@@ -201,7 +202,7 @@ EFI_STATUS OpenFile(TextEditor& editor)
     }
     WideString name;
     while (name.IsEmpty()) {
-        Result<WideString> answer = PromptBarAsk(Msg::EditOpenName, kFileNameLimit);
+        Result<WideString> answer = PromptBarAsk(Msg::EditorOpenName, kFileNameLimit);
         if (answer.Status() == EFI_NOT_READY)
             return EFI_SUCCESS;
         if (!answer)
@@ -210,7 +211,7 @@ EFI_STATUS OpenFile(TextEditor& editor)
     }
     if (!EditorFileNameAllowed(name)) {
         ReloadQuietly(buffer, EFI_SUCCESS);
-        return StatusBarSetMessage(Msg::EditInvalidName);
+        return StatusBarSetMessage(Msg::EditorInvalidName);
     }
     if (IsError(buffer.TextBufferLoad(name, false))) {
         const WideString message(StatusBarMessage());

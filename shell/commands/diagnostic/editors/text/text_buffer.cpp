@@ -130,7 +130,7 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
     case LOAD_PROBLEM::CannotCreate:
         if (status == EFI_WRITE_PROTECTED || status == EFI_NO_MEDIA ||
             status == EFI_MEDIA_CHANGED || status == EFI_ACCESS_DENIED)
-            StatusBarSetMessage(Msg::EditAccessDenied);
+            StatusBarSetMessage(Msg::EditorAccessDenied);
         else if (status == EFI_DEVICE_ERROR || status == EFI_VOLUME_CORRUPTED ||
                  status == EFI_VOLUME_FULL)
             StatusBarSetMessage(Msg::EditDiskError);
@@ -138,7 +138,7 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
             StatusBarSetMessage(Msg::EditNameOrDirectory);
         break;
     case LOAD_PROBLEM::CannotDelete:
-        StatusBarSetMessage(Msg::EditAccessDenied);
+        StatusBarSetMessage(Msg::EditorAccessDenied);
         break;
     case LOAD_PROBLEM::None:
         break;
@@ -263,7 +263,7 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
     // An empty file has no line of its own; the one that it is shown with was added for editing.
     if (!quiet)
         StatusBarSetMessage(
-            Format(FetchHiiString(Msg::EditLinesRead), file.Bytes ? NumLines() : 0));
+            Format(FetchHiiString(Msg::EditorLinesRead), file.Bytes ? NumLines() : 0));
     return EFI_SUCCESS;
 }
 
@@ -287,7 +287,7 @@ EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
 EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
 {
     if (sameName && ReadOnly) {
-        StatusBarSetMessage(Msg::EditReadOnlyNotSaved);
+        StatusBarSetMessage(Msg::EditorReadOnlyNotSaved);
         return EFI_ACCESS_DENIED;
     }
     if (FileKind == TitleAscii && HoldsWideCharacters(Lines.Span())) {
@@ -300,7 +300,7 @@ EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
                           [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
     SetModified(false);
-    StatusBarSetMessage(Format(FetchHiiString(Msg::EditLinesWritten), NumLines()));
+    StatusBarSetMessage(Format(FetchHiiString(Msg::EditorLinesWritten), NumLines()));
     return EFI_SUCCESS;
 }
 
