@@ -1,55 +1,29 @@
 #include "network/httpboot/boot_attempt.h"
 
-#include "base/dxe/console.h"
 #include "base/dxe/device_path.h"
 #include "base/scope.h"
+#include "network/httpboot/console_lines.h"
 #include "network/httpboot/nic_context.h"
 #include "uefi/protocol/tls.h"
 
 namespace httpboot {
 namespace {
 
-constexpr struct {
-    EFI_STATUS Status;
-    const char* Text;
-} kComplaints[] = {
-    {EFI_ACCESS_DENIED, "Could not establish connection with HTTP server."},
-    {EFI_BUFFER_TOO_SMALL, "Buffer size is smaller than the requested file."},
-    {EFI_OUT_OF_RESOURCES, "Could not allocate I/O buffers."},
-    {EFI_DEVICE_ERROR, "Network device error."},
-    {EFI_TIMEOUT, "Server response timeout."},
-    {EFI_ABORTED, "Remote boot cancelled."},
-};
-
-const char* ComplaintFor(EFI_STATUS status)
-{
-    for (const auto& complaint : kComplaints) {
-        if (complaint.Status == status)
-            return complaint.Text;
-    }
-    return "Unexpected network error.";
-}
-
-EFI_STATUS CheckSchemeAloud(NarrowString& uri)
+EFI_STATUS CheckSchemeAloud(EFI_HANDLE controller, NarrowString& uri)
 {
     const EFI_STATUS status = CheckBootUriScheme(uri);
     if (status == EFI_INVALID_PARAMETER)
-        ConsolePrint("\n  Error: Invalid URI address.\n");
+        Say(controller, Msg::InvalidUri);
     else if (status == EFI_ACCESS_DENIED)
-        ConsolePrint("\n  Error: Access forbidden, only HTTPS connection is allowed.\n");
+        Say(controller, Msg::HttpsOnly);
     return status;
 }
 
 } // namespace
 
-EFI_STATUS ComplainAbout(EFI_STATUS status)
-{
-    ConsolePrint("\n  Error: %a\n", ComplaintFor(status));
-    return status;
-}
-
 BootAttempt::BootAttempt(LOAD_FILE_CHILD& child, BOOT_URI uri)
     : child_(child),
+      callback_(child.Controller),
       exchange_{.Callback = callback_, .HaveUri = !uri.IsEmpty()},
       info_{.UsingIpv6 = child.Stack.IsIpv6(), .BootFileUri = std::move(uri)},
       download_(std::in_place, child.Controller, child.Driver, info_, callback_)
@@ -67,7 +41,7 @@ EFI_STATUS BootAttempt::LoadBootFile(MutableBytes buffer)
     const EFI_STATUS status = DiscoverAndDownload(buffer);
     const bool isSizeAnswer = status == EFI_BUFFER_TOO_SMALL && !buffer.data();
     if (IsError(status) && !isSizeAnswer && !explained_)
-        ComplainAbout(status);
+        ComplainAbout(child_.Controller, status);
     return status;
 }
 
@@ -76,15 +50,21 @@ EFI_STATUS BootAttempt::DiscoverAndDownload(MutableBytes buffer)
     TRY(callback_.Attach(child_.Handle()));
     const Deferred detach([this] { callback_.Detach(child_.Handle()); });
     if (!discovered_) {
-        if (const EFI_STATUS status = DiscoverBootInfo(); IsError(status)) {
-            if (explained_)
-                return status;
-            ConsolePrint("\n  Error: Could not retrieve NBP file size from HTTP server.\n");
-            return status;
-        }
+        TRY(SayIfUnsized(DiscoverBootInfo()));
         discovered_ = true;
     }
+    TRY(download_->OpenChannel());
+    TRY(SayIfUnsized(download_->LearnSize()));
     return download_->DownloadWithRetries(buffer);
+}
+
+// Whatever keeps the size from being known is told by that, and then by its cause, unless a line
+// has said all.
+EFI_STATUS BootAttempt::SayIfUnsized(EFI_STATUS status)
+{
+    if (IsError(status) && !explained_)
+        Say(child_.Controller, Msg::NoSize);
+    return status;
 }
 
 EFI_STATUS BootAttempt::DiscoverBootInfo()
@@ -92,7 +72,7 @@ EFI_STATUS BootAttempt::DiscoverBootInfo()
     TRY(child_.Stack.RunDhcpForBoot(exchange_, info_));
     if (!exchange_.HaveUri)
         info_.BootFileUri = TRY(BOOT_URI::Parse(exchange_.Offers.OfferedUri()));
-    TRY(CheckSchemeAloud(info_.BootFileUri.Text));
+    TRY(CheckSchemeAloud(child_.Controller, info_.BootFileUri.Text));
     TRY(CheckTransport());
     TRY(child_.Stack.ResolveBootInfo(exchange_.Offers.NameServers(), info_));
     return RebuildChildDevicePath();
@@ -109,7 +89,7 @@ EFI_STATUS BootAttempt::CheckTransport()
 
 EFI_STATUS BootAttempt::Explain(Msg text, EFI_STATUS status)
 {
-    ConsolePrint(FetchHiiString({child_.Context.Form.HiiHandle(), text}));
+    Say(child_.Controller, text);
     explained_ = true;
     return status;
 }

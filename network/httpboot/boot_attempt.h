@@ -12,9 +12,6 @@ namespace httpboot {
 
 struct HTTP_BOOT_NIC_CONTEXT;
 
-// Prints the line that tells a failure of that status, and gives the status.
-EFI_STATUS ComplainAbout(EFI_STATUS status);
-
 // The handle through which an adapter boots over one IP version.
 struct LOAD_FILE_CHILD {
     Signed<::Signature("HBVN")> Signature;
@@ -51,6 +48,7 @@ private:
     EFI_STATUS DiscoverBootInfo();
     EFI_STATUS CheckTransport();
     EFI_STATUS RebuildChildDevicePath();
+    EFI_STATUS SayIfUnsized(EFI_STATUS status);
 
     // Prints the whole reason for a failure, which then needs no general line.
     EFI_STATUS Explain(Msg text, EFI_STATUS status);

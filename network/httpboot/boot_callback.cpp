@@ -1,50 +1,48 @@
 #include "network/httpboot/boot_callback.h"
 
-#include "base/dxe/console.h"
 #include "base/dxe/protocol.h"
 #include "network/httpboot/body_parser.h"
+#include "network/httpboot/console_lines.h"
 
 namespace httpboot {
 namespace {
 
 constexpr struct {
     EFI_HTTP_STATUS_CODE Status;
-    const char* Line;
+    Msg Line;
 } kStatusLines[] = {
-    {HTTP_STATUS_300_MULTIPLE_CHOICES, "Redirection: 300 Multiple Choices"},
-    {HTTP_STATUS_301_MOVED_PERMANENTLY, "Redirection: 301 Moved Permanently"},
-    {HTTP_STATUS_302_FOUND, "Redirection: 302 Found"},
-    {HTTP_STATUS_303_SEE_OTHER, "Redirection: 303 See Other"},
-    {HTTP_STATUS_304_NOT_MODIFIED, "Redirection: 304 Not Modified"},
-    {HTTP_STATUS_305_USE_PROXY, "Redirection: 305 Use Proxy"},
-    {HTTP_STATUS_307_TEMPORARY_REDIRECT, "Redirection: 307 Temporary Redirect"},
-    {HTTP_STATUS_308_PERMANENT_REDIRECT, "Redirection: 308 Permanent Redirect"},
-    {HTTP_STATUS_400_BAD_REQUEST, "Client Error: 400 Bad Request"},
-    {HTTP_STATUS_401_UNAUTHORIZED, "Client Error: 401 Unauthorized"},
-    {HTTP_STATUS_402_PAYMENT_REQUIRED, "Client Error: 402 Payment Required"},
-    {HTTP_STATUS_403_FORBIDDEN, "Client Error: 403 Forbidden"},
-    {HTTP_STATUS_404_NOT_FOUND, "Client Error: 404 Not Found"},
-    {HTTP_STATUS_405_METHOD_NOT_ALLOWED, "Client Error: 405 Method Not Allowed"},
-    {HTTP_STATUS_406_NOT_ACCEPTABLE, "Client Error: 406 Not Acceptable"},
-    {HTTP_STATUS_407_PROXY_AUTHENTICATION_REQUIRED,
-     "Client Error: 407 Proxy Authentication Required"},
-    {HTTP_STATUS_408_REQUEST_TIME_OUT, "Client Error: 408 Request Timeout"},
-    {HTTP_STATUS_409_CONFLICT, "Client Error: 409 Conflict"},
-    {HTTP_STATUS_410_GONE, "Client Error: 410 Gone"},
-    {HTTP_STATUS_411_LENGTH_REQUIRED, "Client Error: 411 Length Required"},
-    {HTTP_STATUS_412_PRECONDITION_FAILED, "Client Error: 412 Precondition Failed"},
-    {HTTP_STATUS_413_REQUEST_ENTITY_TOO_LARGE, "Client Error: 413 Request Entity Too Large"},
-    {HTTP_STATUS_414_REQUEST_URI_TOO_LARGE, "Client Error: 414 Request URI Too Long"},
-    {HTTP_STATUS_415_UNSUPPORTED_MEDIA_TYPE, "Client Error: 415 Unsupported Media Type"},
-    {HTTP_STATUS_416_REQUESTED_RANGE_NOT_SATISFIED,
-     "Client Error: 416 Requested Range Not Satisfiable"},
-    {HTTP_STATUS_417_EXPECTATION_FAILED, "Client Error: 417 Expectation Failed"},
-    {HTTP_STATUS_500_INTERNAL_SERVER_ERROR, "Server Error: 500 Internal Server Error"},
-    {HTTP_STATUS_501_NOT_IMPLEMENTED, "Server Error: 501 Not Implemented"},
-    {HTTP_STATUS_502_BAD_GATEWAY, "Server Error: 502 Bad Gateway"},
-    {HTTP_STATUS_503_SERVICE_UNAVAILABLE, "Server Error: 503 Service Unavailable"},
-    {HTTP_STATUS_504_GATEWAY_TIME_OUT, "Server Error: 504 Gateway Timeout"},
-    {HTTP_STATUS_505_HTTP_VERSION_NOT_SUPPORTED, "Server Error: 505 HTTP Version Not Supported"},
+    {HTTP_STATUS_300_MULTIPLE_CHOICES, Msg::Http300},
+    {HTTP_STATUS_301_MOVED_PERMANENTLY, Msg::Http301},
+    {HTTP_STATUS_302_FOUND, Msg::Http302},
+    {HTTP_STATUS_303_SEE_OTHER, Msg::Http303},
+    {HTTP_STATUS_304_NOT_MODIFIED, Msg::Http304},
+    {HTTP_STATUS_305_USE_PROXY, Msg::Http305},
+    {HTTP_STATUS_307_TEMPORARY_REDIRECT, Msg::Http307},
+    {HTTP_STATUS_308_PERMANENT_REDIRECT, Msg::Http308},
+    {HTTP_STATUS_400_BAD_REQUEST, Msg::Http400},
+    {HTTP_STATUS_401_UNAUTHORIZED, Msg::Http401},
+    {HTTP_STATUS_402_PAYMENT_REQUIRED, Msg::Http402},
+    {HTTP_STATUS_403_FORBIDDEN, Msg::Http403},
+    {HTTP_STATUS_404_NOT_FOUND, Msg::Http404},
+    {HTTP_STATUS_405_METHOD_NOT_ALLOWED, Msg::Http405},
+    {HTTP_STATUS_406_NOT_ACCEPTABLE, Msg::Http406},
+    {HTTP_STATUS_407_PROXY_AUTHENTICATION_REQUIRED, Msg::Http407},
+    {HTTP_STATUS_408_REQUEST_TIME_OUT, Msg::Http408},
+    {HTTP_STATUS_409_CONFLICT, Msg::Http409},
+    {HTTP_STATUS_410_GONE, Msg::Http410},
+    {HTTP_STATUS_411_LENGTH_REQUIRED, Msg::Http411},
+    {HTTP_STATUS_412_PRECONDITION_FAILED, Msg::Http412},
+    {HTTP_STATUS_413_REQUEST_ENTITY_TOO_LARGE, Msg::Http413},
+    {HTTP_STATUS_414_REQUEST_URI_TOO_LARGE, Msg::Http414},
+    {HTTP_STATUS_415_UNSUPPORTED_MEDIA_TYPE, Msg::Http415},
+    {HTTP_STATUS_416_REQUESTED_RANGE_NOT_SATISFIED, Msg::Http416},
+    {HTTP_STATUS_417_EXPECTATION_FAILED, Msg::Http417},
+    {HTTP_STATUS_500_INTERNAL_SERVER_ERROR, Msg::Http500},
+    {HTTP_STATUS_501_NOT_IMPLEMENTED, Msg::Http501},
+    {HTTP_STATUS_502_BAD_GATEWAY, Msg::Http502},
+    {HTTP_STATUS_503_SERVICE_UNAVAILABLE, Msg::Http503},
+    {HTTP_STATUS_504_GATEWAY_TIME_OUT, Msg::Http504},
+    {HTTP_STATUS_505_HTTP_VERSION_NOT_SUPPORTED, Msg::Http505},
 };
 
 bool IsRedirectStatus(EFI_HTTP_STATUS_CODE status)
@@ -54,12 +52,12 @@ bool IsRedirectStatus(EFI_HTTP_STATUS_CODE status)
            status == HTTP_STATUS_308_PERMANENT_REDIRECT;
 }
 
-void ShowRequest(const EFI_HTTP_MESSAGE& message)
+void ShowRequest(EFI_HANDLE controller, const EFI_HTTP_MESSAGE& message)
 {
     const EFI_HTTP_REQUEST_DATA* request = message.Data.Request;
     const bool resumed = LookupHeader({message.Headers, message.HeaderCount}, "Range").has_value();
     if (request && request->Method == HttpMethodGet && request->Url && !resumed)
-        ConsolePrint("\n  URI: %s\n", request->Url);
+        Say(controller, Msg::Requested, request->Url);
 }
 
 } // namespace
@@ -85,9 +83,9 @@ EFI_STATUS BootCallback::DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA
 {
     const auto* message = static_cast<const EFI_HTTP_MESSAGE*>(data);
     if (type == HttpBootDhcp4 || type == HttpBootDhcp6)
-        ConsolePrint(".");
+        Say(controller_, Msg::DhcpPacket);
     else if (type == HttpBootHttpRequest && message)
-        ShowRequest(*message);
+        ShowRequest(controller_, *message);
     else if (type == HttpBootHttpResponse && message && message->Data.Response)
         ShowResponse(*message);
     else if (type == HttpBootHttpEntityBody && length > 0)
@@ -100,7 +98,7 @@ void BootCallback::ShowResponse(const EFI_HTTP_MESSAGE& message)
     const Headers headers(message.Headers, message.HeaderCount);
     if (IsRedirectStatus(message.Data.Response->StatusCode)) {
         if (const std::optional<NarrowView> location = LookupHeader(headers, "Location"))
-            ConsolePrint("\n  HTTP ERROR: Resource Redirected.\n  New Location: %a\n", *location);
+            Say(controller_, Msg::Redirected, *location);
     } else if (!LookupHeader(headers, "Content-Range")) {
         fileSize_ = BodyEntityLength(headers).ValueOr({}).value_or(0);
         receivedSize_ = lastPercentage_ = 0;
@@ -110,23 +108,23 @@ void BootCallback::ShowResponse(const EFI_HTTP_MESSAGE& message)
 void BootCallback::ShowProgress(uint32_t length)
 {
     if (fileSize_ != 0 && receivedSize_ == 0)
-        ConsolePrint("  File Size: %lu Bytes\n", fileSize_);
+        Say(controller_, Msg::FileSize, fileSize_);
     receivedSize_ += length;
     if (fileSize_ == 0) {
-        ConsolePrint("\r  Downloading...%lu Bytes", receivedSize_);
+        Say(controller_, Msg::ReceivedBytes, receivedSize_);
         return;
     }
     const uint64_t percentage = receivedSize_ * 100 / fileSize_;
     if (std::exchange(lastPercentage_, percentage) != percentage)
-        ConsolePrint("\r  Downloading...%d%%", percentage);
+        Say(controller_, Msg::ReceivedPercent, percentage);
 }
 
-void PrintHttpStatusLine(EFI_HTTP_STATUS_CODE status)
+void BootCallback::ShowStatusLine(EFI_HTTP_STATUS_CODE status) const
 {
-    ConsolePrint("\n");
+    Say(controller_, Msg::LineBreak);
     for (const auto& entry : kStatusLines) {
         if (entry.Status == status)
-            ConsolePrint("\n  %a", entry.Line);
+            Say(controller_, entry.Line);
     }
 }
 

@@ -9,6 +9,9 @@ namespace httpboot {
 
 class BootCallback {
 public:
+    // Its lines tell of a boot from that adapter.
+    explicit BootCallback(EFI_HANDLE controller) : controller_(controller) {}
+
     // Takes the callback on the load-file child, or installs the default one there until Detach.
     EFI_STATUS Attach(EFI_HANDLE child);
     void Detach(EFI_HANDLE child);
@@ -22,6 +25,9 @@ public:
                                  const_cast<uint8_t*>(data.data()));
     }
 
+    // A line break, and a line for a status of 300 and above. Whichever callback is active.
+    void ShowStatusLine(EFI_HTTP_STATUS_CODE status) const;
+
 private:
     EFI_STATUS DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA_TYPE type, bool received,
                                            uint32_t length, void* data);
@@ -30,13 +36,11 @@ private:
 
     EFI_HTTP_BOOT_CALLBACK_PROTOCOL default_ = {
         Forward<&BootCallback::default_, &BootCallback::DefaultBootProgressCallback>};
+    EFI_HANDLE controller_;
     EFI_HTTP_BOOT_CALLBACK_PROTOCOL* active_ = nullptr;
     uint64_t fileSize_ = 0; // 0 when unknown
     uint64_t receivedSize_ = 0;
     uint64_t lastPercentage_ = 0;
 };
-
-// A line break, and a line for a status of 300 and above.
-void PrintHttpStatusLine(EFI_HTTP_STATUS_CODE status);
 
 } // namespace httpboot

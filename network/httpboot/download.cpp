@@ -2,8 +2,8 @@
 
 #include "base/build_setting.h"
 #include "base/byte_reader.h"
-#include "base/dxe/console.h"
 #include "base/dxe/event.h"
+#include "base/format.h"
 
 namespace httpboot {
 namespace {
@@ -28,9 +28,6 @@ bool IsStrongEntityTag(NarrowView validator)
 
 EFI_STATUS Download::DownloadWithRetries(MutableBytes buffer)
 {
-    TRY(OpenChannel());
-    if (bootFileSize_ == 0)
-        TRY(LearnSize());
     TRY(Require(buffer.size() >= bootFileSize_, EFI_BUFFER_TOO_SMALL));
     if (cache_) {
         cache_->CopyTo(buffer);
@@ -60,13 +57,13 @@ EFI_STATUS Download::OpenChannel()
 
 EFI_STATUS Download::LearnSize()
 {
+    if (bootFileSize_ != 0)
+        return EFI_SUCCESS;
     EFI_STATUS status = AskSizeByHead();
     if (status == EFI_ACCESS_DENIED && authData_)
         status = AskSizeByHead();
     if (IsError(status))
         status = AskSizeByGet();
-    if (IsError(status))
-        ConsolePrint("\n  Error: Could not retrieve NBP file size from HTTP server.\n");
     return status;
 }
 
@@ -169,7 +166,7 @@ EFI_STATUS Download::CheckStatus(const RESPONSE_HEAD& head)
     if (!IsError(head.Status) && head.StatusCode == wanted)
         return EFI_SUCCESS;
 
-    PrintHttpStatusLine(head.StatusCode);
+    callback_.ShowStatusLine(head.StatusCode);
     if (head.StatusCode == HTTP_STATUS_401_UNAUTHORIZED ||
         head.StatusCode == HTTP_STATUS_407_PROXY_AUTHENTICATION_REQUIRED) {
         TRY(AnswerChallenge(head.Fields.Span()));

@@ -16,14 +16,17 @@ public:
     {}
     ~Download() { ForgetCredentials(); }
 
-    // Size and Kind hold after success, and after EFI_BUFFER_TOO_SMALL.
+    // Each of the three says nothing of a failure: the attempt knows what it means.
+    EFI_STATUS OpenChannel();
+    // Asks the server, on the open channel, unless Size is known.
+    EFI_STATUS LearnSize();
+    // Once the size is known. Size and Kind hold after success, and after EFI_BUFFER_TOO_SMALL.
     EFI_STATUS DownloadWithRetries(MutableBytes buffer);
+
     uint64_t Size() const { return bootFileSize_; }
     IMAGE_KIND Kind() const { return kind_; }
 
 private:
-    EFI_STATUS OpenChannel();
-    EFI_STATUS LearnSize();
     EFI_STATUS AskSizeByHead();
     EFI_STATUS AskSizeByGet();
     EFI_STATUS FetchBootFile(MutableBytes buffer);

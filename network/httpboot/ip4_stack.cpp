@@ -1,6 +1,6 @@
 #include "network/httpboot/ip4_stack.h"
 
-#include "base/dxe/console.h"
+#include "network/httpboot/console_lines.h"
 #include "network/httpboot/dhcp_messages.h"
 
 namespace httpboot {
@@ -90,8 +90,7 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     TRY(UseGateway(mode.RouterAddress));
 
     const uint8_t* address = mode.ClientAddress.Addr;
-    ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
-                 address[3]);
+    Say(controller_, Msg::StationIp4, address[0], address[1], address[2], address[3]);
 
     DropDhcpCallback();
     return EFI_SUCCESS;

@@ -1,10 +1,10 @@
 #include "network/httpboot/ip6_stack.h"
 
 #include "base/dxe/config_items.h"
-#include "base/dxe/console.h"
 #include "base/dxe/dhcp6_mode.h"
 #include "base/dxe/ip6_mode.h"
 #include "base/scope.h"
+#include "network/httpboot/console_lines.h"
 #include "network/httpboot/dhcp_messages.h"
 #include "network/netlib/address.h"
 #include "network/netlib/completion.h"
@@ -58,11 +58,11 @@ EFI_STATUS Dhcp6EventCallback(EFI_DHCP6_PROTOCOL*, void* context, EFI_DHCP6_STAT
     return EFI_NOT_READY; // a better offer, or a proxy's, may follow
 }
 
-void PrintStationAddress(const EFI_IPv6_ADDRESS& address)
+void PrintStationAddress(EFI_HANDLE controller, const EFI_IPv6_ADDRESS& address)
 {
     const auto group = ElementsOf<Be16>(address.Addr);
-    ConsolePrint("\n  Station IPv6 address is %x:%x:%x:%x:%x:%x:%x:%x\n", group[0], group[1],
-                 group[2], group[3], group[4], group[5], group[6], group[7]);
+    Say(controller, Msg::StationIp6, group[0], group[1], group[2], group[3], group[4], group[5],
+        group[6], group[7]);
 }
 
 // The server's address is not known yet, so only a route that covers :: will do.
@@ -172,7 +172,7 @@ EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     const std::optional<EFI_IPv6_ADDRESS> leased = mode.Leased();
     TRY(Require(leased.has_value(), EFI_DEVICE_ERROR));
     info.StationIp.v6 = *leased;
-    PrintStationAddress(info.StationIp.v6);
+    PrintStationAddress(controller_, info.StationIp.v6);
 
     DropDhcpCallback();
     return EFI_SUCCESS;
@@ -195,7 +195,7 @@ EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
         server = ResolveHostByDns6(controller_, config_, name, info.StationIp.v6);
     }
     if (!server)
-        ConsolePrint("\n  Error: Could not retrieve the host address from DNS server.\n");
+        Say(controller_, Msg::NoHostAddress);
     info.ServerIp = TRY(server);
     return EFI_SUCCESS;
 }

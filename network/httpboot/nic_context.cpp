@@ -1,7 +1,7 @@
 #include "network/httpboot/nic_context.h"
 
-#include "base/dxe/console.h"
 #include "base/dxe/device_path.h"
+#include "network/httpboot/console_lines.h"
 #include "network/netlib/nic.h"
 
 namespace httpboot {
@@ -118,9 +118,9 @@ Result<BOOT_URI> HTTP_BOOT_NIC_CONTEXT::ParseBootUri(NarrowView text) const
 {
     Result<BOOT_URI> uri = BOOT_URI::Parse(text);
     if (uri.Status() == EFI_INVALID_PARAMETER)
-        ConsolePrint(FetchHiiString({Form.HiiHandle(), Msg::UnusableUri}), text);
+        Say(Controller, Msg::UnusableUri, text);
     else if (!uri)
-        ComplainAbout(uri.Status());
+        ComplainAbout(Controller, uri.Status());
     return uri;
 }
 
@@ -135,11 +135,11 @@ EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StartHttpBoot(LOAD_FILE_CHILD& child, NarrowVi
     if (!uri.empty())
         parsed = TRY(ParseBootUri(uri));
     if (const EFI_STATUS status = child.Stack.PrepareAttempt(); IsError(status))
-        return ComplainAbout(status);
+        return ComplainAbout(Controller, status);
     attempt_ = PoolNew<BootAttempt>(child, std::move(parsed));
     if (!attempt_)
-        return ComplainAbout(EFI_OUT_OF_RESOURCES);
-    ConsolePrint("\n>>Start HTTP Boot over IPv%d", child.Stack.IsIpv6() ? 6 : 4);
+        return ComplainAbout(Controller, EFI_OUT_OF_RESOURCES);
+    Say(Controller, Msg::StartOverIp, child.Stack.IsIpv6() ? 6 : 4);
     return EFI_SUCCESS;
 }
 
@@ -147,7 +147,7 @@ EFI_STATUS HTTP_BOOT_NIC_CONTEXT::Load(LOAD_FILE_CHILD& child, DpView path, size
                                        void* buffer)
 {
     if (!HasLink(Controller)) {
-        ConsolePrint("\n  Error: Could not detect network connection.\n");
+        Say(Controller, Msg::NoLink);
         return EFI_NO_MEDIA;
     }
     TRY(StartHttpBoot(child, UriFromDevicePath(path)));
@@ -168,7 +168,7 @@ EFI_STATUS HTTP_BOOT_NIC_CONTEXT::Load(LOAD_FILE_CHILD& child, DpView path, size
     const EFI_STATUS registered =
         RegisterImageAsRamDisk(BytesAt(buffer, size), kind, child.DevicePath.get());
     if (IsError(registered))
-        ConsolePrint("\n  Error: Could not register RAM disk to the system.\n");
+        Say(Controller, Msg::NoRamDisk);
     return IsError(registered) ? registered : EFI_WARN_FILE_SYSTEM;
 }
 
