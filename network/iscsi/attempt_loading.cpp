@@ -1,9 +1,12 @@
 #include "network/iscsi/attempt_loading.h"
 
+#include "base/dxe/console.h"
 #include "network/iscsi/discovery/dhcp.h"
+#include "network/iscsi/form/texts.h"
 #include "network/iscsi/settings/conversions.h"
 #include "network/iscsi/settings/global_data.h"
 #include "network/iscsi/settings/initiator_name.h"
+#include "network/iscsi/settings/nic_info.h"
 
 namespace iscsi {
 namespace {
@@ -17,12 +20,21 @@ void Autoconfigure(ISCSI_ATTEMPT_RECORD& attempt, const NETWORK_STACK& stack)
     attempt.AutoConfigureDone = false;
 }
 
+// DHCP would wait in vain for an adapter without a link.
+bool RunDhcpOnLink(ISCSI_ATTEMPT_RECORD& attempt, const NETWORK_STACK& stack)
+{
+    if (IsError(RequireMedia(stack.Controller))) {
+        ConsolePrint(FetchHiiString(Msg::NoLink));
+        return false;
+    }
+    return !IsError(RunDhcpForAttempt(stack.Controller, attempt));
+}
+
 void RunDhcpIfWanted(ISCSI_ATTEMPT_RECORD& attempt, const NETWORK_STACK& stack)
 {
     if (attempt.IscsiMode == kDisabled || !attempt.InitiatorInfoFromDhcp)
         return;
-    attempt.DhcpSucceeded =
-        attempt.UsesIpv6() == stack.Ipv6 && !IsError(RunDhcpForAttempt(stack.Controller, attempt));
+    attempt.DhcpSucceeded = attempt.UsesIpv6() == stack.Ipv6 && RunDhcpOnLink(attempt, stack);
     WriteAttempt(attempt);
 }
 

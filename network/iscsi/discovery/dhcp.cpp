@@ -1,6 +1,5 @@
 #include "network/iscsi/discovery/dhcp.h"
 
-#include "base/dxe/console.h"
 #include "base/scope.h"
 #include "network/iscsi/discovery/root_path.h"
 #include "network/iscsi/settings/nic_info.h"
@@ -189,10 +188,6 @@ EFI_STATUS RunDhcp6ForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attem
 
 EFI_STATUS RunDhcpForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attempt)
 {
-    if (IsError(RequireMedia(controller))) {
-        ConsolePrint("\n  Error: Could not detect network connection.\n");
-        return EFI_NO_MEDIA;
-    }
     return attempt.UsesIpv6() ? RunDhcp6ForAttempt(controller, attempt)
                               : RunDhcp4ForAttempt(controller, attempt);
 }

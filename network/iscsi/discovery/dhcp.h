@@ -5,7 +5,8 @@
 
 namespace iscsi {
 
-// In the attempt's IP version. Over IPv6 the address is the stack's own affair.
+// In the attempt's IP version, on an adapter that has a link. Over IPv6 the address is the stack's
+// own affair.
 EFI_STATUS RunDhcpForAttempt(EFI_HANDLE controller, ISCSI_ATTEMPT_RECORD& attempt);
 
 } // namespace iscsi
