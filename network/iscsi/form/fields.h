@@ -34,24 +34,4 @@ bool IpAddressUsable(const IP_ADDRESS& address, IP_MODE mode);
 // Empty where there is none.
 void TargetAddressToText(const ISCSI_ATTEMPT_RECORD& attempt, std::span<char16_t> text);
 
-// Sets every text of the page or of a keyword block. The secrets come out empty.
-void AttemptToTexts(const ISCSI_ATTEMPT_RECORD& attempt, auto& texts)
-{
-    for (const std::span<char16_t> text :
-         std::initializer_list<std::span<char16_t>>{texts.LocalIp, texts.SubnetMask, texts.Gateway,
-                                                    texts.ChapSecret, texts.ReverseChapSecret})
-        StoreText(text, "");
-    if (attempt.IpMode == kIp4) {
-        IpToText(attempt.LocalIp.v4, texts.LocalIp);
-        IpToText(attempt.SubnetMask, texts.SubnetMask);
-        IpToText(attempt.Gateway.v4, texts.Gateway);
-    }
-    StoreText(texts.TargetName, attempt.TargetName);
-    TargetAddressToText(attempt, texts.TargetIp);
-    LunToText(attempt.BootLun, texts.BootLun);
-    IsidBytesToText(attempt.Isid, texts.Isid);
-    StoreText(texts.ChapName, attempt.UsesChap() ? TextOf(attempt.ChapName) : "");
-    StoreText(texts.ReverseChapName, attempt.UsesChap() ? TextOf(attempt.ReverseChapName) : "");
-}
-
 } // namespace iscsi

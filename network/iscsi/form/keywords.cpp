@@ -54,22 +54,6 @@ void AppendQuestion(IFR_OPCODE_BUFFER& rows, const KEYWORD& keyword, uint8_t ind
                       .Maximum = keyword.Most});
 }
 
-void AttemptToKeywordData(const ISCSI_ATTEMPT_RECORD& attempt, ATTEMPT_KEYWORDS& keywords)
-{
-    const size_t slot = attempt.AttemptIndex - 1;
-    StoreText(keywords.AttemptName[slot], attempt.AttemptName);
-    keywords.IscsiMode[slot] = attempt.IscsiMode;
-    keywords.IpMode[slot] = attempt.IpMode;
-    keywords.ConnectRetryCount[slot] = attempt.ConnectRetryCount;
-    keywords.ConnectTimeout[slot] = attempt.ConnectTimeout;
-    keywords.InitiatorInfoFromDhcp[slot] = attempt.InitiatorInfoFromDhcp;
-    keywords.TargetInfoFromDhcp[slot] = attempt.TargetInfoFromDhcp;
-    keywords.TargetPort[slot] = attempt.TargetPort;
-    keywords.AuthenticationType[slot] = attempt.AuthenticationType;
-    keywords.ChapType[slot] = attempt.UsesMutualChap();
-    AttemptToTexts(attempt, keywords.Texts[slot]);
-}
-
 enum class LISTED : bool { No, Yes };
 
 // "attempt:1 attempt:3": distinct attempts, all of them in the driver's list or all not.
@@ -176,7 +160,8 @@ void AllAttemptsToKeywordData(ANSWERS& answers)
         return;
     std::span<char16_t> names = answers.DisplayAttemptsText;
     for (const LISTED_ATTEMPT& attempt : gGlobal.AttemptList) {
-        AttemptToKeywordData(attempt, answers.Keywords);
+        ShowAttempt(attempt, answers,
+                    [&](const KEYWORD& row) { return row.Field.OffsetFor(attempt.AttemptIndex); });
         names = names.subspan(WideFormat(names, "Attempt:%d ", attempt.AttemptIndex));
     }
 
