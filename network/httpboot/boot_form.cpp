@@ -50,9 +50,10 @@ EFI_STATUS BootForm::OnQuestion(const FORM_EVENT& event)
     NarrowString uri = TRY(Allocated(Narrow(typed)));
     const EFI_STATUS status = uri.IsEmpty() ? EFI_SUCCESS : CheckBootUriScheme(uri);
     if (IsError(status)) {
-        const WideView reason =
-            status == EFI_ACCESS_DENIED ? u"HTTP is disabled" : u"Only supports HTTP and HTTPS";
-        PopupAndWait(kPopupAttribute, {u"ERROR: Unsupported URI!", reason}).Status();
+        const Msg reason = status == EFI_ACCESS_DENIED ? Msg::HttpDisabled : Msg::SchemeUnknown;
+        PopupAndWait(kPopupAttribute, {FetchHiiString({HiiHandle(), Msg::UnsupportedUri}),
+                                       FetchHiiString({HiiHandle(), reason})})
+            .Status();
     }
     return status;
 }

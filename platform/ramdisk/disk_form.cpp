@@ -8,9 +8,10 @@ namespace ramdisk {
 namespace {
 
 // Gives false, for its caller to return.
-bool Complain(WideView message)
+bool Complain(Msg message)
 {
-    (void)PopupUntilEnter(kPopupAttribute, {u"", message, u"Press ENTER to continue ...", u""});
+    (void)PopupUntilEnter(kPopupAttribute,
+                          {u"", FetchHiiString(message), FetchHiiString(Msg::PressEnter), u""});
     return false;
 }
 
@@ -103,7 +104,7 @@ void RAM_DISK_CONFIG::CreateFromPickedFile()
     if (const auto information = file->Info())
         CreateRamDiskFromForm((*information)->FileSize, &*file);
     else
-        Complain(u"Not enough memory to get the file information!");
+        Complain(Msg::NoMemoryForInfo);
 }
 
 // A failure has been shown to the user.
@@ -113,18 +114,18 @@ bool RAM_DISK_CONFIG::CreateRamDiskFromForm(uint64_t size, const File* contents)
     const auto allocate = contents ? PoolAllocOfType : PoolAllocZeroedOfType;
     PoolPtr<uint8_t> memory(static_cast<uint8_t*>(allocate(type, size)));
     if (!memory)
-        return Complain(u"Not enough memory to create the RAM disk!");
+        return Complain(Msg::NoMemoryForDisk);
 
     if (contents) {
         const Result<size_t> read = contents->Read({memory.get(), size});
         if (!read || *read != size)
-            return Complain(u"File content read error!");
+            return Complain(Msg::FileReadError);
     }
 
     const Result<RAM_DISK_RECORD*> disk =
         RegisterDisk(AddressOf(memory.get()), size, gVirtualDiskGuid, nullptr);
     if (!disk)
-        return Complain(u"Fail to register the newly created RAM disk!");
+        return Complain(Msg::NotRegistered);
     (*disk)->CreatedByForm = std::move(memory);
     RefreshRamDiskList();
     return true;
@@ -140,9 +141,8 @@ EFI_STATUS RAM_DISK_CONFIG::RefreshRamDiskList()
             break;
         disk.FormSelected = false;
         disk.FormQuestionId = Question::FirstDisk + number;
-        const EFI_STRING_ID text =
-            TRY(texts_.Add(Format(u"  RAM Disk %d: [0x%lx, 0x%lx]\n", number++,
-                                  disk.StartingAddress, disk.EndingAddress())));
+        const EFI_STRING_ID text = TRY(texts_.Add(Format(
+            FetchHiiString(Msg::DiskLine), number++, disk.StartingAddress, disk.EndingAddress())));
         AppendIfrCheckbox(rows, {.Id = disk.FormQuestionId,
                                  .Prompt = text,
                                  .Help = Msg::SelectHelp,
