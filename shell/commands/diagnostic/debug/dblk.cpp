@@ -15,7 +15,7 @@ EFI_STATUS DisplayBlocks(const Call& call, EFI_BLOCK_IO_PROTOCOL& device, EFI_LB
     const EFI_BLOCK_IO_MEDIA& media = *device.Media;
     const size_t size = media.BlockSize * count;
     if (size == 0)
-        Print(u"  BlockSize: 0x%08x, BlockCount: 0x%08x\r\n", media.BlockSize, count);
+        Print(Msg::DblkEmptyMedia, media.BlockSize, count);
 
     const size_t alignment = std::max(media.IoAlign, uint32_t{1});
     const auto room = PoolArray<uint8_t>::Allocate(size + alignment);

@@ -262,7 +262,7 @@ void ExplainField(const BIT_FIELD& field, uint64_t bits, size_t labelWidth)
 
 void ExplainPcieCapability(Bytes capability)
 {
-    Print(u"\r\nPci Express device capability structure:\r\n");
+    Print(Msg::PciExpressTitle);
     const uint16_t port = 1 << kPortType.In(capability);
     for (const PCIE_REGISTER_ROW& row : kRegisters) {
         if (CommandWasBroken() ||

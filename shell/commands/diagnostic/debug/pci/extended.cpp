@@ -228,7 +228,7 @@ void DecodeExtendedCapability(const CAPABILITY& capability)
         if (decoder.Id == id)
             return capability.Dump(4, 0, decoder.Decode(capability));
     }
-    Print(u"Unknown PCIe extended capability ID (%04xh).  No interpretation available.\r\n", id);
+    Print(Msg::PciUnknownExtended, id);
 }
 
 } // namespace

@@ -138,7 +138,7 @@ EFI_STATUS ShowFunction(const Call& call, const PCI_FUNCTION& it, uint16_t wante
     const PoolArray<uint8_t> space = express ? ReadExtendedSpace(it, basic) : PoolArray<uint8_t>();
     const bool isExtended = bool(space);
     if (isExtended && !CommandWasBroken()) {
-        Print(u"\r\n%HStart dumping PCIex extended configuration space (0x100 - 0xFFF).%N\r\n\r\n");
+        Print(Msg::PciExtendedDumpTitle);
         HexDumpToConsole(2, kPciSpaceSize, space.Span().subspan(kPciSpaceSize));
     }
 

@@ -69,7 +69,7 @@ void CODE_TABLE::Display(uint64_t field) const
     const NarrowView name = LookupKeyText(Rows, value);
     const size_t room = kLongestName - Blanks;
     if (name.empty())
-        Print(u"Undefined Value\n");
+        Print(Msg::SmbiosUndefinedValue);
     else
         Print(name.size() < room ? u"%a%a\n" : u"%a%a", kBlanks.substr(0, Blanks),
               name.substr(0, room));
@@ -224,7 +224,7 @@ void DisplayResetCapabilities(uint64_t field)
                     {Msg::SmbiosReservedValue, Msg::SmbiosResetToOs, Msg::SmbiosResetToUtilities,
                      Msg::SmbiosDoNotReboot});
     }
-    Print(u"The system reset is %a by the user\n", BitField(field, 0, 1) ? "enabled" : "disabled");
+    Print(BitField(field, 0, 1) ? Msg::SmbiosResetEnabled : Msg::SmbiosResetDisabled);
 }
 
 void DisplayHardwareSecurity(uint64_t field)

@@ -72,7 +72,7 @@ void MaximumModuleSize(const STRUCTURE& it)
     const uint32_t size = ModuleMegabytes(it.Number(0x08));
     const size_t slots = it.Number(0x0E);
     Print(Msg::SmbiosLargestModule);
-    Print(u"%d MB\n", size);
+    Print(Msg::SmbiosMegabytes, size);
     Print(Msg::SmbiosControllerMaximum);
     Print(Msg::SmbiosMemoryProduct, size, slots, size * slots);
 }
@@ -92,7 +92,7 @@ void ControlledHandles(const STRUCTURE& it)
 
 void InternalConnector(uint64_t type)
 {
-    Print(u"Internal ");
+    Print(Msg::SmbiosInternal);
     kConnectorType.Display(type);
 }
 
@@ -158,8 +158,8 @@ void AllStrings(const STRUCTURE& it)
 void GroupItems(const STRUCTURE& it)
 {
     ForEachEntry(it, 0x05, 3, SIZE_MAX, [&](size_t number, size_t offset) {
-        Print(u"ItemType %u: %u\n", number, it.Number(offset));
-        Print(u"ItemHandle %u: %u\n", number, it.Number(offset + 1, kWord));
+        Print(Msg::SmbiosItemType, number, it.Number(offset));
+        Print(Msg::SmbiosItemHandle, number, it.Number(offset + 1, kWord));
     });
 }
 
@@ -191,7 +191,7 @@ void IpmiStorage(uint64_t address)
     if (address == UINT8_MAX)
         Print(Msg::SmbiosNoIpmiStorage);
     else
-        Print(u"NVStorageDeviceAddress: 0x%x\n", address);
+        Print(Msg::SmbiosNvStorage, address);
 }
 
 void IpmiBaseAddress(const STRUCTURE& it)
@@ -201,7 +201,7 @@ void IpmiBaseAddress(const STRUCTURE& it)
     if (it.Number(0x04) == kSmbusInterface)
         Print(Msg::SmbiosSmbusBaseAddress, address >> 1);
     else
-        Print(u"BaseAddress: 0x%lx\n", address);
+        Print(Msg::SmbiosBaseAddress, address);
 }
 
 void AdditionalEntries(const STRUCTURE& it)
@@ -263,7 +263,7 @@ void FirmwareImageSize(uint64_t size)
     if (size == UINT64_MAX)
         Print(Msg::SmbiosImageSizeUnknown);
     else
-        Print(u"ImageSize: 0x%lx\n", size);
+        Print(Msg::SmbiosImageSize, size);
 }
 
 void AssociatedHandles(const STRUCTURE& it)
