@@ -128,7 +128,8 @@ EFI_STATUS BootMenu::AppendOption(IFR_OPCODE_BUFFER& rows, const LOAD_OPTION_REC
 {
     const WideString path = DpToText(option.FilePath.get(), false, true);
     const EFI_STRING_ID prompt = TRY(texts_.Add(option.Description));
-    const EFI_STRING_ID help = TRY(texts_.Add(Concat(u"Device Path : ", path.View())));
+    const EFI_STRING_ID help =
+        TRY(texts_.Add(Concat(FetchHiiString(Msg::DevicePathLead).View(), path.View())));
     AppendIfrAction(rows, {id, prompt, help, EFI_IFR_FLAG_CALLBACK});
     return EFI_SUCCESS;
 }
