@@ -2,6 +2,7 @@
 
 #include "base/byte_reader.h"
 #include "base/format.h"
+#include "bootmanager/explorer/texts.h"
 
 namespace explorer {
 namespace {
@@ -12,9 +13,11 @@ constexpr size_t kLongestVolumeText = 239;
 WideString VolumeText(const File& root, EFI_HANDLE device)
 {
     const Result<PoolArray<uint8_t>> block = root.InfoBytes(gFileSystemVolumeLabelGuid);
-    WideView label = block ? TextIn<char16_t>(block->Span()) : u"NO FILE SYSTEM INFO";
-    if (label.empty())
-        label = u"NO VOLUME LABEL";
+    const WideView found = block ? TextIn<char16_t>(block->Span()) : WideView();
+    const WideString missing = found.empty()
+                                   ? FetchHiiString(block ? Msg::NoVolumeLabel : Msg::NoVolumeInfo)
+                                   : WideString();
+    const WideView label = found.empty() ? missing.View() : found;
     WideString text = Concat(label, u", [", DpToText(DpOfHandle(device), false, true).View(), u"]");
     text.Truncate(kLongestVolumeText);
     return text;

@@ -35,7 +35,8 @@ EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::VlanUninstallForm()
 EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::NameTheAdapter()
 {
     const WideString mac = TRY(MacTextOfHandle(Adapter()));
-    const WideString title = TRY(Allocated(Format(u"VLAN Configuration (MAC:%s)", mac)));
+    const WideString title =
+        TRY(Allocated(Format(FetchHiiString({HiiHandle(), Msg::AdapterTitle}), mac)));
     for (const Msg text : {Msg::FormSetHelp, Msg::AdapterHelp})
         TRY(Allocated(StoreHiiString({HiiHandle(), text}, title.CStr()) != 0));
     return EFI_SUCCESS;
@@ -55,7 +56,7 @@ EFI_STATUS VLAN_CONFIG_PRIVATE_DATA::VlanRefreshList()
     rowTexts_.Begin(HiiHandle());
     for (size_t i = 0; i < vlans.Size(); i++) {
         const WideString text =
-            Format(u"  VLAN ID:%4d, Priority:%d", vlans[i].VlanId, vlans[i].Priority);
+            Format(FetchHiiString({HiiHandle(), Msg::VlanRow}), vlans[i].VlanId, vlans[i].Priority);
         const EFI_STRING_ID prompt = TRY(rowTexts_.Add(text));
         AppendIfrCheckbox(rows, {.Id = Question::FirstVlan + i,
                                  .Prompt = prompt,
