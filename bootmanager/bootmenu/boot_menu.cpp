@@ -18,12 +18,12 @@ constexpr EFI_GUID gVendorGuid = "1dddbe15-481d-4d2b-8277-b191eaf66525"_guid;
 
 // The low four bits of a legacy device type choose its group.
 constexpr size_t kLegacyGroups = 16;
-constexpr WideView kLegacyGroupTitles[] = {
-    u"Legacy BEV",    u"Legacy Floppy", u"Legacy Hard Drive",       u"Legacy CD ROM",
-    u"Legacy PCMCIA", u"Legacy USB",    u"Legacy Embedded Network", u"Legacy Unknown Device",
+constexpr Msg kLegacyGroupTitles[] = {
+    Msg::LegacyBev,    Msg::LegacyFloppy, Msg::LegacyHardDrive, Msg::LegacyCdRom,
+    Msg::LegacyPcmcia, Msg::LegacyUsb,    Msg::LegacyNetwork,   Msg::LegacyUnknown,
 };
 
-WideView LegacyGroupTitle(uint16_t type)
+Msg LegacyGroupTitle(uint16_t type)
 {
     return kLegacyGroupTitles[std::min(type % kLegacyGroups, std::size(kLegacyGroupTitles) - 1)];
 }
@@ -110,8 +110,7 @@ EFI_STATUS BootMenu::BuildBootManagerList()
         if (openGroup && group != openGroup)
             AppendIfrEnd(rows);
         if (group && group != openGroup) {
-            const EFI_STRING_ID title = TRY(texts_.Add(WideString(LegacyGroupTitle(*group))));
-            AppendIfrSubtitle(rows, title, IFR_SCOPE::Open);
+            AppendIfrSubtitle(rows, StringId(LegacyGroupTitle(*group)), IFR_SCOPE::Open);
         }
         openGroup = group;
         TRY(AppendOption(rows, option, numbers.Size()));
