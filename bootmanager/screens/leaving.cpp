@@ -1,11 +1,19 @@
 #include "bootmanager/screens/leaving.h"
 
 #include "base/dxe/console.h"
+#include "base/hii/package_list.h"
+#include "base/scope.h"
 #include "bootmanager/options/boot.h"
 #include "bootmanager/screens/console_mode.h"
+#include "bootmanager/screens/texts.h"
 #include "uefi/protocol/form_browser.h"
 
 namespace setup {
+namespace {
+
+constexpr EFI_GUID gLeavingTextsGuid = "160f6d16-c4df-4a2a-9b70-8c95e6beec1f"_guid;
+
+} // namespace
 
 void ResetCold()
 {
@@ -14,8 +22,12 @@ void ResetCold()
 
 void PromptResetAfterChange()
 {
-    if (!IsError(PopupUntilEnter(kPopupAttribute, {u"Configuration changed. Reset to apply it Now.",
-                                                   u"Press ENTER to reset"})))
+    // Only the prompt needs these texts, so they are in the database for its time alone.
+    const RegisteredPackageList texts(
+        RegisterHiiPackageList(gLeavingTextsGuid, gImageHandle, {gStrings.Packages}));
+    const ScopedValue lookedUpThere(gStrings.Handle, texts.get());
+    if (!IsError(PopupUntilEnter(kPopupAttribute, {FetchHiiString(Msg::ResetToApply),
+                                                   FetchHiiString(Msg::PressEnterToReset)})))
         ResetCold();
 }
 
