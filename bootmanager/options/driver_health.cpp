@@ -4,9 +4,12 @@
 #include "base/dxe/console.h"
 #include "base/dxe/device_path.h"
 #include "base/dxe/variable.h"
+#include "base/hii/package_list.h"
 #include "base/hii/packages.h"
 #include "base/hii/strings.h"
 #include "base/language.h"
+#include "base/scope.h"
+#include "bootmanager/options/texts.h"
 #include "uefi/protocol/component_name.h"
 #include "uefi/protocol/driver_health.h"
 #include "uefi/protocol/form_browser.h"
@@ -16,6 +19,7 @@ namespace {
 
 // All zero would turn the repairs off.
 constexpr EFI_GUID gDriverHealthFormSetGuid = "4296d9f4-f6fc-4dde-8685-8ce2d79d90f0"_guid;
+constexpr EFI_GUID gHealthTextsGuid = "313ad887-c8a6-4687-a0ef-0688182a7310"_guid;
 constexpr uint32_t kMaxRepairRounds = 0; // no limit
 constexpr unsigned kMaxReconnectRounds = 10;
 
@@ -91,16 +95,16 @@ void PrintHealthMessages(const DRIVER_HEALTH_INFO& entry)
 {
     const EFI_DRIVER_HEALTH_HII_MESSAGE* message = entry.Messages.get();
     if (message && message->HiiHandle)
-        ConsolePrint(u"Controller: %s\n", ControllerDisplayName(entry));
+        ConsolePrint(FetchHiiString(Msg::HealthController), ControllerDisplayName(entry));
     for (; message && message->HiiHandle; message++) {
         if (const WideString text = FetchHiiString({message->HiiHandle, message->StringId}))
-            ConsolePrint(u"  %s\n", text);
+            ConsolePrint(FetchHiiString(Msg::HealthMessage), text);
     }
 }
 
 EFI_STATUS RepairNotify(size_t value, size_t limit)
 {
-    ConsolePrint(u"[BDS]RepairNotify: %d/%d\n", value, limit);
+    ConsolePrint(FetchHiiString(Msg::RepairProgress), value, limit);
     return EFI_SUCCESS;
 }
 
@@ -159,6 +163,10 @@ void RepairAllControllers()
 {
     if (GuidIsZero(gDriverHealthFormSetGuid))
         return;
+    // The lines of the repairs need these texts, and nothing after them.
+    const RegisteredPackageList texts(
+        RegisterHiiPackageList(gHealthTextsGuid, gImageHandle, {gStrings.Packages}));
+    const ScopedValue lookedUpThere(gStrings.Handle, texts.get());
 
     bool needsReboot = false;
     for (unsigned reconnects = 0; reconnects <= kMaxReconnectRounds; reconnects++) {
