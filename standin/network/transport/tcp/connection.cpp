@@ -156,14 +156,20 @@ void Connection::TakeData(const SEGMENT& segment)
     if (state_ != TcpStateEstablished)
         return;
 
-    const bool hadGaps = !receiver_.Islands().empty();
+    const size_t islands = receiver_.Islands().size();
     const bool isNext = segment.Sequence == receiver_.Next();
     receiver_.Accept(segment.Sequence, segment.Data, client_);
     if (isLast && segment.Sequence + segment.Data.size() == receiver_.Next())
         state_ = TcpStateCloseWait;
 
-    // The peer learns of a loss, and of its repair, from prompt acknowledgements.
-    if (!isNext || hadGaps || receiver_.Next() - acknowledged_ >= kMostUnacknowledged)
+    // The peer learns of a loss, and of its repair, from prompt acknowledgements (RFC 5681). One
+    // that takes SACK learns as much from those where the islands change: a segment that only
+    // lengthens one is acknowledged with the rest of its batch. With a few percent lost there is
+    // nearly always a gap, and an acknowledgement for each segment would cost more than its data.
+    const bool isRepair = isNext && islands > 0;
+    const bool isPrompt = peer_.TakesSack ? isRepair || receiver_.Islands().size() != islands
+                                          : !isNext || islands > 0;
+    if (isPrompt || receiver_.Next() - acknowledged_ >= kMostUnacknowledged)
         SendAcknowledgement();
 }
 
