@@ -71,6 +71,8 @@ void Connection::Flush()
         SendAcknowledgement();
     if (!sender_.IsIdle() && !alarmIsSet_)
         AwaitAcknowledgement();
+    if (std::exchange(hasReceived_, false) && sender_.IsIdle())
+        AwaitMoreData();
 }
 
 void Connection::OnArrival(Bytes bytes)
@@ -153,6 +155,7 @@ void Connection::TakeData(const SEGMENT& segment)
     if (segment.Data.empty() && !isLast)
         return;
     owesAcknowledgement_ = true;
+    hasReceived_ = true;
     if (state_ != TcpStateEstablished)
         return;
 
@@ -188,6 +191,8 @@ void Connection::OnAlarm()
         return StartAlarm();
     }
 
+    if (std::exchange(isRepeatDue_, false))
+        return SendAcknowledgement();
     if (std::exchange(isProbeDue_, false)) {
         hasProbed_ = true;
         SendData(sender_.Tail());
@@ -268,14 +273,26 @@ void Connection::StartAlarm()
 {
     channel_->SetAlarm(timeout_);
     alarmIsSet_ = true;
+    isRepeatDue_ = false;
 }
 
 // One probe for each tail, and none while a time-out is being recovered from.
 void Connection::AwaitAcknowledgement()
 {
+    isRepeatDue_ = false;
     isProbeDue_ = !hasProbed_ && sender_.IsAtTail();
     channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
     alarmIsSet_ = true;
+}
+
+// The peer may have sent all that its window allows, and lost the acknowledgement of the lot; then
+// only its time-out would end the silence, and it takes no probe while it recovers from a loss.
+// Saying it again after a pause, like a probe, costs a duplicate at most.
+void Connection::AwaitMoreData()
+{
+    channel_->SetAlarm(kProbeTimeout);
+    alarmIsSet_ = true;
+    isRepeatDue_ = true;
 }
 
 void Connection::End(EFI_STATUS reason)

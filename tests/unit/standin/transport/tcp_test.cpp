@@ -173,6 +173,22 @@ TEST_F(TcpConnection, AcknowledgesALossAndItsRepairAtOnce)
     }
 }
 
+// The peer may have lost the acknowledgement of all that it could send. Then only its time-out
+// would end the silence, unless this says it again, once.
+TEST_F(TcpConnection, RepeatsItsAcknowledgementWhenThePeerFallsSilent)
+{
+    constexpr uint32_t kTimeout = 200;
+    IsReading = true;
+    Arrive({kTheirs, kOurs, kAck, UINT16_MAX, {}, Data(1000)});
+    const size_t sent = Wire().Sent.size();
+    EXPECT_LT(Wire().Alarm, kTimeout / 4);
+    for (int silence = 0; silence < 4; silence++)
+        TimeOut();
+    ASSERT_EQ(Wire().Sent.size(), sent + 1);
+    EXPECT_EQ(LastSent().Acknowledged, kTheirs + 1000);
+    EXPECT_TRUE(Tcp.IsOpen());
+}
+
 TEST_F(TcpConnection, BelievesOnlyAResetThatIsExact)
 {
     Arrive({kTheirs + 1, {}, kReset});
