@@ -69,5 +69,7 @@ def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     (tmp_path / "a.img").unlink()
     lossy, clean = map(statistics.median, zip(*rounds))
     ratio = lossy / clean
-    print(f"\nHTTP boot at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {ratio:.2f} times its {clean:.0f}")
+    print(
+        f"\nHTTP boot at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {ratio:.2f} times its {clean:.0f}"
+    )
     assert lossy >= LEAST_LOSSY_RATIO * clean
