@@ -148,10 +148,16 @@ void Chain::ShowHeldBack(uint64_t offset, MutableBytes buffer) const
               behind_.Memory.Span().subspan(from - behind_.Offset, to - from));
 }
 
+// What was read ahead is older than what is written over it.
+void Chain::ForgetAhead(uint64_t offset, size_t size)
+{
+    if (ahead_.Meets(offset, size))
+        ahead_.Size = 0;
+}
+
 EFI_STATUS Chain::Write(uint64_t offset, Bytes data)
 {
-    if (ahead_.Meets(offset, data.size()))
-        ahead_.Size = 0;
+    ForgetAhead(offset, data.size());
     return WriteRuns(offset, data);
 }
 
@@ -174,8 +180,7 @@ bool Chain::Gather(uint64_t offset, Bytes data)
 // gather them, and for writes as large as a gathered one, each goes to the disk on its own.
 EFI_STATUS Chain::WriteLater(uint64_t offset, Bytes data)
 {
-    if (ahead_.Meets(offset, data.size()))
-        ahead_.Size = 0;
+    ForgetAhead(offset, data.size());
     if (data.empty() || Gather(offset, data))
         return EFI_SUCCESS;
     TRY(WriteOut());
@@ -190,6 +195,7 @@ EFI_STATUS Chain::WriteOut()
 {
     if (behind_.Size == 0)
         return EFI_SUCCESS;
+    ForgetAhead(behind_.Offset, behind_.Size); // it may have been read from the disk since
     TRY(WriteRuns(behind_.Offset, behind_.Memory.Span().first(behind_.Size)));
     behind_.Size = 0;
     return EFI_SUCCESS;

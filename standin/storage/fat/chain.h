@@ -79,6 +79,7 @@ private:
     EFI_STATUS ReadStored(uint64_t offset, MutableBytes buffer);
     EFI_STATUS ReadAhead(uint64_t offset);
     void ShowHeldBack(uint64_t offset, MutableBytes buffer) const;
+    void ForgetAhead(uint64_t offset, size_t size);
     bool Gather(uint64_t offset, Bytes data);
     EFI_STATUS Remember(Cluster cluster);
     void ForgetLast();

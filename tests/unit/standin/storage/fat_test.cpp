@@ -182,14 +182,24 @@ TEST_F(Fat, GathersSmallWritesIntoFewRequests)
         ASSERT_EQ(writer.Write(piece), EFI_SUCCESS);
     }
     const Data changed = Pattern(kPiece, 2);
-    ASSERT_EQ(writer.SetPosition(whole.size() - kPiece - 50), EFI_SUCCESS);
+    const uint64_t changedAt = whole.size() - kPiece - 50;
+    ASSERT_EQ(writer.SetPosition(changedAt), EFI_SUCCESS);
     ASSERT_EQ(writer.Write(changed), EFI_SUCCESS);
-    std::copy(changed.begin(), changed.end(), whole.end() - kPiece - 50);
+    std::copy(changed.begin(), changed.end(), whole.begin() + changedAt);
 
-    Data read(whole.size());
-    ASSERT_EQ(*reader.Read(read), read.size());
+    Data read;
+    for (Data piece(kPiece); const size_t size = *reader.Read(piece);)
+        read.insert(read.end(), piece.begin(), piece.begin() + size);
     EXPECT_TRUE(read == whole);
+    const auto readChanged = [&] {
+        Data piece(kPiece);
+        reader.SetPosition(changedAt);
+        piece.resize(reader.Read(piece).ValueOr(0));
+        return piece;
+    };
+    EXPECT_EQ(readChanged(), changed);
     EXPECT_EQ(writer.Flush(), EFI_SUCCESS);
+    EXPECT_EQ(readChanged(), changed);
     EXPECT_LT(Medium->Writes, whole.size() / kPiece / 8);
     ExpectClean();
     Insert(Medium->Image);
