@@ -69,7 +69,7 @@ void Connection::Flush()
         SendData(*range);
     if (owesAcknowledgement_)
         SendAcknowledgement();
-    if (!sender_.IsIdle() && !alarmIsSet_)
+    if (!sender_.IsIdle() && (!alarmIsSet_ || isRepeatDue_))
         AwaitAcknowledgement();
     if (std::exchange(hasReceived_, false) && sender_.IsIdle())
         AwaitMoreData();

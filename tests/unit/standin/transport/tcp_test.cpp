@@ -187,6 +187,13 @@ TEST_F(TcpConnection, RepeatsItsAcknowledgementWhenThePeerFallsSilent)
     ASSERT_EQ(Wire().Sent.size(), sent + 1);
     EXPECT_EQ(LastSent().Acknowledged, kTheirs + 1000);
     EXPECT_TRUE(Tcp.IsOpen());
+
+    // Data to send takes the alarm over.
+    Arrive({kTheirs + 1000, kOurs, kAck, UINT16_MAX, {}, Data(1000)});
+    Tcp.Queue(Data(100));
+    Tcp.Flush();
+    TimeOut();
+    EXPECT_EQ(LastSent().Data.size(), 100U);
 }
 
 TEST_F(TcpConnection, BelievesOnlyAResetThatIsExact)
