@@ -1,10 +1,11 @@
-"""HTTP boot must download at least as fast as QEMU's legacy BIOS with its network ROM."""
+"""HTTP boot must download at least as fast as QEMU's legacy BIOS with its network ROM, and as fast
+after a reset or another image as in a fresh QEMU."""
 
 import contextlib
 import random
 import statistics
 
-from harness import Machine, Network, QemuMachine
+from harness import Machine, Network, QemuMachine, SetupScreen
 from harness.paths import empty_variables
 from harness.http_boot import automatic_option, offer_boot_file, put_first
 
@@ -13,16 +14,39 @@ MEMORY_MIB = 512
 TRIES = 5
 SERVER = f"http://{Network.HOST}"
 
+# A reset keeps QEMU's translations of the code that ran before it, and writes to pages that held
+# that code take its slow path.
+SHARE_OF_FRESH_RATE = 0.9
 
-def ours(network, folder):
-    """The option goes first in one run of QEMU, and the download is timed in a fresh one, as the
-    yardstick's is: after a reset QEMU keeps its translations of the code that ran before, and
-    writes to the pages that held it take its slow path."""
+
+def new_machine(network, folder):
     offer_boot_file(network, f"{SERVER}/a.img")
     variables = empty_variables(folder / "variables.rom")
-    with QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options) as machine:
-        put_first(machine, automatic_option())
     return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
+
+
+def fresh(network, folder):
+    """The option goes first in one run of QEMU, and the download is timed in the next."""
+    with new_machine(network, folder) as machine:
+        put_first(machine, automatic_option())
+    variables = folder / "variables.rom"
+    return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
+
+
+def after_reset(network, folder):
+    machine = new_machine(network, folder)
+    put_first(machine, automatic_option())
+    machine.send_line("reset")
+    return machine
+
+
+def from_boot_manager(network, folder):
+    """The shell ran, and was left for the front page."""
+    machine = new_machine(network, folder)
+    setup = SetupScreen.from_shell(machine.enter_shell())
+    setup.enter("Boot Manager")
+    setup.leave_by(automatic_option())
+    return machine
 
 
 def yardstick(network, folder):
@@ -46,11 +70,15 @@ def speed(start, folder):
 
 def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
-    rounds = [(speed(ours, tmp_path), speed(yardstick, tmp_path)) for _ in range(TRIES)]
+    ways = (fresh, after_reset, from_boot_manager, yardstick)
+    rounds = [[speed(way, tmp_path) for way in ways] for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
-    own, other = map(statistics.median, zip(*rounds))
+    own, reset, manager, other = map(statistics.median, zip(*rounds))
     print(f"\nHTTP boot: {own:.0f} MiB/s, {own / other:.1f} times the yardstick's {other:.0f}")
+    print(f"after a reset: {reset:.0f} MiB/s, {reset / own:.2f} of the fresh rate")
+    print(f"from the boot manager: {manager:.0f} MiB/s, {manager / own:.2f} of the fresh rate")
     assert own >= other
+    assert min(reset, manager) >= SHARE_OF_FRESH_RATE * own
 
 
 LOSS_PERCENT = 2
@@ -58,14 +86,14 @@ LEAST_LOSSY_RATIO = 0.75
 
 
 def through_loss(network, folder):
-    """Ours, with that share of the frames lost in each direction."""
+    """A fresh one, with that share of the frames lost in each direction."""
     network.lose(LOSS_PERCENT)
-    return ours(network, folder)
+    return fresh(network, folder)
 
 
 def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
-    rounds = [(speed(through_loss, tmp_path), speed(ours, tmp_path)) for _ in range(TRIES)]
+    rounds = [(speed(through_loss, tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
     lossy, clean = map(statistics.median, zip(*rounds))
     ratio = lossy / clean

@@ -1,4 +1,5 @@
-"""Checks that includes point down only: uefi <- base <- the libraries <- the modules."""
+"""Checks that includes point down only: uefi <- base <- the libraries <- the modules, and inside
+an image made of parts, from each part only to the parts below it."""
 
 import re
 import sys
@@ -10,13 +11,49 @@ LIBRARIES = ["pei/lib", "network/netlib", "bootmanager/options", "bootmanager/ex
 # The stand-in reads the settings database in the PEI phase, so it knows that format.
 FORMATS = ["platform/pcd/database"]
 
+# The trees whose image is made of parts. Its image.cpp gathers them, so it may include them all.
+IMAGES_OF_PARTS = ["shell", "bootmanager"]
+
+# The command sets stand side by side on the shared command frame and the shell's core, and so do
+# the setup screens on what they share: none includes another.
+COMMAND_SETS = [
+    "shell/commands/standard/level1",
+    "shell/commands/standard/level2",
+    "shell/commands/standard/level3",
+    "shell/commands/standard/driver1",
+    "shell/commands/standard/install1",
+    "shell/commands/diagnostic/debug",
+    "shell/commands/diagnostic/network",
+]
+BELOW_COMMAND_SETS = ["shell/commands/frame", "shell/core"]
+SCREENS = [
+    "bootmanager/bootmenu",
+    "bootmanager/devices",
+    "bootmanager/frontpage",
+    "bootmanager/maintenance",
+]
+
+# Each part, and the parts of its own image that it may include. Every part may include the
+# libraries, which are below them all.
+PARTS = {
+    "shell/core": [],
+    "shell/commands/frame": ["shell/core"],
+    **{folder: BELOW_COMMAND_SETS for folder in COMMAND_SETS},
+    # The editors are commands of the debug set: its table lists them, and they speak its messages.
+    "shell/commands/diagnostic/editors": BELOW_COMMAND_SETS + ["shell/commands/diagnostic/debug"],
+    "bootmanager/screens": [],
+    **{folder: ["bootmanager/screens"] for folder in SCREENS},
+}
+
 
 def unit_of(path):
-    """The library or module that a file belongs to."""
-    for folder in LIBRARIES + FORMATS:
+    """The library, module or part of an image that a file belongs to."""
+    top, second = path.split("/")[:2]
+    if top in IMAGES_OF_PARTS and path.endswith("/image.cpp"):
+        return top
+    for folder in LIBRARIES + FORMATS + list(PARTS):
         if path.startswith(folder + "/"):
             return folder
-    top, second = path.split("/")[:2]
     return f"{top}/{second}" if top in ("pei", "platform", "network") else top
 
 
@@ -25,7 +62,11 @@ def may_include(unit, other):
         return True
     if unit in ("uefi", "base"):
         return False
-    return other == "base" or other in LIBRARIES + FORMATS
+    if other == "base" or other in LIBRARIES + FORMATS:
+        return True
+    if unit in IMAGES_OF_PARTS:
+        return other.startswith(unit + "/")
+    return other in PARTS.get(unit, [])
 
 
 def main():
@@ -35,8 +76,11 @@ def main():
             if file.suffix not in (".h", ".cpp"):
                 continue
             path = str(file.relative_to(ROOT))
+            unit = unit_of(path)
+            if unit in IMAGES_OF_PARTS and not path.endswith("/image.cpp"):
+                faults.append(f"{path}: belongs to no part of {unit} in tools/check_includes.py")
             for included in re.findall(r'^#include "(.+)"', file.read_text(), re.MULTILINE):
-                if "/" not in included or not may_include(unit_of(path), unit_of(included)):
+                if "/" not in included or not may_include(unit, unit_of(included)):
                     faults.append(f"{path}: must not include {included}")
     if faults:
         sys.exit("\n".join(faults))

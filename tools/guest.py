@@ -1,7 +1,7 @@
-"""Makes build/guest, what the tests boot: GRUB, Debian's cloud kernel and a small initramfs, and
-Debian's generic kernel in build/guest/debian, which boots through its EFI stub.
+"""Makes build/guest, what the tests boot: GRUB, Debian's cloud kernel and a small initramfs; and
+in build/guest/debian, Debian's own kernel and an initramfs of its modules, for Debian's own GRUB.
 
-The kernel and BusyBox are downloaded and unpacked, not installed.
+The kernels and BusyBox are downloaded and unpacked, not installed.
 """
 
 import re
@@ -13,7 +13,9 @@ from pathlib import Path
 
 GUEST = Path(__file__).resolve().parent.parent / "build/guest"
 GRUB, KERNEL, INITRAMFS = GUEST / "grubx64.efi", GUEST / "vmlinuz", GUEST / "initramfs"
-DEBIAN_KERNEL = GUEST / "debian/vmlinuz"
+DEBIAN = GUEST / "debian"
+DEBIAN_GRUB = Path("/usr/lib/grub/x86_64-efi/monolithic/grubx64.efi")
+DEBIAN_KERNEL, DEBIAN_INITRAMFS = DEBIAN / "vmlinuz", DEBIAN / "initramfs"
 
 GRUB_MODULES = """normal fat iso9660 part_gpt part_msdos linux echo halt lsefi lsefimmap lsefisystab
     hashsum gcry_sha256"""
@@ -53,16 +55,16 @@ def cpio(entries):
     return archive
 
 
-def initramfs(script):
+def initramfs(script, base=INITRAMFS):
     """One that runs the shell script, and then powers off."""
-    return cpio([("script", stat.S_IFREG | 0o644, script.encode())]) + INITRAMFS.read_bytes()
+    return cpio([("script", stat.S_IFREG | 0o644, script.encode())]) + base.read_bytes()
 
 
-def _unpack_packages(folder, kernel_package="linux-image-cloud-amd64", others=("busybox-static",)):
+def _unpack_packages(folder, kernel_package):
     def download():
         needs = _run("apt-cache", "depends", kernel_package)
         kernel = re.search(r"Depends: (linux-image-\S+)", needs)[1]
-        _run("apt-get", "download", kernel, *others, cwd=folder)
+        _run("apt-get", "download", kernel, "busybox-static", cwd=folder)
 
     try:
         download()
@@ -102,29 +104,31 @@ def _build_root(unpacked, root):
     (root / "init").chmod(0o755)
 
 
-def debian_kernel():
-    """The kernel of Debian's linux-image-amd64, whose EFI stub firmware starts without a loader."""
-    DEBIAN_KERNEL.parent.mkdir(parents=True, exist_ok=True)
-    with tempfile.TemporaryDirectory() as scratch:
-        _unpack_packages(Path(scratch), "linux-image-amd64", others=())
-        shutil.copy(next(Path(scratch).glob("boot/vmlinuz-*")), DEBIAN_KERNEL)
-
-
-def main():
-    GUEST.mkdir(parents=True, exist_ok=True)
-    _run("grub-mkimage", "-O", "x86_64-efi", "-p", "/EFI/BOOT", "-o", GRUB, *GRUB_MODULES.split())
+def _make_guest(kernel_package, kernel, initramfs):
     with tempfile.TemporaryDirectory() as scratch:
         unpacked, root = Path(scratch, "packages"), Path(scratch, "root")
         unpacked.mkdir()
-        _unpack_packages(unpacked)
-        shutil.copy(next(unpacked.glob("boot/vmlinuz-*")), KERNEL)
+        _unpack_packages(unpacked, kernel_package)
+        shutil.copy(next(unpacked.glob("boot/vmlinuz-*")), kernel)
         _build_root(unpacked, root)
         entries = [
             (str(file.relative_to(root)), file.stat().st_mode, file.read_bytes() if file.is_file() else b"")
             for file in sorted(root.rglob("*"))
         ]
-        INITRAMFS.write_bytes(cpio(entries))
-    debian_kernel()
+        initramfs.write_bytes(cpio(entries))
+
+
+def debian():
+    """Debian's own kernel, which asks for more memory in one piece than the cloud kernel."""
+    DEBIAN.mkdir(parents=True, exist_ok=True)
+    _make_guest("linux-image-amd64", DEBIAN_KERNEL, DEBIAN_INITRAMFS)
+
+
+def main():
+    GUEST.mkdir(parents=True, exist_ok=True)
+    _run("grub-mkimage", "-O", "x86_64-efi", "-p", "/EFI/BOOT", "-o", GRUB, *GRUB_MODULES.split())
+    _make_guest("linux-image-cloud-amd64", KERNEL, INITRAMFS)
+    debian()
 
 
 if __name__ == "__main__":

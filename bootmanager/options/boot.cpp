@@ -84,6 +84,7 @@ void Start(EFI_HANDLE handle, LOAD_OPTION_RECORD& option)
     ReportStatus(EFI_PROGRESS_CODE, kProgressStartingImage);
     size_t exitSize = 0;
     char16_t* exitData = nullptr;
+    option.Started = true;
     option.Status = gBootServices->StartImage(handle, &exitSize, &exitData);
     option.ExitData = PoolArray<uint8_t>::Adopt(reinterpret_cast<uint8_t*>(exitData), exitSize);
     if (IsError(option.Status))
@@ -95,7 +96,10 @@ void Start(EFI_HANDLE handle, LOAD_OPTION_RECORD& option)
 EFI_STATUS LoadAndStart(LOAD_OPTION_RECORD& option)
 {
     (void)ConnectDevicePath(option.FilePath.get());
-    OPTION_IMAGE image = TRY(FetchOptionImage(option.OptionKind, option.FilePath.get()));
+    option.Started = false;
+    option.UnaffordableSize = 0;
+    OPTION_IMAGE image =
+        TRY(FetchOptionImage(option.OptionKind, option.FilePath.get(), &option.UnaffordableSize));
     const DownloadedDisk disk(RamDiskPathOf(image.FullPath.get()));
     EFI_HANDLE handle = TRY(Load(std::move(image)));
     Start(handle, option);

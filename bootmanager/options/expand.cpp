@@ -85,6 +85,18 @@ const EFI_GUID* FileOfMovedVolume(DpView path)
 
 } // namespace
 
+void PathVisitor::NoteUnaffordable(uint64_t size) const
+{
+    if (notes_)
+        notes_->UnaffordableSize = size;
+}
+
+void PathVisitor::NoteUnbootable() const
+{
+    if (notes_)
+        notes_->FoundUnbootable = true;
+}
+
 bool ExpandShortFormPath(DpView path, PathVisitor accept)
 {
     if (EndsAtDevice(path))

@@ -7,9 +7,30 @@
 
 namespace boot {
 
+// What a search came across and could not offer, for its caller to tell why it found nothing.
+struct SEARCH_NOTES {
+    uint64_t UnaffordableSize = 0; // of a file that there was no memory for
+    bool FoundUnbootable = false;  // a file, or a downloaded disk, that held no fitting image
+};
+
 // Is offered each full path in turn, which it may keep no longer than the call, and ends the search
-// by giving true.
-using PathVisitor = FunctionRef<bool(DpView fullPath)>;
+// by giving true. Notes, if it keeps them, hear of what was not offered.
+class PathVisitor {
+public:
+    template <typename CALLABLE>
+        requires(!std::is_same_v<CALLABLE, PathVisitor>)
+    PathVisitor(const CALLABLE& accept, SEARCH_NOTES* notes = nullptr)
+        : accept_(accept), notes_(notes)
+    {}
+
+    bool operator()(DpView fullPath) const { return accept_(fullPath); }
+    void NoteUnaffordable(uint64_t size) const;
+    void NoteUnbootable() const;
+
+private:
+    FunctionRef<bool(DpView fullPath)> accept_;
+    SEARCH_NOTES* notes_;
+};
 
 // Says whether `accept` took a path. Connects what the search needs, and may download a disk: that
 // lasts beyond the call only if a path on it was taken (see downloaded_disk.h).

@@ -26,15 +26,21 @@ bool DownloadDisk(EFI_HANDLE handle, DpView path, size_t size, PathVisitor accep
     // Reserved, because the operating system goes on using the disk.
     auto* loader = ProtocolOn<EFI_LOAD_FILE_PROTOCOL>(handle);
     Pages memory = Pages::Allocate(PagesFor(size), EfiReservedMemoryType);
-    if (!loader || !memory || IsError(loader->LoadFile(loader, path, true, &size, memory.Data())))
+    if (!memory) {
+        accept.NoteUnaffordable(size);
+        return false;
+    }
+    if (!loader || IsError(loader->LoadFile(loader, path, true, &size, memory.Data())))
         return false;
 
     DownloadedDisk disk(FindRamDiskUnderLoadFile(handle, memory));
     if (!disk.Path())
         return false;
     disk.TakeOver(std::move(memory));
-    if (!ExpandToDefaultBootFile(disk.Path(), accept))
+    if (!ExpandToDefaultBootFile(disk.Path(), accept)) {
+        accept.NoteUnbootable();
         return false;
+    }
     disk.Keep();
     return true;
 }

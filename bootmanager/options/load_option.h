@@ -23,9 +23,20 @@ struct LOAD_OPTION_RECORD {
     DpOwner FilePath;
     PoolArray<uint8_t> OptionalData;
 
-    // What the last attempt to boot it came to.
+    // What the last attempt to boot it came to. Until the image has Started, EFI_OUT_OF_RESOURCES
+    // with an UnaffordableSize says that its file did not fit in memory, and EFI_LOAD_ERROR that
+    // what was found held no bootable image.
     EFI_STATUS Status = EFI_SUCCESS;
     PoolArray<uint8_t> ExitData;
+    bool Started = false;
+    uint64_t UnaffordableSize = 0;
+
+    // Why the image never started, beyond its status.
+    bool DidNotFitInMemory() const
+    {
+        return !Started && Status == EFI_OUT_OF_RESOURCES && UnaffordableSize != 0;
+    }
+    bool HeldNoBootableImage() const { return !Started && Status == EFI_LOAD_ERROR; }
 
     bool IsActive() const { return (Attributes & LOAD_OPTION_ACTIVE) != 0; }
     bool IsInBootCategory() const

@@ -35,17 +35,30 @@ bool CheckOptionImageHeader(LOAD_OPTION_KIND kind, Bytes file)
            subsystem == IMAGE_SUBSYSTEM_EFI_RUNTIME_DRIVER;
 }
 
-Result<OPTION_IMAGE> FetchOptionImage(LOAD_OPTION_KIND kind, DpView path)
+Result<OPTION_IMAGE> FetchOptionImage(LOAD_OPTION_KIND kind, DpView path,
+                                      uint64_t* unaffordableSize)
 {
     OPTION_IMAGE image;
-    const bool found = ExpandShortFormPath(path, [&](DpView candidate) {
-        image = {DpClone(candidate), FileBufferFromDevicePath(true, candidate).ValueOr({})};
-        return image.FullPath && CheckOptionImageHeader(kind, image.File);
-    });
-    if (found)
+    SEARCH_NOTES notes;
+    const auto accept = [&](DpView candidate) {
+        Result<PoolArray<uint8_t>> file =
+            FileBufferFromDevicePath(true, candidate, &notes.UnaffordableSize);
+        const bool wasRead = static_cast<bool>(file);
+        image = {DpClone(candidate), std::move(file).ValueOr({})};
+        const bool fits = image.FullPath && CheckOptionImageHeader(kind, image.File);
+        notes.FoundUnbootable |= wasRead && !fits;
+        return fits;
+    };
+    if (ExpandShortFormPath(path, PathVisitor(accept, &notes)))
         return image;
+
     const DownloadedDisk useless(RamDiskPathOf(path));
-    return EFI_NOT_FOUND;
+    if (notes.UnaffordableSize != 0) {
+        if (unaffordableSize)
+            *unaffordableSize = notes.UnaffordableSize;
+        return EFI_OUT_OF_RESOURCES;
+    }
+    return notes.FoundUnbootable ? EFI_LOAD_ERROR : EFI_NOT_FOUND;
 }
 
 } // namespace boot

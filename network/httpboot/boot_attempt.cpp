@@ -3,6 +3,8 @@
 #include "base/dxe/console.h"
 #include "base/dxe/device_path.h"
 #include "base/scope.h"
+#include "network/httpboot/nic_context.h"
+#include "uefi/protocol/tls.h"
 
 namespace httpboot {
 namespace {
@@ -40,6 +42,12 @@ EFI_STATUS CheckSchemeAloud(NarrowString& uri)
 
 } // namespace
 
+EFI_STATUS ComplainAbout(EFI_STATUS status)
+{
+    ConsolePrint("\n  Error: %a\n", ComplaintFor(status));
+    return status;
+}
+
 BootAttempt::BootAttempt(LOAD_FILE_CHILD& child, BOOT_URI uri)
     : child_(child),
       exchange_{.Callback = callback_, .HaveUri = !uri.IsEmpty()},
@@ -55,10 +63,11 @@ BootAttempt::~BootAttempt()
 
 EFI_STATUS BootAttempt::LoadBootFile(MutableBytes buffer)
 {
+    explained_ = false;
     const EFI_STATUS status = DiscoverAndDownload(buffer);
     const bool isSizeAnswer = status == EFI_BUFFER_TOO_SMALL && !buffer.data();
-    if (IsError(status) && !isSizeAnswer)
-        ConsolePrint("\n  Error: %a\n", ComplaintFor(status));
+    if (IsError(status) && !isSizeAnswer && !explained_)
+        ComplainAbout(status);
     return status;
 }
 
@@ -68,6 +77,8 @@ EFI_STATUS BootAttempt::DiscoverAndDownload(MutableBytes buffer)
     const Deferred detach([this] { callback_.Detach(child_.Handle()); });
     if (!discovered_) {
         if (const EFI_STATUS status = DiscoverBootInfo(); IsError(status)) {
+            if (explained_)
+                return status;
             ConsolePrint("\n  Error: Could not retrieve NBP file size from HTTP server.\n");
             return status;
         }
@@ -82,8 +93,25 @@ EFI_STATUS BootAttempt::DiscoverBootInfo()
     if (!exchange_.HaveUri)
         info_.BootFileUri = TRY(BOOT_URI::Parse(exchange_.Offers.OfferedUri()));
     TRY(CheckSchemeAloud(info_.BootFileUri.Text));
+    TRY(CheckTransport());
     TRY(child_.Stack.ResolveBootInfo(exchange_.Offers.NameServers(), info_));
     return RebuildChildDevicePath();
+}
+
+// HTTPS needs TLS on the adapter, and falls back to plain text never.
+EFI_STATUS BootAttempt::CheckTransport()
+{
+    const bool isHttps = info_.BootFileUri.Text.View().starts_with("https:");
+    if (isHttps && !HasProtocol(child_.Controller, gTlsServiceBindingGuid))
+        return Explain(Msg::NoHttps, EFI_UNSUPPORTED);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS BootAttempt::Explain(Msg text, EFI_STATUS status)
+{
+    ConsolePrint(FetchHiiString({child_.Context.Form.HiiHandle(), text}));
+    explained_ = true;
+    return status;
 }
 
 EFI_STATUS BootAttempt::RebuildChildDevicePath()

@@ -5,11 +5,15 @@
 #include "base/driver/child_handle.h"
 #include "network/httpboot/download.h"
 #include "network/httpboot/ip_stack.h"
+#include "network/httpboot/texts.h"
 #include "uefi/protocol/load_file.h"
 
 namespace httpboot {
 
 struct HTTP_BOOT_NIC_CONTEXT;
+
+// Prints the line that tells a failure of that status, and gives the status.
+EFI_STATUS ComplainAbout(EFI_STATUS status);
 
 // The handle through which an adapter boots over one IP version.
 struct LOAD_FILE_CHILD {
@@ -45,13 +49,18 @@ public:
 private:
     EFI_STATUS DiscoverAndDownload(MutableBytes buffer);
     EFI_STATUS DiscoverBootInfo();
+    EFI_STATUS CheckTransport();
     EFI_STATUS RebuildChildDevicePath();
+
+    // Prints the whole reason for a failure, which then needs no general line.
+    EFI_STATUS Explain(Msg text, EFI_STATUS status);
 
     LOAD_FILE_CHILD& child_;
     BootCallback callback_;
     DHCP_EXCHANGE exchange_;
     BOOT_INFO info_;
     bool discovered_ = false;
+    bool explained_ = false; // of the current call
     std::optional<Download> download_;
 };
 

@@ -1,9 +1,7 @@
 #include "network/httpboot/ip4_stack.h"
 
-#include "base/dxe/config_items.h"
 #include "base/dxe/console.h"
 #include "network/httpboot/dhcp_messages.h"
-#include "network/netlib/dhcp_client.h"
 
 namespace httpboot {
 namespace {
@@ -27,12 +25,6 @@ struct [[gnu::packed]] MACHINE_ID {
     uint8_t Type; // 0 for a UUID
     EFI_GUID Uuid;
 };
-
-template <uint8_t kCode, typename VALUE>
-auto Option(const VALUE& value)
-{
-    return DHCP_OPTION<uint8_t, kCode, VALUE>{.Value = value};
-}
 
 EFI_STATUS Dhcp4EventCallback(EFI_DHCP4_PROTOCOL*, void* context, EFI_DHCP4_STATE,
                               EFI_DHCP4_EVENT event, EFI_DHCP4_PACKET* packet,
@@ -62,14 +54,7 @@ EFI_STATUS Dhcp4EventCallback(EFI_DHCP4_PROTOCOL*, void* context, EFI_DHCP4_STAT
 
 } // namespace
 
-EFI_STATUS Ip4Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
-{
-    controller_ = controller;
-    dhcp_ = TRY(ServiceChild<DHCP>::ForDriver(controller, driver));
-    config_ = ProtocolOn<EFI_IP4_CONFIG2_PROTOCOL>(controller);
-    return Require(config_ != nullptr, EFI_UNSUPPORTED);
-}
-
+template <>
 EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 {
     const CLIENT_IDENTITY identity = IdentityOf(controller_);
@@ -91,6 +76,7 @@ EFI_STATUS Ip4Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
     return dhcp_->Configure(dhcp_.Get(), &config);
 }
 
+template <>
 EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 {
     TRY(ForceStaticIp4Policy(config_));
@@ -101,34 +87,21 @@ EFI_STATUS Ip4Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     info.StationIp.v4 = mode.ClientAddress;
     info.SubnetMask = mode.SubnetMask;
     info.GatewayIp.v4 = mode.RouterAddress;
-    if (mode.RouterAddress != EFI_IPv4_ADDRESS())
-        TRY(WriteConfigItem(config_, Ip4Config2DataTypeGateway, BytesOf(mode.RouterAddress)));
+    TRY(UseGateway(mode.RouterAddress));
 
     const uint8_t* address = mode.ClientAddress.Addr;
     ConsolePrint("\n  Station IP address is %d.%d.%d.%d\n", address[0], address[1], address[2],
                  address[3]);
 
-    // Drops the callback, and keeps the lease.
-    const EFI_DHCP4_CONFIG_DATA plain = {};
-    dhcp_->Configure(dhcp_.Get(), &plain);
+    DropDhcpCallback();
     return EFI_SUCCESS;
 }
 
-void Ip4Stack::StopDhcp()
-{
-    StopDhcpExchange(dhcp_.Get());
-}
-
 // The HTTP protocol looks the host up itself, with these servers.
+template <>
 EFI_STATUS Ip4Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
 {
-    for (const EFI_IPv4_ADDRESS& server : ElementsOf<EFI_IPv4_ADDRESS>(nameServers)) {
-        EFI_IP_ADDRESS padded = {};
-        padded.v4 = server;
-        TRY(Allocated(info.DnsServerIp.Append(padded)));
-    }
-    return nameServers.empty() ? EFI_SUCCESS
-                               : WriteConfigItem(config_, Ip4Config2DataTypeDnsServer, nameServers);
+    return UseNameServers(nameServers, info);
 }
 
 } // namespace httpboot

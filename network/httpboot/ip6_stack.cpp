@@ -34,12 +34,6 @@ constexpr EFI_IP6_CONFIG_DATA kIpConfig = {.DefaultProtocol = kProtocolIcmpv6,
                                            .TransmitTimeout = 50000};
 constexpr unsigned kSecondsToWaitForRouter = 10;
 
-template <uint8_t kCode, typename VALUE>
-auto Option(const VALUE& value)
-{
-    return DHCP_OPTION<Be16, kCode, VALUE>{.Value = value};
-}
-
 EFI_STATUS Dhcp6EventCallback(EFI_DHCP6_PROTOCOL*, void* context, EFI_DHCP6_STATE,
                               EFI_DHCP6_EVENT event, EFI_DHCP6_PACKET* packet,
                               EFI_DHCP6_PACKET** newPacket)
@@ -83,19 +77,61 @@ Result<EFI_IPv6_ADDRESS> DefaultGatewayOf(EFI_IP6_PROTOCOL* ip)
     return EFI_NOT_READY;
 }
 
-} // namespace
-
-EFI_STATUS Ip6Stack::Open(EFI_HANDLE controller, EFI_HANDLE driver)
+Result<EFI_IPv6_ADDRESS> FindIp6RouteGateway(EFI_IP6_PROTOCOL* ip)
 {
-    TRY(Require(NicSupportsIpv6(controller), EFI_UNSUPPORTED));
-    controller_ = controller;
-    dhcp_ = TRY(ServiceChild<DHCP>::ForDriver(controller, driver));
-    ip_ = TRY(ServiceChild<EFI_IP6_PROTOCOL>::ForDriver(controller, driver));
-    config_ = ProtocolOn<EFI_IP6_CONFIG_PROTOCOL>(controller);
-    return Require(config_ != nullptr, EFI_UNSUPPORTED);
+    for (unsigned waited = 0;; waited++) {
+        const Result<EFI_IPv6_ADDRESS> gateway = DefaultGatewayOf(ip);
+        if (gateway.Status() != EFI_NOT_READY)
+            return gateway;
+        TRY(Require(waited < kSecondsToWaitForRouter, EFI_TIMEOUT));
+        const Event second = TRY(Event::Timeout(kTimerSecond));
+        while (!second.IsSignalled())
+            ip->Poll(ip);
+    }
 }
 
+// EFI_ABORTED when another machine has the address.
+EFI_STATUS AssignIp6StationAddress(EFI_IP6_CONFIG_PROTOCOL* config, EFI_IP6_PROTOCOL* ip,
+                                   const EFI_IPv6_ADDRESS& station)
+{
+    constexpr auto kType = Ip6ConfigDataTypeManualAddress;
+    TRY(WriteConfigItem(config, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
+    Completion detected;
+    TRY(detected.Create());
+    EFI_EVENT event = detected.Arm();
+    TRY(config->RegisterDataNotify(config, kType, event));
+    const Deferred unregister([&] { config->UnregisterDataNotify(config, kType, event); });
+
+    const EFI_STATUS status =
+        WriteConfigItem(config, kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
+    if (status != EFI_NOT_READY)
+        return status;
+    detected.Await(ip);
+
+    const auto assigned = ReadConfigItem<EFI_IP6_CONFIG_MANUAL_ADDRESS>(config, kType);
+    if (!assigned)
+        return assigned.Status() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR;
+    const auto isOurs = [&station](const auto& entry) { return entry.Address == station; };
+    return Require(std::any_of(assigned->begin(), assigned->end(), isOurs), EFI_ABORTED);
+}
+
+Result<EFI_IPv6_ADDRESS> ResolveHostByDns6(EFI_HANDLE controller, EFI_IP6_CONFIG_PROTOCOL* config,
+                                           const WideString& name, const EFI_IPv6_ADDRESS& station)
+{
+    const auto servers =
+        ReadConfigItem<EFI_IPv6_ADDRESS>(config, Ip6ConfigDataTypeDnsServer).ValueOr({});
+    const EFI_DNS6_CONFIG_DATA dnsConfig = {.EnableDnsCache = true,
+                                            .Protocol = kProtocolUdp,
+                                            .StationIp = station,
+                                            .DnsServerCount = static_cast<uint32_t>(servers.Size()),
+                                            .DnsServerList = servers.Data()};
+    return LookUpHost(controller, dnsConfig, name.CStr());
+}
+
+} // namespace
+
 // Routers are only heard under the automatic policy.
+template <>
 EFI_STATUS Ip6Stack::PrepareAttempt()
 {
     EFI_IP6_CONFIG_POLICY policy = {};
@@ -105,6 +141,7 @@ EFI_STATUS Ip6Stack::PrepareAttempt()
     return WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyAutomatic));
 }
 
+template <>
 EFI_STATUS Ip6Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
 {
     const CLIENT_IDENTITY identity = IdentityOf(controller_);
@@ -125,6 +162,7 @@ EFI_STATUS Ip6Stack::ConfigureDhcp(DHCP_EXCHANGE& exchange)
     return dhcp_->Configure(dhcp_.Get(), &config);
 }
 
+template <>
 EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
 {
     TRY(ConfigureDhcp(exchange));
@@ -136,91 +174,30 @@ EFI_STATUS Ip6Stack::RunDhcpForBoot(DHCP_EXCHANGE& exchange, BOOT_INFO& info)
     info.StationIp.v6 = *leased;
     PrintStationAddress(info.StationIp.v6);
 
-    // Asks to drop the callback. A protocol may refuse that while it is bound.
-    const EFI_DHCP6_CONFIG_DATA plain = {};
-    dhcp_->Configure(dhcp_.Get(), &plain);
+    DropDhcpCallback();
     return EFI_SUCCESS;
 }
 
-void Ip6Stack::StopDhcp()
-{
-    StopDhcpExchange(dhcp_.Get());
-}
-
+template <>
 EFI_STATUS Ip6Stack::ResolveBootInfo(Bytes nameServers, BOOT_INFO& info)
 {
     // The manual policy forgets the routers, so the gateway is noted first. One may do without.
     TRY(ip_->Configure(ip_.Get(), &kIpConfig));
-    info.GatewayIp.v6 = FindIp6RouteGateway().ValueOr({});
-    TRY(AssignIp6StationAddress(info.StationIp.v6));
-    if (!Ipv6IsAllZero(info.GatewayIp.v6))
-        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeGateway, BytesOf(info.GatewayIp.v6)));
-
-    for (const EFI_IPv6_ADDRESS& server : ElementsOf<EFI_IPv6_ADDRESS>(nameServers))
-        TRY(Allocated(info.DnsServerIp.Append({.v6 = server})));
-    if (!nameServers.empty())
-        TRY(WriteConfigItem(config_, Ip6ConfigDataTypeDnsServer, nameServers));
+    info.GatewayIp.v6 = FindIp6RouteGateway(ip_.Get()).ValueOr({});
+    TRY(AssignIp6StationAddress(config_, ip_.Get(), info.StationIp.v6));
+    TRY(UseGateway(info.GatewayIp.v6));
+    TRY(UseNameServers(nameServers, info));
 
     Result<EFI_IPv6_ADDRESS> server = UrlHostIpv6(info.BootFileUri.Parts);
     if (!server) {
         const NarrowString host = TRY(UrlHostName(info.BootFileUri.Parts));
         const WideString name = TRY(Allocated(Widen(host)));
-        server = ResolveHostByDns6(name, info.StationIp.v6);
+        server = ResolveHostByDns6(controller_, config_, name, info.StationIp.v6);
     }
     if (!server)
         ConsolePrint("\n  Error: Could not retrieve the host address from DNS server.\n");
     info.ServerIp = TRY(server);
     return EFI_SUCCESS;
-}
-
-Result<EFI_IPv6_ADDRESS> Ip6Stack::FindIp6RouteGateway()
-{
-    for (unsigned waited = 0;; waited++) {
-        const Result<EFI_IPv6_ADDRESS> gateway = DefaultGatewayOf(ip_.Get());
-        if (gateway.Status() != EFI_NOT_READY)
-            return gateway;
-        TRY(Require(waited < kSecondsToWaitForRouter, EFI_TIMEOUT));
-        const Event second = TRY(Event::Timeout(kTimerSecond));
-        while (!second.IsSignalled())
-            ip_->Poll(ip_.Get());
-    }
-}
-
-// EFI_ABORTED when another machine has the address.
-EFI_STATUS Ip6Stack::AssignIp6StationAddress(const EFI_IPv6_ADDRESS& station)
-{
-    constexpr auto kType = Ip6ConfigDataTypeManualAddress;
-    TRY(WriteConfigItem(config_, Ip6ConfigDataTypePolicy, BytesOf(Ip6ConfigPolicyManual)));
-    Completion detected;
-    TRY(detected.Create());
-    EFI_EVENT event = detected.Arm();
-    TRY(config_->RegisterDataNotify(config_, kType, event));
-    const Deferred unregister([&] { config_->UnregisterDataNotify(config_, kType, event); });
-
-    const EFI_STATUS status =
-        WriteConfigItem(config_, kType, BytesOf(EFI_IP6_CONFIG_MANUAL_ADDRESS{station}));
-    if (status != EFI_NOT_READY)
-        return status;
-    detected.Await(ip_.Get());
-
-    const auto assigned = ReadConfigItem<EFI_IP6_CONFIG_MANUAL_ADDRESS>(config_, kType);
-    if (!assigned)
-        return assigned.Status() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES : EFI_DEVICE_ERROR;
-    const auto isOurs = [&station](const auto& entry) { return entry.Address == station; };
-    return Require(std::any_of(assigned->begin(), assigned->end(), isOurs), EFI_ABORTED);
-}
-
-Result<EFI_IPv6_ADDRESS> Ip6Stack::ResolveHostByDns6(const WideString& name,
-                                                     const EFI_IPv6_ADDRESS& station)
-{
-    const auto servers =
-        ReadConfigItem<EFI_IPv6_ADDRESS>(config_, Ip6ConfigDataTypeDnsServer).ValueOr({});
-    const EFI_DNS6_CONFIG_DATA config = {.EnableDnsCache = true,
-                                         .Protocol = kProtocolUdp,
-                                         .StationIp = station,
-                                         .DnsServerCount = static_cast<uint32_t>(servers.Size()),
-                                         .DnsServerList = servers.Data()};
-    return LookUpHost(controller_, config, name.CStr());
 }
 
 } // namespace httpboot

@@ -113,6 +113,18 @@ template EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StartChild<Ip6Stack>(EFI_HANDLE, EFI_
 template EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StopChild<Ip4Stack>();
 template EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StopChild<Ip6Stack>();
 
+// The user may have typed it into the form, which checks no more than the scheme.
+Result<BOOT_URI> HTTP_BOOT_NIC_CONTEXT::ParseBootUri(NarrowView text) const
+{
+    Result<BOOT_URI> uri = BOOT_URI::Parse(text);
+    if (uri.Status() == EFI_INVALID_PARAMETER)
+        ConsolePrint(FetchHiiString({Form.HiiHandle(), Msg::UnusableUri}), text);
+    else if (!uri)
+        ComplainAbout(uri.Status());
+    return uri;
+}
+
+// Every failure says why, since no download follows it.
 EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StartHttpBoot(LOAD_FILE_CHILD& child, NarrowView uri)
 {
     if (attempt_ && attempt_->IsContinuedBy(child, uri))
@@ -121,9 +133,12 @@ EFI_STATUS HTTP_BOOT_NIC_CONTEXT::StartHttpBoot(LOAD_FILE_CHILD& child, NarrowVi
 
     BOOT_URI parsed;
     if (!uri.empty())
-        parsed = TRY(BOOT_URI::Parse(uri));
-    TRY(child.Stack.PrepareAttempt());
-    attempt_ = TRY(Allocated(PoolNew<BootAttempt>(child, std::move(parsed))));
+        parsed = TRY(ParseBootUri(uri));
+    if (const EFI_STATUS status = child.Stack.PrepareAttempt(); IsError(status))
+        return ComplainAbout(status);
+    attempt_ = PoolNew<BootAttempt>(child, std::move(parsed));
+    if (!attempt_)
+        return ComplainAbout(EFI_OUT_OF_RESOURCES);
     ConsolePrint("\n>>Start HTTP Boot over IPv%d", child.Stack.IsIpv6() ? 6 : 4);
     return EFI_SUCCESS;
 }

@@ -52,6 +52,7 @@ private:
     template <typename STACK>
     EFI_STATUS AddChild(EFI_HANDLE driver);
     EFI_STATUS StartHttpBoot(LOAD_FILE_CHILD& child, NarrowView uri);
+    Result<BOOT_URI> ParseBootUri(NarrowView text) const;
 
     PoolPtr<VERSION<Ip4Stack>> ip4_;
     PoolPtr<VERSION<Ip6Stack>> ip6_;

@@ -37,24 +37,17 @@ struct [[gnu::packed]] ICMP_ERROR_MESSAGE {
 };
 static_assert(sizeof(ICMP_ERROR_MESSAGE) == 28);
 
-constexpr EFI_IP4_ICMP_TYPE kSupportedTypes[] = {
-    {kEchoReply, 0},    {kUnreachable, 0},  {kUnreachable, 1},      {kUnreachable, 2},
-    {kUnreachable, 3},  {kUnreachable, 4},  {kUnreachable, 5},      {kUnreachable, 6},
-    {kUnreachable, 7},  {kUnreachable, 8},  {kUnreachable, 9},      {kUnreachable, 10},
-    {kUnreachable, 11}, {kUnreachable, 12}, {kSourceQuench, 0},     {kRedirect, 0},
-    {kRedirect, 1},     {kRedirect, 2},     {kRedirect, 3},         {kEchoRequest, 0},
-    {kTimeExceeded, 0}, {kTimeExceeded, 1}, {kParameterProblem, 0},
-};
-
-void EchoAnswer(IPV4_NIC_SERVICE& service, const DATAGRAM& request)
+void EchoAnswer(IPV4_NIC_SERVICE& service, DATAGRAM request, const ICMP_HEADER& header)
 {
     auto reply = PoolArray<uint8_t>::CopyOf(request.Payload());
     if (!reply)
         return;
-    ICMP_HEADER& header = *OverlayAt<ICMP_HEADER>(reply.Span());
-    header.Type = kEchoReply;
-    header.Checksum = 0;
-    header.Checksum = InternetChecksum(reply.Span());
+    ICMP_HEADER answer = header;
+    answer.Type = kEchoReply;
+    answer.Checksum = 0;
+    ByteWriter(reply.Span()).Write(answer);
+    answer.Checksum = InternetChecksum(reply.Span());
+    ByteWriter(reply.Span()).Write(answer);
     SystemMessageSend(service,
                       {.TimeToLive = kEchoTimeToLive,
                        .Protocol = kProtocolIcmp,
@@ -63,29 +56,74 @@ void EchoAnswer(IPV4_NIC_SERVICE& service, const DATAGRAM& request)
 }
 
 // Only the gateway in use may name another, and only one on the same subnet.
-void IcmpRedirect(IPV4_NIC_SERVICE& service, uint32_t sender, const ICMP_ERROR_MESSAGE& message)
+void IcmpRedirect(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
 {
-    const uint32_t gateway = message.Header.Argument;
-    const IPV4_LINK* link = service.FindLinkByAddress(message.Quoted.Source);
+    const auto message = ReadAt<ICMP_ERROR_MESSAGE>(datagram.Payload());
+    if (!message)
+        return;
+    const uint32_t sender = datagram.Header().Source;
+    const uint32_t gateway = message->Header.Argument;
+    const IPV4_LINK* link = service.FindLinkByAddress(message->Quoted.Source);
     if (!link || !link->IsInSubnet(gateway))
         return;
     for (IPV4_CHILD_INSTANCE& instance : service.Children) {
         ROUTE_CACHE_RECORD* cached =
-            instance.OwnRoutes.RouteCacheFind(message.Quoted.Destination, message.Quoted.Source);
+            instance.OwnRoutes.RouteCacheFind(message->Quoted.Destination, message->Quoted.Source);
         if (instance.Uses(*link) && cached && cached->NextHop == sender)
             cached->NextHop = gateway;
     }
 }
 
-void IcmpErrorInput(IPV4_NIC_SERVICE& service, DATAGRAM datagram)
+void DeliverQuery(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
 {
-    const auto message = ReadAt<ICMP_ERROR_MESSAGE>(datagram.Payload());
-    if (!message)
-        return;
-    if (message->Header.Type == kRedirect)
-        return IcmpRedirect(service, datagram.Header().Source, *message);
+    DistributeToInstances(service, std::move(datagram));
+}
+
+// Only the instances that accept errors see it.
+void DeliverError(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
+{
     datagram.DeliveryStatus = EFI_ICMP_ERROR;
     DistributeToInstances(service, std::move(datagram));
+}
+
+struct ICMP_TYPE_ROW {
+    ICMP_TYPE Type;
+    uint8_t ListedCodes; // mode data lists the codes below this
+    bool IsError;        // then the message quotes the header of the datagram it complains of
+    void (*Handle)(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& header);
+};
+
+// Other types are not taken.
+constexpr ICMP_TYPE_ROW kIcmpTypes[] = {
+    {kEchoReply, 1, false, DeliverQuery},          {kUnreachable, 13, true, DeliverError},
+    {kSourceQuench, 1, true, DeliverError},        {kRedirect, 4, true, IcmpRedirect},
+    {kEchoRequest, 1, false, EchoAnswer},          {kTimeExceeded, 2, true, DeliverError},
+    {kParameterProblem, 1, true, DeliverError},    {kTimestamp, 0, false, DeliverQuery},
+    {kInformationRequest, 0, false, DeliverQuery}, {kInformationReply, 0, false, DeliverQuery},
+};
+
+constexpr size_t kListedCount = [] {
+    size_t count = 0;
+    for (const ICMP_TYPE_ROW& row : kIcmpTypes)
+        count += row.ListedCodes;
+    return count;
+}();
+
+constexpr auto kSupportedTypes = [] {
+    std::array<EFI_IP4_ICMP_TYPE, kListedCount> list = {};
+    size_t next = 0;
+    for (const ICMP_TYPE_ROW& row : kIcmpTypes) {
+        for (uint8_t code = 0; code < row.ListedCodes; code++)
+            list[next++] = {row.Type, code};
+    }
+    return list;
+}();
+
+const ICMP_TYPE_ROW* RowOf(uint8_t type)
+{
+    const auto isIt = [type](const ICMP_TYPE_ROW& row) { return row.Type == type; };
+    const ICMP_TYPE_ROW* row = std::find_if(std::begin(kIcmpTypes), std::end(kIcmpTypes), isIt);
+    return row != std::end(kIcmpTypes) ? row : nullptr;
 }
 
 } // namespace
@@ -100,21 +138,10 @@ void IcmpInput(IPV4_NIC_SERVICE& service, DATAGRAM datagram)
     const auto header = ReadAt<ICMP_HEADER>(datagram.Payload());
     if (!header || (header->Checksum != 0 && InternetChecksum(datagram.Payload()) != 0))
         return;
-    switch (header->Type) {
-    case kEchoRequest:
-        return EchoAnswer(service, datagram);
-    case kEchoReply:
-    case kTimestamp:
-    case kInformationRequest:
-    case kInformationReply:
-        return DistributeToInstances(service, std::move(datagram));
-    case kUnreachable:
-    case kSourceQuench:
-    case kRedirect:
-    case kTimeExceeded:
-    case kParameterProblem:
-        return IcmpErrorInput(service, std::move(datagram));
-    }
+    const ICMP_TYPE_ROW* row = RowOf(header->Type);
+    if (!row || (row->IsError && datagram.Payload().size() < sizeof(ICMP_ERROR_MESSAGE)))
+        return;
+    row->Handle(service, std::move(datagram), *header);
 }
 
 std::optional<uint8_t> QuotedProtocol(const DATAGRAM& error)

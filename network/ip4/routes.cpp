@@ -91,9 +91,11 @@ void ROUTING_TABLE::RouteTableExport(std::span<EFI_IP4_ROUTE_TABLE> rows) const
     Routes own = routes_.Span();
     Routes next = NextRoutes();
     for (EFI_IP4_ROUTE_TABLE& row : rows) {
-        const ROUTE_RECORD& route = *TakeLongest(own, next);
-        row = {Ipv4Address(route.Destination & route.Mask), Ipv4Address(route.Mask),
-               Ipv4Address(route.NextHop)};
+        const ROUTE_RECORD* route = TakeLongest(own, next);
+        if (!route)
+            return;
+        row = {Ipv4Address(route->Destination & route->Mask), Ipv4Address(route->Mask),
+               Ipv4Address(route->NextHop)};
     }
 }
 

@@ -1,5 +1,81 @@
 #include "shell/support/protocol_table.h"
 
+#include "uefi/pi/pcd.h"
+#include "uefi/pi/status_code.h"
+#include "uefi/protocol/acpi_table.h"
+#include "uefi/protocol/adapter_information.h"
+#include "uefi/protocol/arp.h"
+#include "uefi/protocol/authentication_info.h"
+#include "uefi/protocol/bds_arch.h"
+#include "uefi/protocol/block_io.h"
+#include "uefi/protocol/block_io2.h"
+#include "uefi/protocol/bus_specific_driver_override.h"
+#include "uefi/protocol/component_name.h"
+#include "uefi/protocol/config_keyword_handler.h"
+#include "uefi/protocol/cpu_io2.h"
+#include "uefi/protocol/debug_support.h"
+#include "uefi/protocol/decompress.h"
+#include "uefi/protocol/device_path.h"
+#include "uefi/protocol/device_path_text.h"
+#include "uefi/protocol/device_path_utilities.h"
+#include "uefi/protocol/dhcp4.h"
+#include "uefi/protocol/dhcp6.h"
+#include "uefi/protocol/disk_info.h"
+#include "uefi/protocol/disk_io.h"
+#include "uefi/protocol/dns.h"
+#include "uefi/protocol/driver_binding.h"
+#include "uefi/protocol/driver_configuration.h"
+#include "uefi/protocol/driver_diagnostics.h"
+#include "uefi/protocol/driver_health.h"
+#include "uefi/protocol/edid.h"
+#include "uefi/protocol/ext_scsi_pass_thru.h"
+#include "uefi/protocol/firmware_management.h"
+#include "uefi/protocol/firmware_volume2.h"
+#include "uefi/protocol/form_browser.h"
+#include "uefi/protocol/graphics_output.h"
+#include "uefi/protocol/hii_config_access.h"
+#include "uefi/protocol/hii_config_routing.h"
+#include "uefi/protocol/hii_database.h"
+#include "uefi/protocol/hii_string.h"
+#include "uefi/protocol/http.h"
+#include "uefi/protocol/http_boot_callback.h"
+#include "uefi/protocol/ip4.h"
+#include "uefi/protocol/ip4_config2.h"
+#include "uefi/protocol/ip6.h"
+#include "uefi/protocol/ip6_config.h"
+#include "uefi/protocol/ipsec2.h"
+#include "uefi/protocol/iscsi_initiator_name.h"
+#include "uefi/protocol/load_file.h"
+#include "uefi/protocol/loaded_image.h"
+#include "uefi/protocol/managed_network.h"
+#include "uefi/protocol/network_interface_identifier.h"
+#include "uefi/protocol/nvme_pass_thru.h"
+#include "uefi/protocol/older_shell.h"
+#include "uefi/protocol/partition_info.h"
+#include "uefi/protocol/pci_io.h"
+#include "uefi/protocol/pci_root_bridge_io.h"
+#include "uefi/protocol/ram_disk.h"
+#include "uefi/protocol/rng.h"
+#include "uefi/protocol/runtime_arch.h"
+#include "uefi/protocol/serial_io.h"
+#include "uefi/protocol/shell.h"
+#include "uefi/protocol/shell_dynamic_command.h"
+#include "uefi/protocol/shell_parameters.h"
+#include "uefi/protocol/simple_file_system.h"
+#include "uefi/protocol/simple_network.h"
+#include "uefi/protocol/simple_pointer.h"
+#include "uefi/protocol/simple_text_input.h"
+#include "uefi/protocol/simple_text_input_ex.h"
+#include "uefi/protocol/simple_text_output.h"
+#include "uefi/protocol/smbios.h"
+#include "uefi/protocol/supported_efi_version.h"
+#include "uefi/protocol/tcp.h"
+#include "uefi/protocol/tls.h"
+#include "uefi/protocol/unicode_collation.h"
+#include "uefi/protocol/usb_io.h"
+#include "uefi/protocol/vlan_config.h"
+#include "uefi/runtime_services.h"
+
 namespace shell {
 namespace {
 
@@ -14,149 +90,149 @@ constexpr PROTOCOL_NAME_ROW kSimulatorRows[] = {
 
 // The first row of a GUID gives its name, and the first row of a name its GUID.
 constexpr PROTOCOL_NAME_ROW kMainRows[] = {
-    {"5b1b31a1-9562-11d2-8e3f-00a0c969723b"_guid, Msg::LoadedImage, DumpLoadedImage},
-    {"09576e91-6d3f-11d2-8e39-00a0c969723b"_guid, Msg::DevicePath, DumpDevicePath},
-    {"bc62157e-3e33-4fec-9920-2d3b36d750df"_guid, Msg::ImageDevicePath, DumpImageDevicePath},
-    {"0379be4e-d706-437d-b037-edb82fb772a4"_guid, Msg::DevicePathUtilities},
-    {"8b843e20-8132-4852-90cc-551a4e4a7f1c"_guid, Msg::DevicePathToText},
-    {"05c99a21-c70f-4ad2-8a5f-35df3343f51e"_guid, Msg::DevicePathFromText},
-    {"e0c14753-f9be-11d2-9a0c-0090273fc14d"_guid, Msg::DevicePathPCAnsi},
-    {"dfa66065-b419-11d3-9a2d-0090273fc14d"_guid, Msg::DevicePathVT100},
-    {"7baec70b-57e0-4c76-8e87-2f9e28088343"_guid, Msg::DevicePathVT100Plus},
-    {"ad15a0d6-8bec-4acf-a073-d01de77e2d88"_guid, Msg::DevicePathVTUTF8},
-    {"18a031ab-b443-4d1a-a5c0-0c09261e9f71"_guid, Msg::DriverBinding},
+    {gLoadedImageProtocolGuid, Msg::LoadedImage, DumpLoadedImage},
+    {gDevicePathProtocolGuid, Msg::DevicePath, DumpDevicePath},
+    {gLoadedImageDevicePathProtocolGuid, Msg::ImageDevicePath, DumpImageDevicePath},
+    {gDevicePathUtilitiesProtocolGuid, Msg::DevicePathUtilities},
+    {gDevicePathToTextProtocolGuid, Msg::DevicePathToText},
+    {gDevicePathFromTextProtocolGuid, Msg::DevicePathFromText},
+    {gPcAnsiGuid, Msg::DevicePathPCAnsi},
+    {gVt100Guid, Msg::DevicePathVT100},
+    {gVt100PlusGuid, Msg::DevicePathVT100Plus},
+    {gVtUtf8Guid, Msg::DevicePathVTUTF8},
+    {gDriverBindingProtocolGuid, Msg::DriverBinding},
     {"6b30c738-a391-11d4-9a3b-0090273fc14d"_guid, Msg::PlatformOverride},
-    {"3bc1b285-8a15-4a82-aabf-4d7d13fb3265"_guid, Msg::BusSpecificDriverOverride, DumpDriverOverride},
-    {"0784924f-e296-11d4-9a49-0090273fc14d"_guid, Msg::DriverDiagnostics},
-    {"4d330321-025f-4aac-90d8-5ed900173b63"_guid, Msg::DriverDiagnostics2},
-    {"107a772c-d5e1-11d4-9a46-0090273fc14d"_guid, Msg::ComponentName},
-    {"6a7a5cff-e8d9-4f70-bada-75ab3025ce14"_guid, Msg::ComponentName2},
+    {gBusSpecificDriverOverrideProtocolGuid, Msg::BusSpecificDriverOverride, DumpDriverOverride},
+    {gDriverDiagnosticsProtocolGuid, Msg::DriverDiagnostics},
+    {gDriverDiagnostics2ProtocolGuid, Msg::DriverDiagnostics2},
+    {gComponentNameProtocolGuid, Msg::ComponentName},
+    {gComponentName2ProtocolGuid, Msg::ComponentName2},
     {"642cd590-8059-4c0a-a958-c5ec07d23c4b"_guid, Msg::PlatformtoDriverConfiguration},
-    {"5c198761-16a8-4e69-972c-89d67954f81d"_guid, Msg::SupportedEfiSpecVersion, DumpEfiVersion},
-    {"387477c1-69c7-11d2-8e39-00a0c969723b"_guid, Msg::SimpleTextIn},
-    {"dd9e7534-7762-4698-8c14-f58517a625aa"_guid, Msg::SimpleTextInEx},
-    {"387477c2-69c7-11d2-8e39-00a0c969723b"_guid, Msg::SimpleTextOut, DumpTextOutput},
-    {"31878c87-0b75-11d5-9a4f-0090273fc14d"_guid, Msg::SimplePointer},
+    {gDriverSupportedEfiVersionProtocolGuid, Msg::SupportedEfiSpecVersion, DumpEfiVersion},
+    {gSimpleTextInputProtocolGuid, Msg::SimpleTextIn},
+    {gSimpleTextInputExProtocolGuid, Msg::SimpleTextInEx},
+    {gSimpleTextOutputProtocolGuid, Msg::SimpleTextOut, DumpTextOutput},
+    {gSimplePointerProtocolGuid, Msg::SimplePointer},
     {"8d59d32b-c655-4ae9-9b15-f25904992a43"_guid, Msg::AbsolutePointer},
-    {"bb25cf6f-f1d4-11d2-9a0c-0090273fc1fd"_guid, Msg::SerialIO},
-    {"9042a9de-23dc-4a38-96fb-7aded080516a"_guid, Msg::GraphicsOutput, DumpGraphicsOutput},
-    {"1c0c34f6-d380-41fa-a049-8ad06c1a66aa"_guid, Msg::EDIDDiscovered, DumpDiscoveredEdid},
-    {"bd8c1056-9f36-44ec-92a8-a6337f817986"_guid, Msg::EDIDActive, DumpActiveEdid},
+    {gSerialIoProtocolGuid, Msg::SerialIO},
+    {gGraphicsOutputProtocolGuid, Msg::GraphicsOutput, DumpGraphicsOutput},
+    {gEdidDiscoveredProtocolGuid, Msg::EDIDDiscovered, DumpDiscoveredEdid},
+    {gEdidActiveProtocolGuid, Msg::EDIDActive, DumpActiveEdid},
     {"48ecb431-fb72-45c0-a922-f458fe040bd5"_guid, Msg::EDIDOverride},
     {"d3b36f2b-d551-11d4-9a46-0090273fc14d"_guid, Msg::ConsoleIn},
     {"d3b36f2c-d551-11d4-9a46-0090273fc14d"_guid, Msg::ConsoleOut},
     {"d3b36f2d-d551-11d4-9a46-0090273fc14d"_guid, Msg::StdErr},
-    {"56ec3091-954c-11d2-8e3f-00a0c969723b"_guid, Msg::LoadFile},
-    {"4006c0c1-fcb3-403e-996d-4a6c8724e06d"_guid, Msg::LoadFile2},
-    {"964e5b22-6459-11d2-8e39-00a0c969723b"_guid, Msg::SimpleFileSystem},
+    {gLoadFileProtocolGuid, Msg::LoadFile},
+    {gLoadFile2ProtocolGuid, Msg::LoadFile2},
+    {gSimpleFileSystemProtocolGuid, Msg::SimpleFileSystem},
     {"1e93e633-d65a-459e-ab84-93d9ec266d18"_guid, Msg::TapeIO},
-    {"ce345171-ba0b-11d2-8e4f-00a0c969723b"_guid, Msg::DiskIO},
-    {"964e5b21-6459-11d2-8e39-00a0c969723b"_guid, Msg::BlockIO, DumpBlockIo},
-    {"1d85cd7f-f43d-11d2-9a0c-0090273fc14d"_guid, Msg::UnicodeCollation},
-    {"a4c751fc-23ae-4c3e-92e9-4964cf63f349"_guid, Msg::UnicodeCollation2},
-    {"2f707ebb-4a1a-11d4-9a38-0090273fc14d"_guid, Msg::PCIRootBridgeIO, DumpPciRootBridge},
-    {"4cf5b200-68b8-4ca5-9eec-b23e3f50029a"_guid, Msg::PCIIO, DumpPciIo},
+    {gDiskIoProtocolGuid, Msg::DiskIO},
+    {gBlockIoProtocolGuid, Msg::BlockIO, DumpBlockIo},
+    {gUnicodeCollationProtocolGuid, Msg::UnicodeCollation},
+    {gUnicodeCollation2ProtocolGuid, Msg::UnicodeCollation2},
+    {gPciRootBridgeIoProtocolGuid, Msg::PCIRootBridgeIO, DumpPciRootBridge},
+    {gPciIoProtocolGuid, Msg::PCIIO, DumpPciIo},
     {"a59e8fcf-bda0-43bb-90b1-d3732ecaa877"_guid, Msg::SCSIPassThru},
     {"932f47e6-2362-4002-803e-3cd54b138f85"_guid, Msg::SCSIIO},
-    {"143b7632-b81b-4cb7-abd3-b625a5b9bffe"_guid, Msg::ExtendedSCSIPassThru},
-    {"59324945-ec44-4c0d-b1cd-9db139df070c"_guid, Msg::ISCSIInitiatorName},
-    {"2b2f68d6-0cd2-44cf-8e8b-bba20b1b5b75"_guid, Msg::USBIO, DumpUsbIo},
+    {gExtScsiPassThruProtocolGuid, Msg::ExtendedSCSIPassThru},
+    {gIscsiInitiatorNameProtocolGuid, Msg::ISCSIInitiatorName},
+    {gUsbIoProtocolGuid, Msg::USBIO, DumpUsbIo},
     {"f5089266-1aa0-4953-97d8-562f8a73b519"_guid, Msg::USBHostControler},
     {"3e745226-9818-45b6-a2ac-d7cd0e8ba2bc"_guid, Msg::USBHostController2},
-    {"2755590c-6f3c-42fa-9ea4-a3ba543cda25"_guid, Msg::DebugSupport, DumpDebugSupport},
+    {gDebugSupportProtocolGuid, Msg::DebugSupport, DumpDebugSupport},
     {"eba4e8d2-3858-41ec-a281-2647ba9660d0"_guid, Msg::DebugPort},
-    {"d8117cfe-94a6-11d4-9a3a-0090273fc14d"_guid, Msg::Decompress},
-    {"ffe06bdd-6107-46a6-7bb2-5a9c7ec5275c"_guid, Msg::AcpiTable},
+    {gDecompressProtocolGuid, Msg::Decompress},
+    {gAcpiTableProtocolGuid, Msg::AcpiTable},
     {"13ac6dd1-73d0-11d4-b06b-00aa00bd6de7"_guid, Msg::EBCInterpreter},
-    {"a19832b9-ac25-11d3-9a2d-0090273fc14d"_guid, Msg::SimpleNetwork},
+    {gSimpleNetworkProtocolGuid, Msg::SimpleNetwork},
     {"e18541cd-f755-4f73-928d-643c8a79b229"_guid, Msg::NetworkInterfaceIdentifier},
-    {"1aced566-76ed-4218-bc81-767f1f977a89"_guid, Msg::NetworkInterfaceIdentifier31},
+    {gNetworkInterfaceIdentifierProtocolGuid, Msg::NetworkInterfaceIdentifier31},
     {"03c4e603-ac28-11d3-9a2d-0090273fc14d"_guid, Msg::PXEBaseCode},
     {"245dca21-fb7b-11d3-8f01-00a0c969723b"_guid, Msg::PXECallback},
     {"0b64aab0-5429-11d4-9816-00a0c91fadcf"_guid, Msg::BIS},
-    {"f36ff770-a7e1-42cf-9ed2-56f0f271f44c"_guid, Msg::ManagedNetworkServiceBinding},
-    {"7ab33a91-ace5-4326-b572-e7ee33d39f16"_guid, Msg::ManagedNetwork},
-    {"f44c00ee-1f2c-4a00-aa09-1c9f3e0800a3"_guid, Msg::ARPServiceBinding},
-    {"f4b427bb-ba21-4f16-bc4e-43e416ab619c"_guid, Msg::ARP},
-    {"9d9a39d8-bd42-4a73-a4d5-8ee94be11380"_guid, Msg::DHCPv4ServiceBinding},
-    {"8a219718-4ef5-4761-91c8-c0f04bda9e56"_guid, Msg::DHCPv4},
-    {"00720665-67eb-4a99-baf7-d3c33a1c7cc9"_guid, Msg::TCPv4ServiceBinding},
-    {"65530bc7-a359-410f-b010-5aadc7ec2b62"_guid, Msg::TCPv4},
-    {"c51711e7-b4bf-404a-bfb8-0a048ef1ffe4"_guid, Msg::IPv4ServiceBinding},
-    {"41d94cd2-35b6-455a-8258-d4e51334aadd"_guid, Msg::IPv4},
+    {gManagedNetworkServiceBindingGuid, Msg::ManagedNetworkServiceBinding},
+    {gManagedNetworkProtocolGuid, Msg::ManagedNetwork},
+    {gArpServiceBindingGuid, Msg::ARPServiceBinding},
+    {gArpProtocolGuid, Msg::ARP},
+    {gDhcp4ServiceBindingGuid, Msg::DHCPv4ServiceBinding},
+    {gDhcp4ProtocolGuid, Msg::DHCPv4},
+    {gTcp4ServiceBindingGuid, Msg::TCPv4ServiceBinding},
+    {gTcp4ProtocolGuid, Msg::TCPv4},
+    {gIp4ServiceBindingGuid, Msg::IPv4ServiceBinding},
+    {gIp4ProtocolGuid, Msg::IPv4},
     {"3b95aa31-3793-434b-8667-c8070892e05e"_guid, Msg::IPv4Config},
-    {"5b446ed1-e30b-4faa-871a-3654eca36080"_guid, Msg::IPv4Config2},
+    {gIp4Config2ProtocolGuid, Msg::IPv4Config2},
     {"83f01464-99bd-45e5-b383-af6305d8e9e6"_guid, Msg::UDPv4ServiceBinding},
     {"3ad9df29-4501-478d-b1f8-7f7fe70e50f3"_guid, Msg::UDPv4},
     {"2fe800be-8f01-4aa6-946b-d71388e1833f"_guid, Msg::MTFTPv4ServiceBinding},
     {"78247c57-63db-4708-99c2-a8b4a9a61f6b"_guid, Msg::MTFTPv4},
-    {"7671d9d0-53db-4173-aa69-2327f21f0bc7"_guid, Msg::AuthenticationInfo},
+    {gAuthenticationInfoProtocolGuid, Msg::AuthenticationInfo},
     {"42881c98-a4f3-44b0-a39d-dfa18667d8cd"_guid, Msg::HashServiceBinding},
     {"c5184932-dba5-46db-a5ba-cc0bda9c1435"_guid, Msg::Hash},
     {"e9ca4775-8657-47fc-97e7-7ed65a084324"_guid, Msg::HIIFont},
-    {"0fd96974-23aa-4cdc-b9cb-98d17750322a"_guid, Msg::HIIString},
+    {gHiiStringProtocolGuid, Msg::HIIString},
     {"31a6406a-6bdf-4e46-b2a2-ebaa89c40920"_guid, Msg::HIIImage},
-    {"ef9fc172-a1b2-4693-b327-6d32fc416042"_guid, Msg::HIIDatabase},
-    {"587e72d7-cc50-4f79-8209-ca291fc1a10f"_guid, Msg::HIIConfigRouting},
-    {"330d4706-f2a0-4e4f-a369-b66fa8d54385"_guid, Msg::HIIConfigAccess},
-    {"b9d4c360-bcfb-4f9b-9298-53c136982258"_guid, Msg::HIIFormBrowser2},
+    {gHiiDatabaseProtocolGuid, Msg::HIIDatabase},
+    {gHiiConfigRoutingProtocolGuid, Msg::HIIConfigRouting},
+    {gHiiConfigAccessProtocolGuid, Msg::HIIConfigAccess},
+    {gFormBrowser2ProtocolGuid, Msg::HIIFormBrowser2},
     {"b1ee129e-da36-4181-91f8-04a4923766a7"_guid, Msg::DriverFamilyOverride},
-    {"11b34006-d85b-4d0a-a290-d5a571310ef7"_guid, Msg::Pcd},
+    {gPcdTokenProtocolGuid, Msg::Pcd},
     {"f541796d-a62e-4954-a775-9584f61b9cdd"_guid, Msg::Tcg},
-    {"6a1ee763-d47a-43b4-aabe-ef1de2ab56fc"_guid, Msg::HiiPackageList},
-    {"47c7b223-c42a-11d2-8e57-00a0c969723b"_guid, Msg::ShellInterface},
-    {"47c7b221-c42a-11d2-8e57-00a0c969723b"_guid, Msg::ShellEnvironment2},
-    {"47c7b221-c42a-11d2-8e57-00a0c969723b"_guid, Msg::ShellEnvironment},
+    {gHiiPackageListProtocolGuid, Msg::HiiPackageList},
+    {gOlderShellInterfaceGuid, Msg::ShellInterface},
+    {gOlderShellEnvironmentGuid, Msg::ShellEnvironment2},
+    {gOlderShellEnvironmentGuid, Msg::ShellEnvironment},
     {"af6ac311-84c3-11d2-8e3c-00a0c969723b"_guid, Msg::DeviceIO},
     {"982c298b-f4fa-41cb-b838-77aa688fb839"_guid, Msg::UGADraw},
     {"61a4d49e-6f68-4f1b-b922-a86eed0b07a2"_guid, Msg::UGAIO},
-    {"c12a7328-f81f-11d2-ba4b-00a0c93ec93b"_guid, Msg::EFISystemPartition},
+    {gSystemPartitionTypeGuid, Msg::EFISystemPartition},
     {"024dee41-33e7-11d3-9d69-0008c781f39f"_guid, Msg::LegacyMBR},
-    {"107a772b-d5e1-11d4-9a46-0090273fc14d"_guid, Msg::DriverConfiguration},
-    {"bfd7dc1d-24f1-40d9-82e7-2e09bb6b4ebe"_guid, Msg::DriverConfiguration2},
+    {gDriverConfigurationProtocolGuid, Msg::DriverConfiguration},
+    {gDriverConfiguration2ProtocolGuid, Msg::DriverConfiguration2},
     {kNoGuid, Msg::ISAIO},
     {kNoGuid, Msg::ISAACPI},
-    {"09576e92-6d3f-11d2-8e39-00a0c969723b"_guid, Msg::FileInfo},
-    {"09576e93-6d3f-11d2-8e39-00a0c969723b"_guid, Msg::FileSystemInfo},
-    {"8be4df61-93ca-11d2-aa0d-00e098032b8c"_guid, Msg::EFIGlobalVariable},
-    {"ec835dd3-fe0f-617b-a621-b350c3e13388"_guid, Msg::Ip6ServiceBinding},
-    {"2c8759d5-5c2d-66ef-925f-b66c101957e2"_guid, Msg::Ip6},
-    {"937fe521-95ae-4d1a-8929-48bcd90ad31a"_guid, Msg::Ip6Config},
+    {gFileInfoGuid, Msg::FileInfo},
+    {gFileSystemInfoGuid, Msg::FileSystemInfo},
+    {gGlobalVariableGuid, Msg::EFIGlobalVariable},
+    {gIp6ServiceBindingGuid, Msg::Ip6ServiceBinding},
+    {gIp6ProtocolGuid, Msg::Ip6},
+    {gIp6ConfigProtocolGuid, Msg::Ip6Config},
     {"d9760ff3-3cca-4267-80f9-7527fafa4223"_guid, Msg::Mtftp6ServiceBinding},
     {"bf0a78ba-ec29-49cf-a1c9-7ae54eab6a51"_guid, Msg::Mtftp6},
-    {"9fb9a8a1-2f4a-43a6-889c-d0f7b6c47ad5"_guid, Msg::Dhcp6ServiceBinding},
-    {"87c8bad7-0595-4053-8297-dede395f5d5b"_guid, Msg::Dhcp6},
+    {gDhcp6ServiceBindingGuid, Msg::Dhcp6ServiceBinding},
+    {gDhcp6ProtocolGuid, Msg::Dhcp6},
     {"66ed4721-3c98-4d3e-81e3-d03dd39a7254"_guid, Msg::Udp6ServiceBinding},
     {"4f948815-b4b9-43cb-8a33-90e060b34955"_guid, Msg::Udp6},
-    {"ec20eb79-6c1a-4664-9a0d-d2e4cc16d664"_guid, Msg::Tcp6ServiceBinding},
-    {"46e44855-bd60-4ab7-ab0d-a679b9447d77"_guid, Msg::Tcp6},
-    {"9e23d768-d2f3-4366-9fc3-3a7aba864374"_guid, Msg::VlanConfig},
+    {gTcp6ServiceBindingGuid, Msg::Tcp6ServiceBinding},
+    {gTcp6ProtocolGuid, Msg::Tcp6},
+    {gVlanConfigProtocolGuid, Msg::VlanConfig},
     {"5d9f96db-e731-4caa-a00d-72e187cd7762"_guid, Msg::Eap},
     {"bb62e663-625d-40b2-a088-bbe83623a245"_guid, Msg::EapManagement},
     {"0faaecb1-226e-4782-aace-7db9bcbf4daf"_guid, Msg::Ftp4ServiceBinding},
     {"eb338826-681b-4295-b356-2b364c757b09"_guid, Msg::Ftp4},
     {"ce5e5929-c7a3-4602-ad9e-c9daf94ebfcf"_guid, Msg::IpSecConfig},
-    {"2a534210-9280-41d8-ae79-cada01a2b127"_guid, Msg::DriverHealth},
+    {gDriverHealthProtocolGuid, Msg::DriverHealth},
     {"15853d7c-3ddf-43e0-a1cb-ebf85b8f872c"_guid, Msg::DeferredImageLoad},
     {"71ee5e94-65b9-45d5-821a-3a4d86cfe6be"_guid, Msg::UserCredential},
     {"6fd5b00c-d426-4283-9887-6cf5cf1cb1fe"_guid, Msg::UserManager},
     {"1d3de7f0-0807-424f-aa69-11a54e19a46f"_guid, Msg::AtaPassThru},
-    {"86c77a67-0b97-4633-a187-49104d0685c7"_guid, Msg::FirmwareManagement, DumpFirmwareManagement},
+    {gFirmwareManagementProtocolGuid, Msg::FirmwareManagement, DumpFirmwareManagement},
     {"dfb386f7-e100-43ad-9c9a-ed90d08a5e12"_guid, Msg::IpSec},
-    {"a3979e64-ace8-4ddc-bc07-4d66b8fd0977"_guid, Msg::IpSec2},
+    {gIpsec2ProtocolGuid, Msg::IpSec2},
     {"ec3a978d-7c4e-48fa-9abe-6ad91cc8f811"_guid, Msg::Kms},
-    {"a77b2472-e282-4e9f-a245-c2c0e27bbcc1"_guid, Msg::BlockIo2},
+    {gBlockIo2ProtocolGuid, Msg::BlockIo2},
     {"c88b0b6d-0dfc-49a7-9cb4-49074b4c3a78"_guid, Msg::StorageSecurityCommand},
     {"e98adb03-b8b9-4af8-ba20-26e9114cbce5"_guid, Msg::UserCredential2},
     {"151c8eae-7f2c-472c-9e54-9828194f6a88"_guid, Msg::DiskIO2},
-    {"e5dd1403-d622-c24e-8488-c71b17f5e802"_guid, Msg::AdapterInfo, DumpAdapterInformation},
-    {"952cb795-ff36-48cf-a249-4df486d6ab8d"_guid, Msg::TlsServiceBinding},
+    {gAdapterInformationProtocolGuid, Msg::AdapterInfo, DumpAdapterInformation},
+    {gTlsServiceBindingGuid, Msg::TlsServiceBinding},
     {"00ca959f-6cfa-4db1-95bc-e46c47514390"_guid, Msg::Tls},
     {"1682fe44-bd7a-4407-b7c7-dca37ca3922d"_guid, Msg::TlsConfiguration},
     {"45bcd98e-59ad-4174-9546-344a07485898"_guid, Msg::SupplicantServiceBinding},
     {"54fcc43e-aa89-4333-9a85-cdea24051e9e"_guid, Msg::Supplicant},
     {"1b0fb9bf-699d-4fdd-a7c3-2546681bf63b"_guid, Msg::WiFi2},
-    {"ab38a0df-6873-44a9-87e6-d4eb56148449"_guid, Msg::RamDisk},
+    {gRamDiskProtocolGuid, Msg::RamDisk},
     {"9e66f251-727c-418c-bfd6-c2b4252818ea"_guid, Msg::HiiImageDecoder},
     {"1a1241e6-8f19-41a9-bc0e-e8ef39e06546"_guid, Msg::HiiImageEx},
     {"716ef0d9-ff83-4f69-81e9-518bd39a8e70"_guid, Msg::SdMmcPassThru},
@@ -165,30 +241,30 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"5639867a-8c8e-408d-ac2f-4b61bdc0bbbb"_guid, Msg::BluetoothAttributeServiceBinding},
     {"8f76da58-1f99-4275-a4ec-4756515b1ce8"_guid, Msg::BluetoothLeConfig},
     {"b81bfab0-0eb3-4cf9-8465-7fa986361664"_guid, Msg::UfsDeviceConfig},
-    {"ba23b311-343d-11e6-9185-5820b1d65299"_guid, Msg::HttpBootCallback},
+    {gHttpBootCallbackProtocolGuid, Msg::HttpBootCallback},
     {"9da34ae0-eaf9-4bbf-8ec3-fd60226c44be"_guid, Msg::ResetNotification},
-    {"8cf2f62c-bc9b-4821-808d-ec9ec421a1a0"_guid, Msg::PartitionInfo, DumpPartitionInfo},
+    {gPartitionInfoProtocolGuid, Msg::PartitionInfo, DumpPartitionInfo},
     {"4311edc0-6054-46d4-9e40-893ea952fccc"_guid, Msg::HiiPopup},
     {kNoGuid, Msg::RestEx},
     {"5db12509-4550-4347-96b3-73c0ff6e869f"_guid, Msg::RedfishDiscover},
     {"a1e37052-80d9-4e65-a317-3e9a55c43ec9"_guid, Msg::IdeControllerInit},
-    {"d432a67f-14dc-484b-b3bb-3f0291849327"_guid, Msg::DiskInfo},
-    {"665e3ff6-46cc-11d4-9a38-0090273fc14d"_guid, Msg::BdsArch},
+    {gDiskInfoProtocolGuid, Msg::DiskInfo},
+    {gBdsArchProtocolGuid, Msg::BdsArch},
     {"26baccb1-6f42-11d4-bce7-0080c73c8881"_guid, Msg::CpuArch},
     {"26baccb2-6f42-11d4-bce7-0080c73c8881"_guid, Msg::MetronomeArch},
     {"1da97072-bddc-4b30-99f1-72a0b56fff2a"_guid, Msg::MonotonicCounterArch},
     {"27cfac87-46cc-11d4-9a38-0090273fc14d"_guid, Msg::RealTimeClockArch},
     {"27cfac88-46cc-11d4-9a38-0090273fc14d"_guid, Msg::ResetArch},
-    {"b7dfb4e1-052f-449f-87be-9818fc91b733"_guid, Msg::RuntimeArch},
+    {gRuntimeArchProtocolGuid, Msg::RuntimeArch},
     {"a46423e3-4617-49f1-b9ff-d1bfa9115839"_guid, Msg::SecurityArch},
     {"26baccb3-6f42-11d4-bce7-0080c73c8881"_guid, Msg::TimerArch},
     {"6441f818-6362-4e44-b570-7dba31dd2453"_guid, Msg::VariableWriteArch},
     {"1e5668e2-8481-11d4-bcf1-0080c73c8881"_guid, Msg::VariableArch},
     {"78e4d245-cd4d-4a05-a2ba-4743e86cfcab"_guid, Msg::SecurityPolicy},
     {"665e3ff5-46cc-11d4-9a38-0090273fc14d"_guid, Msg::WatchdogTimerArch},
-    {"d2b2b828-0826-48a7-b3df-983c006024f0"_guid, Msg::StatusCodeRuntime},
+    {gStatusCodeRuntimeProtocolGuid, Msg::StatusCodeRuntime},
     {"e49d33ed-513d-4634-b698-6f55aa751c1b"_guid, Msg::SmbusHc},
-    {"220e73b6-6bdb-4413-8405-b974b108619a"_guid, Msg::FirmwareVolume2},
+    {gFirmwareVolume2ProtocolGuid, Msg::FirmwareVolume2},
     {"8f644fa9-e850-4db1-9ce2-0b44698e8da4"_guid, Msg::FirmwareVolumeBlock},
     {"5053697e-2cbc-4819-90d9-0580deee5754"_guid, Msg::CapsuleArch},
     {"3fdda605-a76e-4f46-ad29-12f4531b3d08"_guid, Msg::MpService},
@@ -199,12 +275,12 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"eb23f55a-7863-4ac2-8d3d-956535de0375"_guid, Msg::IncompatiblePciDeviceSupport},
     {"aa0e8bc1-dabc-46b0-a844-37b8169b2bea"_guid, Msg::PciHotPlugInit},
     {"19cb87ab-2cb9-4665-8360-ddcf6054f79d"_guid, Msg::PciHotPlugRequest},
-    {"03583ff6-cb36-4940-947e-b9b39f4afaf7"_guid, Msg::Smbios},
+    {gSmbiosProtocolGuid, Msg::Smbios},
     {"e857caf6-c046-45dc-be3f-ee0765fba887"_guid, Msg::S3SaveState},
     {"320afe62-e593-49cb-a9f1-d4c2f4af014c"_guid, Msg::S3SmmSaveState},
     {"86212936-0e76-41c8-a03a-2af2fc1c39e2"_guid, Msg::RscHandler},
     {"2ff29fa7-5e80-4ed9-b380-017d3c554ff4"_guid, Msg::SmmRscHandler},
-    {"eb97088e-cfdf-49c6-be4b-d906a5b20e86"_guid, Msg::AcpiSdt},
+    {gAcpiSdtProtocolGuid, Msg::AcpiSdt},
     {"215fdd18-bd50-4feb-890b-58ca0b4739e9"_guid, Msg::Sio},
     {"3242a9d8-ce70-4aa0-955d-5e7b140de4d2"_guid, Msg::SmmCpuIo2},
     {"f4ccbfb7-f6e0-47fd-9dd4-10a8f150c191"_guid, Msg::SmmBase2},
@@ -225,16 +301,16 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"7300c4a1-43f2-4017-a51b-c81a7f40585b"_guid, Msg::SmmStandbyButtonDispatch2},
     {"1b1183fa-1823-46a7-8872-9c578755409d"_guid, Msg::SmmPowerButtonDispatch2},
     {"58dc368d-7bfa-4e77-abbc-0e29418df930"_guid, Msg::SmmIoTrapDispatch2},
-    {"13a3f0f6-264a-3ef0-f2e0-dec512342f34"_guid, Msg::PiPcd},
+    {gPcdProtocolGuid, Msg::PiPcd},
     {"8f644fa9-e850-4db1-9ce2-0b44698e8da4"_guid, Msg::FirmwareVolumeBlock2},
-    {"ad61f191-ae5f-4c0e-b9fa-e869d288c64f"_guid, Msg::CpuIo2},
+    {gCpuIo2ProtocolGuid, Msg::CpuIo2},
     {"70101eaf-0085-440c-b356-8ee36fef24f0"_guid, Msg::LegacyRegion2},
     {"94ab2f58-1438-4ef1-9152-18941a3a0e68"_guid, Msg::Security2Arch},
     {"24e70042-d5c5-4260-8c39-0ad3aa32e93d"_guid, Msg::SmmEndOfDxe},
     {"bcdaf080-1bde-4e22-ae6a-43541e128ec4"_guid, Msg::IsaHc},
     {"fad7933a-6c21-4234-a434-0a8a0d2b0781"_guid, Msg::IsaHcServiceBinding},
     {"b91978df-9fc1-427d-bb05-4c828455ca27"_guid, Msg::SioControl},
-    {"fd0f4478-0efd-461d-ba2d-e58c45fd5f5e"_guid, Msg::GetPcdInfo},
+    {gGetPcdInfoProtocolGuid, Msg::GetPcdInfo},
     {"cd72881f-45b5-4feb-98c8-313da8117462"_guid, Msg::I2cMaster},
     {"b60a3e6b-18c4-46e5-a29a-c9a10665a28e"_guid, Msg::I2cIo},
     {"da8cd7c4-1c00-49e2-803e-5214e701894c"_guid, Msg::I2cEnumerate},
@@ -242,8 +318,8 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"55b71fb5-17c6-410e-b5bd-5fa2e3d4466b"_guid, Msg::I2cBusConfigurationManagement},
     {"607f766c-7455-42be-930b-e4d76db2720f"_guid, Msg::Tcg2},
     {"afbfde41-2e6e-4262-ba65-62b9236e5495"_guid, Msg::Timestamp},
-    {"3152bca5-eade-433d-862e-c01cdc291f44"_guid, Msg::Rng},
-    {"52c78312-8edc-4233-98f2-1a1aa5e388a5"_guid, Msg::NvmExpressPassThru},
+    {gRngProtocolGuid, Msg::Rng},
+    {gNvmePassThruProtocolGuid, Msg::NvmExpressPassThru},
     {"da836f8d-217f-4ca0-99c2-1ca4e16077ea"_guid, Msg::Hash2ServiceBinding},
     {"55b1d734-c5e1-49db-9647-b16afb0e305b"_guid, Msg::Hash2},
     {"a00490ba-3f1a-4b4c-ab90-4fa99726a1e8"_guid, Msg::BlockIoCrypto},
@@ -256,17 +332,17 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"62960cf3-40ff-4263-a77c-dfdebd191b4b"_guid, Msg::BluetoothConfig},
     {"b3f79d9a-436c-dc11-b052-cd85df524ce6"_guid, Msg::RegularExpression},
     {"fedf8e0c-e147-11e3-9903-b8e8562cbafa"_guid, Msg::BootManagerPolicy},
-    {"0a8badd5-03b8-4d19-b128-7b8f0edaa596"_guid, Msg::ConfigKeywordHandler},
+    {gConfigKeywordHandlerProtocolGuid, Msg::ConfigKeywordHandler},
     {"0da55bc9-45f8-4bb4-8719-5224f18a4d45"_guid, Msg::WiFi},
     {"5e93c847-456d-40b3-a6b4-78b0c9cf7f20"_guid, Msg::EapManagement2},
     {"e5b58dbb-7688-44b4-97bf-5f1d4b7cc8db"_guid, Msg::EapConfiguration},
     {"47889fb2-d671-4fab-a0ca-df0e44df70d6"_guid, Msg::Pkcs7Verify},
-    {"b625b186-e063-44f7-8905-6a74dc6f52b4"_guid, Msg::Dns4ServiceBinding},
-    {"ae3d28cc-e05b-4fa1-a011-7eb55a3f1401"_guid, Msg::Dns4},
-    {"7f1647c8-b76e-44b2-a565-f70ff19cd19e"_guid, Msg::Dns6ServiceBinding},
-    {"ca37bc1f-a327-4ae9-828a-8c40d8506a17"_guid, Msg::Dns6},
-    {"bdc8e6af-d9bc-4379-a72a-e0c4e75dae1c"_guid, Msg::HttpServiceBinding},
-    {"7a59b29b-910b-4171-8242-a85a0df25b5b"_guid, Msg::Http},
+    {gDns4ServiceBindingGuid, Msg::Dns4ServiceBinding},
+    {gDns4ProtocolGuid, Msg::Dns4},
+    {gDns6ServiceBindingGuid, Msg::Dns6ServiceBinding},
+    {gDns6ProtocolGuid, Msg::Dns6},
+    {gHttpServiceBindingGuid, Msg::HttpServiceBinding},
+    {gHttpProtocolGuid, Msg::Http},
     {"3e35c163-4074-45dd-431e-23989dd86b32"_guid, Msg::HttpUtilities},
     {"0db48a36-4e54-ea9c-9b09-1ea5be3a660b"_guid, Msg::Rest},
     {"24e70042-d5c5-4260-8c39-0ad3aa32e93d"_guid, Msg::MmEndOfDxe},
@@ -290,10 +366,10 @@ constexpr PROTOCOL_NAME_ROW kMainRows[] = {
     {"3242a9d8-ce70-4aa0-955d-5e7b140de4d2"_guid, Msg::MmCpuIo},
     {"2ff29fa7-5e80-4ed9-b380-017d3c554ff4"_guid, Msg::MmRscHandler},
     {"c68ed8e2-9dc6-4cbd-9d94-db65acc5c332"_guid, Msg::MmCommunication},
-    {"752f3136-4e16-4fdc-a22a-e5f46812f4ca"_guid, Msg::ShellParameters},
-    {"6302d008-7f9b-4f30-87ac-60c9fef5da4e"_guid, Msg::Shell},
-    {"3c7200e9-005f-4ea4-87de-a3dfac8a27c3"_guid, Msg::ShellDynamicCommand},
-    {"5be40f57-fa68-4610-bbbf-e9c5fcdad365"_guid, Msg::GetPcdInfoProtocol},
+    {gShellParametersProtocolGuid, Msg::ShellParameters},
+    {gShellProtocolGuid, Msg::Shell},
+    {gShellDynamicCommandProtocolGuid, Msg::ShellDynamicCommand},
+    {gPcdTokenInfoProtocolGuid, Msg::GetPcdInfoProtocol},
 };
 // clang-format on
 

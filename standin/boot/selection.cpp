@@ -28,6 +28,8 @@ void PublishCapabilities()
     WriteVariable(u"OsIndicationsSupported", gGlobalVariableGuid, kVolatile,
                   BytesOf(kIndicationsSupported));
     WriteVariable(u"BootOptionSupport", gGlobalVariableGuid, kVolatile, BytesOf(kOptionSupport));
+    // The languages of the boot manager's texts.
+    WriteVariable(u"PlatformLangCodes", gGlobalVariableGuid, kVolatile, BytesOf("en-US;fr-FR"));
     if (ReadGlobalVariableAlloc(u"PlatformLang").Status() == EFI_NOT_FOUND)
         WriteVariable(u"PlatformLang", gGlobalVariableGuid, kNonVolatile, BytesOf("en-US"));
 }
@@ -86,13 +88,24 @@ EFI_STATUS AddShellOption()
                                            options.begin());
 }
 
+// Before the image starts, some failures have more to say than their status.
+void ExplainFailure(const LOAD_OPTION_RECORD& option)
+{
+    ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
+                 option.Status);
+    if (option.DidNotFitInMemory())
+        ConsolePrint("  There is too little memory for its file of %lu bytes.\n",
+                     option.UnaffordableSize);
+    else if (option.HeldNoBootableImage())
+        ConsolePrint("  What it names is not a bootable image.\n");
+}
+
 // Says whether the image ran and returned success.
 bool Try(LOAD_OPTION_RECORD& option)
 {
     BootLoadOption(option);
     if (IsError(option.Status))
-        ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
-                     option.Status);
+        ExplainFailure(option);
     return !IsError(option.Status);
 }
 

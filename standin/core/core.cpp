@@ -85,29 +85,12 @@ constinit EFI_DXE_SERVICES gDxeServiceTable = {
     .SetMemorySpaceCapabilities = Unsupported,
 };
 
-// The PEI phase leaves the list at the bottom of its memory, where it splits the free memory in
-// two. Loaders want large pieces: a kernel that decompresses itself asks for 64 MiB in one.
-EFI_HOB_GENERIC_HEADER* MoveHobList(EFI_HOB_GENERIC_HEADER* hobList)
-{
-    const auto& handOff = *reinterpret_cast<EFI_HOB_HANDOFF_INFO_TABLE*>(hobList);
-    const uint64_t start = AlignDown(AddressOf(hobList), EFI_PAGE_SIZE);
-    const size_t pages = PagesFor(handOff.EfiFreeMemoryBottom - start);
-    uint64_t copy = UINT64_MAX;
-    if (IsError(AllocatePages(AllocateMaxAddress, EfiBootServicesData, pages, &copy)))
-        return hobList;
-    CopyBytes(MutableBytesAt(PointerTo(copy), pages * EFI_PAGE_SIZE),
-              BytesAt(PointerTo(start), pages * EFI_PAGE_SIZE));
-    FreePages(start, pages);
-    return PointerTo<EFI_HOB_GENERIC_HEADER>(copy + (AddressOf(hobList) - start));
-}
-
 EFI_STATUS Build(EFI_HOB_GENERIC_HEADER* peiHobList)
 {
     UpdateTableCrc(gBootServiceTable.Hdr);
     UpdateTableCrc(gDxeServiceTable.Hdr);
     gBootServices = &gBootServiceTable;
-    BuildMemoryMap(peiHobList);
-    EFI_HOB_GENERIC_HEADER* hobList = MoveHobList(peiHobList);
+    EFI_HOB_GENERIC_HEADER* hobList = BuildMemoryMap(peiHobList);
     TRY(CreateSystemTable());
     TRY(AdoptCoreImage());
     board::Start();

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint64_t kRamAttributes = EFI_MEMORY_UC | EFI_MEMORY_WC | EFI_MEMORY_WT | EFI_MEMORY_WB;
 constexpr uint32_t kFirstOemType = 0x70000000;
+constexpr uint64_t kLegacyTop = kMiB;
 
 // Larger than the structure, which keeps loaders from counting on its size.
 constexpr size_t kDescriptorSize = sizeof(EFI_MEMORY_DESCRIPTOR) + sizeof(uint64_t);
@@ -109,22 +110,34 @@ const RANGE* RangeHolding(uint64_t start, size_t pages)
     return holds ? range : nullptr;
 }
 
-// In the highest range with room at or below `limit`. Small blocks come off its top and large ones
-// off its bottom, so that what is allocated while a RAM disk exists cannot split the place it
-// leaves.
-std::optional<uint64_t> FindFreePages(size_t pages, uint64_t limit)
+// Code comes from the top of free memory and everything else from its bottom. QEMU keeps its
+// translations of code across a reset, and writes to a page that held code take its slow path, so
+// a page must not hold code in one boot and data in the next; and the free memory between the two
+// stays in one piece for the loaders that need a large one.
+bool IsCode(EFI_MEMORY_TYPE type)
 {
-    constexpr size_t kLargeBlockPages = PagesFor(16 * kMiB);
-    for (size_t index = gRangeCount; index-- > 0;) {
-        const RANGE& range = gRanges[index];
+    return type == EfiLoaderCode || type == EfiBootServicesCode || type == EfiRuntimeServicesCode;
+}
+
+// The lowest or highest free pages within [floor, limit).
+std::optional<uint64_t> FindFreePages(size_t pages, uint64_t floor, uint64_t limit, bool fromTop)
+{
+    const auto fits = [&](const RANGE& range) -> std::optional<uint64_t> {
+        const uint64_t bottom = std::max(range.Start, floor);
         const uint64_t top = std::min(range.End, AlignDown(limit, EFI_PAGE_SIZE));
-        if (range.IsFree() && top > range.Start && pages <= (top - range.Start) / EFI_PAGE_SIZE)
-            return pages >= kLargeBlockPages ? range.Start : top - pages * EFI_PAGE_SIZE;
+        if (!range.IsFree() || top <= bottom || pages > (top - bottom) / EFI_PAGE_SIZE)
+            return std::nullopt;
+        return fromTop ? top - pages * EFI_PAGE_SIZE : bottom;
+    };
+    for (size_t step = 0; step < gRangeCount; step++) {
+        if (const auto found = fits(gRanges[fromTop ? gRangeCount - 1 - step : step]))
+            return found;
     }
     return std::nullopt;
 }
 
-Result<uint64_t> ChoosePages(EFI_ALLOCATE_TYPE how, size_t pages, uint64_t address)
+Result<uint64_t> ChoosePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pages,
+                             uint64_t address)
 {
     if (how == AllocateAddress) {
         const RANGE* range = RangeHolding(address, pages);
@@ -132,11 +145,17 @@ Result<uint64_t> ChoosePages(EFI_ALLOCATE_TYPE how, size_t pages, uint64_t addre
         return address;
     }
 
-    // Loaders and devices that stop at 32 bits are common, so low memory goes first.
+    // Loaders and devices that stop at 32 bits are common, so low memory goes first. The first
+    // megabyte waits for those who ask for nothing else.
     const uint64_t limit =
         how == AllocateMaxAddress && address != UINT64_MAX ? address + 1 : UINT64_MAX;
-    const std::optional<uint64_t> low = FindFreePages(pages, std::min(limit, 4 * kGiB));
-    return Allocated(low ? low : FindFreePages(pages, limit));
+    const std::pair<uint64_t, uint64_t> tries[] = {
+        {kLegacyTop, std::min(limit, 4 * kGiB)}, {kLegacyTop, limit}, {0, limit}};
+    for (const auto& [floor, below] : tries) {
+        if (const auto found = FindFreePages(pages, floor, below, IsCode(type)))
+            return *found;
+    }
+    return EFI_OUT_OF_RESOURCES;
 }
 
 void PaintResources(EFI_HOB_GENERIC_HEADER* hobList)
@@ -153,42 +172,78 @@ void PaintResources(EFI_HOB_GENERIC_HEADER* hobList)
     }
 }
 
-// Takes whatever of the range is still free.
-void Claim(uint64_t start, uint64_t length, EFI_MEMORY_TYPE type)
+// Paints over whatever of the range has the type `from`.
+void Repaint(uint64_t start, uint64_t length, EFI_MEMORY_TYPE from, EFI_MEMORY_TYPE to)
 {
-    const RANGE wanted = PagesAround(start, length, type, kRamAttributes);
+    const RANGE wanted = PagesAround(start, length, to, kRamAttributes);
     for (uint64_t at = wanted.Start; at < wanted.End;) {
         const RANGE* range = RangeFrom(at);
         if (range == gRanges + gRangeCount || range->Start >= wanted.End)
             break;
-        const RANGE part = {std::max(at, range->Start), std::min(wanted.End, range->End), type,
+        const RANGE part = {std::max(at, range->Start), std::min(wanted.End, range->End), to,
                             kRamAttributes};
-        if (range->IsFree())
+        if (range->Type == from)
             Paint(part);
         at = part.End;
     }
 }
 
+// Takes whatever of the range is still free.
+void Claim(uint64_t start, uint64_t length, EFI_MEMORY_TYPE type)
+{
+    Repaint(start, length, EfiConventionalMemory, type);
+}
+
+// The PEI phase leaves its HOB list at the bottom of the memory that it was given, in the middle of
+// RAM, where it would split the free memory that a loader needs in one piece. Gives its new place.
+EFI_HOB_GENERIC_HEADER* MoveHobList(EFI_HOB_GENERIC_HEADER* hobList, uint64_t size)
+{
+    // No allocation has this type, so it marks the list's pages and no others.
+    constexpr EFI_MEMORY_TYPE kOldPlace = EfiUnusableMemory;
+    Claim(AddressOf(hobList), size, kOldPlace);
+    uint64_t copy = 0;
+    const bool moved =
+        !IsError(AllocatePages(AllocateAnyPages, EfiBootServicesData, PagesFor(size), &copy));
+    Repaint(AddressOf(hobList), size, kOldPlace,
+            moved ? EfiConventionalMemory : EfiBootServicesData);
+    if (!moved)
+        return hobList;
+
+    CopyBytes(MutableBytesAt(PointerTo(copy), size), BytesAt(hobList, size));
+    auto* list = PointerTo<EFI_HOB_HANDOFF_INFO_TABLE>(copy);
+    if (list->EfiEndOfHobList != 0)
+        list->EfiEndOfHobList += copy - AddressOf(hobList);
+    return &list->Header;
+}
+
+// The PEI phase leaves its stack at the bottom of its memory too. This phase runs on another, so
+// the one that does not hold this frame is free.
+bool IsStackLeftBehind(const EFI_HOB_MEMORY_ALLOCATION& allocation)
+{
+    const uint8_t here = 0;
+    return allocation.Name == gHobMemoryAllocStackGuid &&
+           !FitsWithin(AddressOf(&here) - allocation.MemoryBaseAddress, 1, allocation.MemoryLength);
+}
+
 } // namespace
 
-void BuildMemoryMap(EFI_HOB_GENERIC_HEADER* hobList)
+EFI_HOB_GENERIC_HEADER* BuildMemoryMap(EFI_HOB_GENERIC_HEADER* hobList)
 {
     for (uint32_t type = 0; type <= EfiMaxMemoryType; type++)
         gInUse[type].Type = static_cast<EFI_MEMORY_TYPE>(type);
     PaintResources(hobList);
-    // The PEI phase's stack lies below the HOB list, and nothing runs on it any more.
     for (const auto& allocation : HobsOf<EFI_HOB_MEMORY_ALLOCATION>(hobList)) {
-        if (allocation.Name != gHobMemoryAllocStackGuid)
+        if (!IsStackLeftBehind(allocation))
             Claim(allocation.MemoryBaseAddress, allocation.MemoryLength, allocation.MemoryType);
     }
     for (const auto& volume : HobsOf<EFI_HOB_FIRMWARE_VOLUME>(hobList))
         Claim(volume.BaseAddress, volume.Length, EfiBootServicesData);
-    for (const auto& handOff : HobsOf<EFI_HOB_HANDOFF_INFO_TABLE>(hobList))
-        Claim(AddressOf(hobList), handOff.EfiFreeMemoryBottom - AddressOf(hobList),
-              EfiBootServicesData);
 
     // So that no allocation is a null pointer.
     Claim(0, EFI_PAGE_SIZE, EfiBootServicesData);
+
+    const auto* handOff = reinterpret_cast<const EFI_HOB_HANDOFF_INFO_TABLE*>(hobList);
+    return MoveHobList(hobList, handOff->EfiFreeMemoryBottom - AddressOf(hobList));
 }
 
 MEMORY_TYPE_INFO_ENTRY* PagesInUseByType()
@@ -213,7 +268,7 @@ EFI_STATUS AllocatePages(EFI_ALLOCATE_TYPE how, EFI_MEMORY_TYPE type, size_t pag
                 EFI_INVALID_PARAMETER));
     TRY(Allocated(pages > 0));
     const Critical critical;
-    const uint64_t start = TRY(ChoosePages(how, pages, *address));
+    const uint64_t start = TRY(ChoosePages(how, type, pages, *address));
     TRY(Allocated(Paint({start, start + pages * EFI_PAGE_SIZE, type, kRamAttributes})));
     *address = start;
     return EFI_SUCCESS;

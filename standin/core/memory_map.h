@@ -7,8 +7,8 @@
 
 namespace standin::core {
 
-// Needs no pool.
-void BuildMemoryMap(EFI_HOB_GENERIC_HEADER* hobList);
+// Needs no pool. Gives the place that the HOB list moved to.
+EFI_HOB_GENERIC_HEADER* BuildMemoryMap(EFI_HOB_GENERIC_HEADER* hobList);
 
 // For each type, the pages that are in use now: the configuration table of that name.
 MEMORY_TYPE_INFO_ENTRY* PagesInUseByType();

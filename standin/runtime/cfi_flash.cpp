@@ -13,6 +13,9 @@ constexpr size_t kChipSize = kVariableFlashSize;
 constexpr size_t kBlockSize = 4 * kKiB;
 constexpr size_t kWriteBufferSize = 256;
 constexpr size_t kQueryTextOffset = 0x10;
+constexpr size_t kQuerySizeOffset = 0x27; // the chip's size, as a power of two
+// QEMU maps this much of flash below 4 GiB, the ROM's and the variables' together.
+constexpr size_t kFlashWindow = 8 * kMiB;
 
 enum COMMAND : uint8_t {
     kEraseBlock = 0x20,
@@ -78,13 +81,28 @@ EFI_STATUS Erase(FLASH_PROTOCOL*, size_t block)
     return Confirm(block * kBlockSize);
 }
 
-bool AnswersQuery()
+// The size that the chip at gChip answers, or 0 when nothing answers there.
+size_t QueriedSize()
 {
     Issue(0, kQuery);
     const volatile uint8_t* text = gChip + kQueryTextOffset;
     const bool answers = text[0] == 'Q' && text[1] == 'R' && text[2] == 'Y';
+    const uint8_t sizeShift = gChip[kQuerySizeOffset];
     Issue(0, kReadArray);
-    return answers;
+    return answers && sizeShift < 8 * sizeof(size_t) ? size_t{1} << sizeShift : 0;
+}
+
+// QEMU puts the second flash right below the ROM, so it starts where a chip of the size that it
+// answers would.
+size_t ChipSizeBelow(uint64_t end)
+{
+    for (size_t size = kBlockSize; size + RomTrailer().RomSize <= kFlashWindow; size *= 2) {
+        gChip = PointerTo<uint8_t>(end - size);
+        if (QueriedSize() == size)
+            return size;
+    }
+    gChip = nullptr;
+    return 0;
 }
 
 EFI_STATUS KeepMappedAtRuntime(uint64_t base)
@@ -100,14 +118,13 @@ constinit FLASH_PROTOCOL gFlash = {
 
 } // namespace
 
-FLASH_PROTOCOL* ProbeCfiFlash()
+CFI_PROBE ProbeCfiFlash()
 {
-    const uint64_t base = RomBase() - kChipSize;
-    gChip = PointerTo<uint8_t>(base);
-    if (AnswersQuery() && !IsError(KeepMappedAtRuntime(base)))
-        return &gFlash;
+    const size_t size = ChipSizeBelow(RomBase());
+    if (size == kChipSize && !IsError(KeepMappedAtRuntime(RomBase() - kChipSize)))
+        return {.Flash = &gFlash, .FoundSize = size};
     gChip = nullptr;
-    return nullptr;
+    return {.Flash = nullptr, .FoundSize = size};
 }
 
 void ConvertCfiFlashAddress()

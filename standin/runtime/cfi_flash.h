@@ -5,8 +5,13 @@
 
 namespace standin::runtime {
 
-// Null when the machine has none. The chip's range becomes part of the runtime memory map.
-FLASH_PROTOCOL* ProbeCfiFlash();
+struct CFI_PROBE {
+    FLASH_PROTOCOL* Flash; // null unless the chip has the size of variables.rom
+    size_t FoundSize;      // 0 when there is no chip
+};
+
+// The chip's range becomes part of the runtime memory map.
+CFI_PROBE ProbeCfiFlash();
 
 void ConvertCfiFlashAddress();
 

@@ -4,7 +4,10 @@
 #include "base/dxe/protocol.h"
 #include "base/dxe/tpl.h"
 #include "base/dxe/variable.h"
+#include "base/format.h"
 #include "base/record.h"
+#include "base/serial.h"
+#include "standin/reset/rom_layout.h"
 #include "standin/runtime/cfi_flash.h"
 #include "standin/runtime/clock.h"
 #include "standin/runtime/reset.h"
@@ -116,14 +119,41 @@ void ConvertOwnPointers()
     ConvertToVirtual(gAtRuntime);
 }
 
+// One line at the start, for each condition but an intact flash. The console is not up yet.
+constexpr const char* kConditionLines[] = {
+    nullptr,
+    "The variable flash was damaged: what it still held is kept.",
+    "The variable flash was damaged: variables may have older values.",
+    "There is no variable flash: settings will not be kept.",
+};
+
+void ReportCondition(const CFI_PROBE& chip)
+{
+    char line[120];
+    size_t length = 0;
+    if (!chip.Flash && chip.FoundSize != 0)
+        length = NarrowFormat(line,
+                              "The variable flash has %d KiB, not %d: settings will not be kept.\n",
+                              chip.FoundSize / kKiB, kVariableFlashSize / kKiB);
+    else if (chip.Flash && gStore->Condition() == FLASH_CONDITION::Missing)
+        length =
+            NarrowFormat(line, "The variable flash cannot be used: settings will not be kept.\n");
+    else if (const char* text = kConditionLines[static_cast<size_t>(gStore->Condition())])
+        length = NarrowFormat(line, "%a\n", text);
+    SerialPortWrite({line, length});
+}
+
+// A flash that cannot be read leaves the store without one, and the machine still starts.
 EFI_STATUS LoadVariables()
 {
     auto* flash = LocateProtocolOrNull<FLASH_PROTOCOL>();
+    const CFI_PROBE chip = flash ? CFI_PROBE{flash, flash->Size} : ProbeCfiFlash();
     Pages memory =
         TRY(Allocated(Pages::Allocate(PagesFor(sizeof(VariableStore)), EfiRuntimeServicesData)));
-    gStore = new (memory.Data()) VariableStore(flash ? flash : ProbeCfiFlash());
-    TRY(gStore->Load());
+    gStore = new (memory.Data()) VariableStore(chip.Flash);
+    (void)gStore->Load();
     memory.Release();
+    ReportCondition(chip);
     return EFI_SUCCESS;
 }
 

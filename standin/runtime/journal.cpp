@@ -10,13 +10,6 @@ namespace {
 
 constexpr uint32_t kBankSignature = Signature("KVAR");
 
-struct BANK_HEADER {
-    uint32_t Crc;
-    uint32_t Signature;
-    uint64_t Generation; // counts from 1
-};
-static_assert(sizeof(BANK_HEADER) == 16);
-
 // Bank headers and records both begin with the checksum of their other bytes.
 uint32_t ChecksumOf(Bytes sealed)
 {
@@ -28,12 +21,43 @@ bool IsSealed(Bytes bytes)
     return ReadAt<uint32_t>(bytes) == ChecksumOf(bytes);
 }
 
-bool IsWellFormed(Record record)
+// Asked first, since the search for a record behind damage asks at every position.
+bool CouldBeginRecord(const VARIABLE_HEADER& header)
 {
     constexpr uint32_t kRequired = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+    return (header.Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kRequired &&
+           header.NameSize >= 2 * sizeof(char16_t) && header.NameSize % sizeof(char16_t) == 0;
+}
+
+bool IsWellFormed(Record record)
+{
     const size_t length = TextIn<char16_t>(record.TerminatedName()).size();
-    return length > 0 && (length + 1) * sizeof(char16_t) == record.Header().NameSize &&
-           (record.Header().Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kRequired;
+    return length > 0 && (length + 1) * sizeof(char16_t) == record.Header().NameSize;
+}
+
+bool IsErased(Bytes bytes)
+{
+    return std::ranges::all_of(bytes, [](uint8_t byte) { return byte == UINT8_MAX; });
+}
+
+// The generation that a damaged header held, of those it can have held: the one with which it
+// seals again, else the one that it still reads when only its checksum was hurt.
+std::optional<uint64_t> RepairedGeneration(const BANK_HEADER& damaged,
+                                           std::initializer_list<uint64_t> candidates)
+{
+    for (const uint64_t generation : candidates) {
+        BANK_HEADER repaired = damaged;
+        repaired.Signature = kBankSignature;
+        repaired.Generation = generation;
+        if (generation > 0 && IsSealed(BytesOf(repaired)))
+            return generation;
+    }
+    for (const uint64_t generation : candidates) {
+        if (generation > 0 && damaged.Signature == kBankSignature &&
+            damaged.Generation == generation)
+            return generation;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -75,27 +99,89 @@ EFI_STATUS Journal::Erase(size_t bank) const
     return EFI_SUCCESS;
 }
 
+void Journal::Worsen(FLASH_CONDITION condition)
+{
+    condition_ = std::max(condition_, condition);
+}
+
+Result<Journal::BANK> Journal::ReadBank(size_t bank) const
+{
+    BANK found = {.State = HEADER_STATE::Damaged, .Header = {}};
+    TRY(Read(bank, 0, MutableBytesOf(found.Header)));
+    if (found.Header.Signature == kBankSignature && found.Header.Generation > 0 &&
+        IsSealed(BytesOf(found.Header)))
+        found.State = HEADER_STATE::Sealed;
+    else if (IsErased(BytesOf(found.Header)))
+        found.State = HEADER_STATE::Blank;
+    return found;
+}
+
+// The current bank is the sealed one of the higher generation, unless the other one's header was
+// hurt and had held the next generation.
 EFI_STATUS Journal::FindCurrentBank()
 {
+    const BANK banks[] = {TRY(ReadBank(0)), TRY(ReadBank(1))};
     for (const size_t bank : {0, 1}) {
-        BANK_HEADER header = {};
-        TRY(Read(bank, 0, MutableBytesOf(header)));
-        if (header.Signature == kBankSignature && IsSealed(BytesOf(header)) &&
-            header.Generation > generation_) {
+        if (banks[bank].State == HEADER_STATE::Sealed &&
+            banks[bank].Header.Generation > generation_) {
             bank_ = bank;
-            generation_ = header.Generation;
+            generation_ = banks[bank].Header.Generation;
+            hasBank_ = true;
+            tail_ = TAIL::Blank;
         }
+    }
+    if (!hasBank_)
+        return AdoptDamagedBank(banks);
+
+    const size_t other = 1 - bank_;
+    const BANK& older = banks[other];
+    if (older.State == HEADER_STATE::Sealed)
+        hasOlder_ = older.Header.Generation + 1 == generation_;
+    if (older.State != HEADER_STATE::Damaged)
+        return EFI_SUCCESS;
+
+    // A damaged header that tells no generation may have been the newer one. Damage to the older
+    // bank's costs nothing, since the next reclaim erases it.
+    const std::optional<uint64_t> repaired =
+        RepairedGeneration(older.Header, {generation_ + 1, generation_ - 1});
+    if (!repaired) {
+        Worsen(FLASH_CONDITION::RolledBack);
+        return EFI_SUCCESS;
+    }
+    hasOlder_ = true;
+    if (*repaired > generation_) {
+        Worsen(FLASH_CONDITION::Damaged);
+        bank_ = other;
+        generation_ = *repaired;
+        tail_ = TAIL::Unusable;
     }
     return EFI_SUCCESS;
 }
 
-// EFI_NOT_FOUND where the history ends.
-Result<Record> Journal::ReadNextRecord(MutableBytes scratch) const
+// Without a sealed header, a bank whose header is damaged is all there is. It is written anew, with
+// the first generation, at the next change.
+EFI_STATUS Journal::AdoptDamagedBank(std::span<const BANK, 2> banks)
+{
+    const auto damaged = [](const BANK& bank) { return bank.State == HEADER_STATE::Damaged; };
+    const size_t count = std::ranges::count_if(banks, damaged);
+    if (count == 0)
+        return EFI_SUCCESS;
+    Worsen(count == 1 ? FLASH_CONDITION::Damaged : FLASH_CONDITION::RolledBack);
+    bank_ = std::ranges::find_if(banks, damaged) - banks.begin();
+    hasBank_ = true;
+    forgetsOlder_ = true;
+    return EFI_SUCCESS;
+}
+
+// EFI_NOT_FOUND where no record begins.
+Result<Record> Journal::ReadRecord(size_t bank, size_t offset, MutableBytes scratch) const
 {
     VARIABLE_HEADER header = {};
-    TRY(Read(bank_, end_, MutableBytesOf(header)));
+    TRY(Read(bank, offset, MutableBytesOf(header)));
+    if (!CouldBeginRecord(header))
+        return EFI_NOT_FOUND;
     const MutableBytes bytes = TRY(Require(Slice(scratch, 0, RecordSize(header)), EFI_NOT_FOUND));
-    TRY(Read(bank_, end_, bytes));
+    TRY(Read(bank, offset, bytes));
 
     const Record record(bytes.data());
     if (!IsSealed(bytes) || !IsWellFormed(record))
@@ -103,26 +189,78 @@ Result<Record> Journal::ReadNextRecord(MutableBytes scratch) const
     return record;
 }
 
-EFI_STATUS Journal::Replay(VariableTable& table, MutableBytes scratch)
+// The first position from `from` on where a record begins, or the bank's end.
+Result<size_t> Journal::FindRecord(size_t bank, size_t from, MutableBytes scratch) const
 {
-    if (flash_)
-        TRY(FindCurrentBank());
-    if (generation_ == 0)
-        return EFI_SUCCESS;
+    for (size_t offset = from; offset < BankSize(); offset += kRecordAlignment) {
+        const Result<Record> record = ReadRecord(bank, offset, scratch);
+        if (record.Status() != EFI_NOT_FOUND)
+            return record ? Result<size_t>(offset) : record.Status();
+    }
+    return BankSize();
+}
 
+// Applies the bank's records that read well, in order. Two banks together can hold more than
+// the table, so a record that would overfill it counts as damaged.
+Result<Journal::WALK> Journal::Walk(size_t bank, VariableTable& table, MutableBytes scratch) const
+{
+    WALK walk = {.End = sizeof(BANK_HEADER), .Damaged = false};
+    for (size_t offset = walk.End; offset < BankSize();) {
+        const Result<Record> record = ReadRecord(bank, offset, scratch);
+        if (record) {
+            if (table.Preview(*record).Size() <= VariableTable::kCapacity)
+                table.Apply(*record);
+            else
+                walk.Damaged = true;
+            offset += record->Whole().size();
+            walk.End = offset;
+            continue;
+        }
+        if (record.Status() != EFI_NOT_FOUND)
+            return record.Status();
+        if (IsBlank(bank, offset, BankSize()))
+            break;
+        walk.Damaged = true;
+        offset = TRY(FindRecord(bank, offset + kRecordAlignment, scratch));
+    }
+    return walk;
+}
+
+EFI_STATUS Journal::Load(VariableTable& table, MutableBytes scratch)
+{
     // A bank is no larger than the table, so whatever it holds fits.
-    if (BankSize() > VariableTable::kCapacity)
+    if (BankSize() > VariableTable::kCapacity || BankSize() < sizeof(BANK_HEADER) + kMinRecordSize)
         return EFI_UNSUPPORTED;
 
-    end_ = sizeof(BANK_HEADER);
-    tail_ = TAIL::Unchecked;
-    while (true) {
-        const Result<Record> record = ReadNextRecord(scratch);
-        if (!record)
-            return record.Status() == EFI_NOT_FOUND ? EFI_SUCCESS : record.Status();
-        table.Apply(*record);
-        end_ += record->Whole().size();
+    TRY(FindCurrentBank());
+    if (!hasBank_)
+        return EFI_SUCCESS;
+    WALK walk = TRY(Walk(bank_, table, scratch));
+    if (walk.Damaged) {
+        Worsen(FLASH_CONDITION::Damaged);
+        tail_ = TAIL::Unusable;
+        // The older bank has what the damaged records held before, and the current one's
+        // readable records come on top.
+        if (hasOlder_) {
+            table.Clear();
+            TRY(Walk(1 - bank_, table, scratch));
+            walk = TRY(Walk(bank_, table, scratch));
+        }
     }
+    end_ = walk.End;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Journal::Replay(VariableTable& table, MutableBytes scratch)
+{
+    const EFI_STATUS status = flash_ ? Load(table, scratch) : EFI_SUCCESS;
+    if (IsError(status)) {
+        table.Clear();
+        flash_ = nullptr;
+    }
+    if (!flash_)
+        condition_ = FLASH_CONDITION::Missing;
+    return status;
 }
 
 bool Journal::IsBlank(size_t bank, size_t from, size_t to) const
@@ -145,7 +283,7 @@ EFI_STATUS Journal::Append(Bytes record)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS Journal::Reclaim(const VariableTable::PREVIEW& variables)
+EFI_STATUS Journal::Reclaim(Record change, const VariableTable::PREVIEW& variables)
 {
     const size_t spare = 1 - bank_;
     TRY(Erase(spare));
@@ -155,28 +293,36 @@ EFI_STATUS Journal::Reclaim(const VariableTable::PREVIEW& variables)
         TRY(Write(spare, end, piece));
         end += piece.size();
     }
+    // A deleted variable still lives in the older bank, which mends this one if it is damaged.
+    if (change.IsDeletion() && FitsWithin(end, change.Whole().size(), BankSize())) {
+        TRY(Write(spare, end, change.Whole()));
+        end += change.Whole().size();
+    }
 
     BANK_HEADER header = {.Crc = 0, .Signature = kBankSignature, .Generation = generation_ + 1};
     Seal(MutableBytesOf(header));
     TRY(Write(spare, 0, BytesOf(header)));
 
+    // Nothing tells the generation of a header that was adopted damaged, which would leave the
+    // next start unsure which bank is newer.
+    if (forgetsOlder_)
+        TRY(flash_->Erase(flash_, bank_ * (BankSize() / flash_->BlockSize)));
+    forgetsOlder_ = false;
+
     bank_ = spare;
     generation_ = header.Generation;
+    hasBank_ = true;
     end_ = end;
     return EFI_SUCCESS;
 }
 
 EFI_STATUS Journal::Commit(Record record, const VariableTable::PREVIEW& outcome)
 {
+    // Without a flash the machine still boots, and forgets at power-off; the start has said so.
     if (!flash_)
         return EFI_SUCCESS;
-
-    // Most starts change no variable, so the search for a torn record waits until now.
-    if (tail_ == TAIL::Unchecked)
-        tail_ = IsBlank(bank_, end_, BankSize()) ? TAIL::Blank : TAIL::Unusable;
-
     const bool fits = tail_ == TAIL::Blank && FitsWithin(end_, record.Whole().size(), BankSize());
-    const EFI_STATUS status = fits ? Append(record.Whole()) : Reclaim(outcome);
+    const EFI_STATUS status = fits ? Append(record.Whole()) : Reclaim(record, outcome);
 
     // Nobody knows what a failed write has left behind.
     tail_ = IsError(status) ? TAIL::Unusable : TAIL::Blank;

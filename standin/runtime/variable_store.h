@@ -10,7 +10,10 @@ class VariableStore {
 public:
     explicit VariableStore(FLASH_PROTOCOL* flash) : journal_(flash) {}
 
+    // Without a flash that can be read, non-volatile variables live until power-off.
     EFI_STATUS Load() { return journal_.Replay(nonVolatile_, scratch_); }
+
+    FLASH_CONDITION Condition() const { return journal_.Condition(); }
 
     // Hides the variables that lack runtime access, and freezes the volatile ones.
     void EnterRuntime() { atRuntime_ = true; }

@@ -16,6 +16,8 @@ public:
     // Clearing half a megabyte would only slow every start down.
     VariableTable() { offsets_[0] = 0; }
 
+    void Clear() { count_ = 0; }
+
     size_t Count() const { return count_; }
     size_t UsedBytes() const { return offsets_[count_]; }
     Record At(size_t index) const { return Record(&records_[offsets_[index]]); }

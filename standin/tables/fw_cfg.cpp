@@ -5,21 +5,9 @@
 namespace standin::tables {
 namespace {
 
-constexpr uint16_t kDmaHighPort = 0x514;
-constexpr uint16_t kDmaLowPort = 0x518; // starts the transfer
-constexpr uint16_t kDirectorySelector = 0x19;
-
-enum DMA_CONTROL : uint32_t { kRead = 0x02, kSkip = 0x04, kSelect = 0x08, kWrite = 0x10 };
-
-struct DMA_REQUEST {
-    Be32 Control;
-    Be32 Length;
-    Be64 Address;
-};
-
 constexpr uint32_t Selecting(uint16_t selector)
 {
-    return uint32_t{selector} << 16 | kSelect;
+    return uint32_t{selector} << 16 | kDmaSelect;
 }
 
 // QEMU has finished, and cleared the control word unless it failed, when the second write returns.
@@ -40,10 +28,10 @@ Result<FwCfg> FwCfg::Open()
         return EFI_NOT_FOUND;
 
     Be32 count = 0;
-    TRY(Transfer(Selecting(kDirectorySelector) | kRead, &count, sizeof(count)));
+    TRY(Transfer(Selecting(kDirectorySelector) | kDmaRead, &count, sizeof(count)));
     FwCfg device;
     device.directory_ = TRY(Allocated(PoolArray<FW_CFG_FILE>::AllocateUncleared(count)));
-    TRY(Transfer(kRead, device.directory_.Data(), device.directory_.Span().size_bytes()));
+    TRY(Transfer(kDmaRead, device.directory_.Data(), device.directory_.Span().size_bytes()));
     return device;
 }
 
@@ -66,13 +54,13 @@ Result<PoolArray<uint8_t>> FwCfg::ReadAll(NarrowView name) const
 
 EFI_STATUS FwCfg::Read(const FW_CFG_FILE& file, MutableBytes buffer)
 {
-    return Transfer(Selecting(file.Selector) | kRead, buffer.data(), buffer.size());
+    return Transfer(Selecting(file.Selector) | kDmaRead, buffer.data(), buffer.size());
 }
 
 EFI_STATUS FwCfg::Write(const FW_CFG_FILE& file, uint32_t offset, Bytes bytes)
 {
-    TRY(Transfer(Selecting(file.Selector) | kSkip, nullptr, offset));
-    return Transfer(kWrite, bytes.data(), bytes.size());
+    TRY(Transfer(Selecting(file.Selector) | kDmaSkip, nullptr, offset));
+    return Transfer(kDmaWrite, bytes.data(), bytes.size());
 }
 
 } // namespace standin::tables

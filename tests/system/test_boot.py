@@ -6,7 +6,7 @@ import struct
 import pytest
 
 from harness import Image, grub_and_linux, guest_output, image_path
-from harness.guest_os import KERNEL_OPTIONS, STUB_COMMAND, linux_stub
+from harness.guest_os import DEBIANS_OWN, KERNEL_OPTIONS
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
@@ -18,6 +18,7 @@ dmidecode -s system-product-name
 efibootmgr
 dmesg | grep -iE 'firmware bug|efi.*(fail|error|invalid)|call trace|ACPI.*error'
 """
+DEBIAN_SCRIPT = "uname -r; grep MemTotal /proc/meminfo"
 
 
 @pytest.mark.parametrize("chipset, memory, cpus", [("q35", 256, 4), ("pc", 6144, 1), ("q35", 6144, 1)])
@@ -40,12 +41,26 @@ def test_grub_starts_linux_which_finds_the_whole_machine(boot, fat_disk, chipset
     machine.expect_exit()
 
 
-def test_debians_kernel_decompresses_itself_in_a_small_machine(shell):
-    """Its EFI stub wants 64 MiB in one piece above 16 MiB; lacking that, it writes wherever."""
-    session = shell(linux_stub("cat /sys/firmware/efi/fw_platform_size"), memory=128)
-    session.machine.send_line(STUB_COMMAND)
-    assert guest_output(session.machine) == "64\n"
-    session.machine.expect_exit()
+def expect_debians_kernel(machine, memory):
+    release, total = guest_output(machine).splitlines()
+    assert release.endswith("-amd64") and "cloud" not in release
+    assert int(total.split()[1]) > (memory - 64) * 1024
+    machine.expect_exit()
+
+
+# Debian's kernel asks for 64 MiB in one piece, and its GRUB for that twice, beside a heap of a
+# quarter of the free memory.
+@pytest.mark.parametrize("chipset", ["q35", "pc"])
+def test_debians_own_grub_starts_its_kernel_in_256_mib(boot, fat_disk, chipset):
+    disk = fat_disk(grub_and_linux(DEBIAN_SCRIPT, files=DEBIANS_OWN), table="gpt")
+    expect_debians_kernel(boot(chipset=chipset, memory=256, disks=[disk]), 256)
+
+
+def test_debians_own_kernel_starts_by_itself_in_128_mib(shell):
+    files = grub_and_linux(DEBIAN_SCRIPT, files=DEBIANS_OWN)
+    session = shell({"linux.efi": files["vmlinuz"], "initrd": files["initrd"]}, memory=128)
+    session.machine.send_line(f"fs0:linux.efi {KERNEL_OPTIONS} initrd=\\initrd")
+    expect_debians_kernel(session.machine, 128)
 
 
 def test_an_option_and_boot_next_that_linux_writes_are_obeyed_once(boot, fat_disk):
@@ -73,7 +88,8 @@ def test_a_disk_without_a_real_loader_is_passed_over(boot, fat_disk):
     text = fat_disk({"EFI/BOOT/BOOTX64.EFI": "not an image"}, table="gpt")
     loader = fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")}, table="dos")
     machine = boot(disks=[text, loader])
-    machine.expect("Boot0000 (UEFI Misc Device) did not boot: Not Found")
+    machine.expect("Boot0000 (UEFI Misc Device) did not boot: Load Error")
+    machine.expect("\n  What it names is not a bootable image.\n")
     machine.expect("Hello from an image []")
 
 

@@ -6,6 +6,7 @@ import os
 import random
 import re
 import shutil
+import socket
 import subprocess
 import threading
 
@@ -14,6 +15,7 @@ import pytest
 from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
 from harness.http_boot import (
     STATION6, boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
+    put_first,
 )
 
 AGENT = "VevuVeraVavu/1.0"
@@ -256,8 +258,9 @@ def test_a_disk_that_does_not_boot_gives_its_memory_back(
     assert "BlockIO" not in machine.run("dh")
 
 
-def relay_with_one_stall(network, port, after, meanwhile):
-    """Passes connections on to nginx. The first goes silent when `after` bytes have come back."""
+def relay_with_one_cut(network, port, after, then):
+    """Passes connections on to nginx. The first stops passing on what comes back when `after`
+    bytes have, and hands its client's socket to `then`."""
     listener = network.socket()
     listener.bind((network.HOST, port))
     listener.listen()
@@ -270,25 +273,35 @@ def relay_with_one_stall(network, port, after, meanwhile):
             then()
 
     def accept():
-        stall = (after, meanwhile)
+        cut = True
         with contextlib.suppress(OSError):
             while client := listener.accept()[0]:
                 server = network.socket()
                 server.connect((network.HOST, 80))
+                stall = (after, lambda client=client: then(client)) if cut else ()
                 for arguments in ((client, server), (server, client, *stall)):
                     threading.Thread(target=copy, args=arguments, daemon=True).start()
-                stall = ()
+                cut = False
 
     threading.Thread(target=accept, daemon=True).start()
 
 
-@pytest.mark.parametrize("changed", [False, True])
-def test_a_stalled_download_resumes_unless_the_file_changed(
-    network, root, serve, http_boot, checked_disk, changed
+@pytest.mark.parametrize(
+    "close, changed", [(False, False), (False, True), (True, False)],
+    ids=["stall", "changed", "close"],
+)  # fmt: skip
+def test_a_cut_download_resumes_unless_the_file_changed(
+    network, root, serve, http_boot, checked_disk, close, changed
 ):
+    def cut(client):
+        if changed:
+            os.utime(root / "a.img", (1, 1))
+        if close:
+            client.shutdown(socket.SHUT_WR)
+
     disk, digest = checked_disk(2 * MIB)
     web = serve({"a.img": disk})
-    relay_with_one_stall(network, 8080, MIB, lambda: changed and os.utime(root / "a.img", (1, 1)))
+    relay_with_one_cut(network, 8080, MIB, cut)
     machine = http_boot(f"{SERVER}:8080/a.img")
     machine.expect("Client Error: 412 Precondition Failed" if changed else digest)
 
@@ -311,6 +324,7 @@ def test_a_disk_may_take_most_of_the_memory(serve, http_boot, fat_disk):
 
 
 NO_SIZE = "Error: Could not retrieve NBP file size from HTTP server."
+NO_HTTPS = "Error: HTTPS is not supported on this platform."
 NOT_FOUND = "Client Error: 404 Not Found"
 
 
@@ -320,7 +334,7 @@ NOT_FOUND = "Client Error: 404 Not Found"
         (f"{SERVER}/no.efi", [NOT_FOUND, NOT_FOUND, NO_SIZE, "Error: Unexpected network error."]),
         (f"{SERVER}/old.efi", [f"New Location: {SERVER}/a.efi", "301 Moved Permanently", NO_SIZE]),
         ("ftp://192.168.77.1/a.efi", ["Error: Invalid URI address.", NO_SIZE]),
-        ("https://192.168.77.1:80/a.efi", [NO_SIZE]),
+        ("https://192.168.77.1:80/a.efi", [NO_HTTPS]),
         (f"{SERVER}/a", [NO_SIZE, "Error: Unexpected network error."]),
     ],
     ids=["missing", "moved", "ftp", "https", "of no kind"],
@@ -333,6 +347,58 @@ def test_a_failure_is_explained_and_the_next_option_boots(serve, http_boot, uri,
         machine.expect(line)
     machine.enter_shell()
     assert HELLO not in machine.text
+
+
+@pytest.mark.parametrize(
+    "uri, line",
+    [(f"{SERVER}/he llo.efi", f"Error: The boot URI {SERVER}/he llo.efi cannot be used."),
+     ("https://192.168.77.1/a.efi", NO_HTTPS)],
+    ids=["blank", "https"],
+)  # fmt: skip
+def test_a_uri_from_the_form_that_cannot_be_used_is_not_asked_for(
+    network, shell, serve, uri, line
+):
+    web = serve({"a.efi": image_path("Hello")})
+    offer_boot_file(network, None)
+    session = shell({"form.efi": Image("ShowForm")}, **network.machine_options)
+    session.machine.send_line("form 4d20583a-7765-4e7a-8a67-dcde74ee3ec5")
+    setup = SetupScreen(session.machine).expect_title("HTTP Boot Configuration")
+    setup.fill("Input the description", "From the form")
+    setup.fill("Boot URI", uri)
+    setup.save()
+    session.machine.send(Key.ESC)
+    session.machine.expect_prompt()
+
+    put_first(session.machine, "From the form")
+    session.machine.qmp("system_reset")
+    session.machine.expect(line)
+    session.machine.expect("(From the form) did not boot")
+    assert NO_SIZE not in session.machine.text
+    assert ">" not in web.log
+
+
+TOO_LARGE = "There is too little memory for its file of {} bytes."
+NO_IMAGE = "What it names is not a bootable image."
+
+
+@pytest.mark.parametrize(
+    "name, size, cause",
+    [("a.efi", 8 << 30, TOO_LARGE), ("a.img", 240 * MIB, TOO_LARGE),
+     ("a.efi", 300_000, NO_IMAGE), ("a.img", 300_000, NO_IMAGE)],
+    ids=["large image", "large disk", "no image", "no disk"],
+)  # fmt: skip
+def test_a_file_that_cannot_boot_says_why(network, root, http_boot, name, size, cause):
+    with open(root / name, "wb") as file:
+        if size > MIB:
+            file.truncate(size)  # nobody reads it
+        else:
+            file.write(random.randbytes(size))
+    web = network.nginx(root)
+    machine = http_boot(f"{SERVER}/{name}", memory=256)
+    machine.expect("did not boot")
+    machine.expect(f"\n  {cause.format(size)}\n")
+    made = re.findall(r"(?m)^> \S+ (\S+)", web.log)
+    assert made == (["HEAD"] if size > MIB else ["HEAD", "GET"])
 
 
 def test_a_link_that_is_down_is_reported(http_boot):

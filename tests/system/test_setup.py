@@ -79,6 +79,7 @@ def test_the_boot_manager_boots_what_it_shows_though_the_order_has_changed(shell
     setup.expect_title("Boot Manager").leave_by("Hello")
     setup.machine.expect("Hello from an image")
     setup.expect_title("Boot Manager").leave_by("UEFI Non-Block")
+    setup.machine.expect("The boot option names no bootable image.\n")
     setup.machine.expect("Press any key to continue...")
     setup.machine.send(" ")
     setup.expect_title("Boot Manager")

@@ -7,6 +7,7 @@ from harness import SetupScreen, grub_and_linux, guest_output, image_path
 BOOT_FILE = "EFI/BOOT/BOOTX64.EFI"
 MAINTENANCE = "Boot Maintenance Manager"
 COMMIT = "Commit Changes and Exit"
+NON_VOLATILE, VOLATILE = 7, 6  # with access at boot and at run time
 GLOBALS = "/sys/firmware/efi/efivars/%s-8be4df61-93ca-11d2-aa0d-00e098032b8c"
 
 
@@ -26,8 +27,8 @@ def add_boot_option(setup, path, description, data):
 
 def test_linux_agrees_with_the_banner_and_finds_what_was_chosen(boot, fat_disk):
     script = "dmidecode -t 4 | grep 'Current Speed'\n" + "".join(
-        f"echo $(tail -c +5 {GLOBALS % name} | od -An -tx1)\n"
-        for name in ("PlatformLang", "Timeout", "BootCurrent")
+        f"echo $(od -An -tx1 {GLOBALS % name})\n"
+        for name in ("PlatformLang", "Timeout", "BootCurrent", "PlatformLangCodes")
     )
     returns = fat_disk({BOOT_FILE: image_path("Hello")}, table="gpt")
     machine = boot(
@@ -49,7 +50,9 @@ def test_linux_agrees_with_the_banner_and_finds_what_was_chosen(boot, fat_disk):
 
     speed, *variables = guest_output(machine).splitlines()
     assert f"{int(speed.split()[2]) / 1000:.2f} GHz" in banner
-    assert variables == [b"fr-FR\0".hex(" "), "07 00", "01 00"]
+    stored = [(NON_VOLATILE, b"fr-FR\0"), (NON_VOLATILE, b"\7\0"), (VOLATILE, b"\1\0")]
+    stored.append((VOLATILE, b"en-US;fr-FR\0"))  # the languages of the texts
+    assert variables == [struct.pack("<I", kind).hex(" ") + " " + data.hex(" ") for kind, data in stored]
 
 
 def test_the_serial_console_outlasts_the_mode_switches_of_a_display(boot):

@@ -104,7 +104,9 @@ def test_failures_are_told_apart(network, probe, tmp_path):
     network.nginx(tmp_path)
     for url, result in [
         (answering(b"HTTP/1.1 100 Continue\r\n\r\n" + head, head + b"0123456789"), SUCCESS),
-        (answering(head, head + b"01234"), CLOSED),
+        (answering(head[:20]), CLOSED),
+        # A body cut short has failed, however the connection ended.
+        (answering(head, head + b"01234"), DEVICE_ERROR),
         (answering(head, head + b"01234", reset=True), DEVICE_ERROR),
         (answering(b"SSH-2.0\r\n\r\n"), PROTOCOL_ERROR),
         ("http://server.test/missing", HTTP_ERROR),

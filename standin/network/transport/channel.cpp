@@ -214,8 +214,8 @@ Result<PoolPtr<Channel>> Open(const ADAPTER& adapter, const CHANNEL_SETTINGS& se
 Result<PoolPtr<Channel>> OpenChannel(const ADAPTER& adapter, const CHANNEL_SETTINGS& settings,
                                      Listener& listener)
 {
-    return settings.Peer.Ip.IsV6() ? Open<IPV6>(adapter, settings, listener)
-                                   : Open<IPV4>(adapter, settings, listener);
+    return settings.Peer.Ip.IsV6() ? Open<CHANNEL_IPV6>(adapter, settings, listener)
+                                   : Open<CHANNEL_IPV4>(adapter, settings, listener);
 }
 
 uint16_t NextEphemeralPort()

@@ -4,10 +4,10 @@
 
 namespace standin::transport {
 
-Result<size_t> IPV4::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
+Result<size_t> CHANNEL_IPV4::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
 {
     const STATION& station = settings.Station;
-    const EFI_IP4_CONFIG_DATA config = {
+    const CONFIG_DATA config = {
         .DefaultProtocol = settings.Protocol,
         .AcceptBroadcast = IsGroup(settings.Peer.Ip.As<ADDRESS>()),
         .StationAddress = station.Ip.As<ADDRESS>(),
@@ -22,14 +22,14 @@ Result<size_t> IPV4::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
     if (station.Gateway != kAny)
         ip.Routes(&ip, false, &kAny, &kAny, &station.Gateway);
 
-    EFI_IP4_MODE_DATA mode = {};
+    MODE_DATA mode = {};
     TRY(ip.GetModeData(&ip, &mode, nullptr, nullptr));
     return mode.MaxPacketSize;
 }
 
-Result<size_t> IPV6::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
+Result<size_t> CHANNEL_IPV6::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
 {
-    const EFI_IP6_CONFIG_DATA config = {
+    const CONFIG_DATA config = {
         .DefaultProtocol = settings.Protocol,
         .DestinationAddress = settings.Peer.Ip.As<ADDRESS>(),
         .StationAddress = settings.Station.Ip.As<ADDRESS>(),
@@ -47,7 +47,7 @@ Result<size_t> IPV6::Configure(PROTOCOL& ip, CHANNEL_SETTINGS& settings)
 STATION RoutedStation(const ADAPTER& adapter, EFI_IPv4_ADDRESS address, EFI_IPv4_ADDRESS mask,
                       uint16_t port)
 {
-    const auto gateways = ConfiguredAddresses<IPV4>(adapter, Ip4Config2DataTypeGateway);
+    const auto gateways = ConfiguredAddresses<IPV4>(adapter, IPV4::kGateways);
     return {address, mask, gateways.IsEmpty() ? EFI_IPv4_ADDRESS{} : gateways[0], port};
 }
 

@@ -26,7 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Bytes table = {data, size};
     DisplaySelRecords(table);
-    while (const auto structure = SMBIOS_STRUCTURE::At(table, SmbiosVersion(3, 8))) {
+    // A run of hundreds of tiny structures would only print the same lines again.
+    constexpr size_t kStructuresShown = 32;
+    for (size_t shown = 0; shown < kStructuresShown; shown++) {
+        const auto structure = SMBIOS_STRUCTURE::At(table, SmbiosVersion(3, 8));
+        if (!structure)
+            break;
         if (!PointsToALog(*structure))
             DisplaySmbiosStructure(*structure);
         table = table.subspan(structure->Whole.size());

@@ -5,6 +5,8 @@
 
 using namespace shell::debug1;
 
+constexpr size_t kLargestDriver = 256 * kKiB;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const Firmware firmware;
@@ -13,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Bytes driver = RomDriverIn(*image);
         if (!driver.empty() &&
             image->Header.CompressionType == EFI_PCI_EXPANSION_ROM_HEADER_COMPRESSED) {
-            if (const auto stream = CompressedStream::Open(driver))
+            // A stream says how large it unpacks; clearing gigabytes would find nothing more.
+            if (const auto stream = CompressedStream::Open(driver);
+                stream && stream->OriginalSize() <= kLargestDriver)
                 (void)stream->Decompress();
         }
         if ((image->Data.Indicator & PCI_DATA_STRUCTURE::kLastImage) || rom.AtEnd())

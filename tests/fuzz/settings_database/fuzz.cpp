@@ -14,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         IsError(store.Load({.DxeSection = PoolArray<uint8_t>::CopyOf({data, size})})))
         return 0;
     store.Tokens().SetSku(7);
-    for (size_t token = 0; !IsError(store.Tokens().GetNextToken(nullptr, token));) {
+    // Tokens past the first few only repeat what those did.
+    constexpr size_t kTokensVisited = 64;
+    size_t token = 0;
+    for (size_t visited = 0;
+         visited < kTokensVisited && !IsError(store.Tokens().GetNextToken(nullptr, token));
+         visited++) {
         PoolRelease(store.Tokens().GetInfo(nullptr, token).ValueOr({}).PcdName);
         // The vital product data is wherever the database says, so it is not read here.
         store.GetPointer({nullptr, token});

@@ -22,8 +22,8 @@ using namespace shell;
 namespace {
 
 // Without limits, a script that loops or calls itself twice would run for ages.
-constexpr size_t kOpensPerInput = 100;
-constexpr size_t kLinesUntilBreak = 500;
+constexpr size_t kOpensPerInput = 20;
+constexpr size_t kLinesUntilBreak = 200;
 
 constexpr const COMMAND* kKeywords[] = {&level1::kIf,   &level1::kElse, &level1::kEndif,
                                         &level1::kFor,  &level1::kGoto, &level1::kEndfor,

@@ -14,39 +14,26 @@ static std::string WithSingleBlanks(const std::string& text)
 
 FormUser::FormUser(std::function<void()> firmware)
     : console_([this] {
-          GiveTurn(false);
-          AwaitTurn(true);
+          turns_.Give(false);
+          turns_.Await(true);
           return std::exchange(key_, std::nullopt);
       }),
       firmware_([this, firmware = std::move(firmware)] {
           firmware();
           done_ = true;
-          GiveTurn(false);
+          turns_.Give(false);
       })
 {
-    AwaitTurn(false);
+    turns_.Await(false);
 }
 
 FormUser::~FormUser()
 {
     while (!done_) {
-        GiveTurn(true);
-        AwaitTurn(false);
+        turns_.Give(true);
+        turns_.Await(false);
     }
     firmware_.join();
-}
-
-void FormUser::GiveTurn(bool toFirmware)
-{
-    const std::lock_guard lock(mutex_);
-    firmwaresTurn_ = toFirmware;
-    turnChanged_.notify_all();
-}
-
-void FormUser::AwaitTurn(bool ofFirmware)
-{
-    std::unique_lock lock(mutex_);
-    turnChanged_.wait(lock, [&] { return firmwaresTurn_ == ofFirmware; });
 }
 
 void FormUser::Send(EFI_INPUT_KEY key)
@@ -54,8 +41,8 @@ void FormUser::Send(EFI_INPUT_KEY key)
     if (done_)
         return;
     key_ = key;
-    GiveTurn(true);
-    AwaitTurn(false);
+    turns_.Give(true);
+    turns_.Await(false);
 }
 
 std::string FormUser::Title() const

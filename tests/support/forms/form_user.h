@@ -5,9 +5,9 @@
 //     user.Press(SCAN_F10);
 #pragma once
 
-#include <condition_variable>
 #include <thread>
 
+#include "tests/support/firmware_turns.h"
 #include "tests/support/forms/fake_console.h"
 
 // The firmware runs on a thread of its own, but never at the same time as the test: each step
@@ -38,13 +38,9 @@ public:
 
 private:
     void Send(EFI_INPUT_KEY key);
-    void GiveTurn(bool toFirmware);
-    void AwaitTurn(bool ofFirmware);
 
     FakeConsole console_;
-    std::mutex mutex_;
-    std::condition_variable turnChanged_;
-    bool firmwaresTurn_ = true;
+    FirmwareTurns turns_;
     bool done_ = false;
     std::optional<EFI_INPUT_KEY> key_;
     std::thread firmware_;

@@ -68,6 +68,7 @@ struct ScriptedTarget::SOCKET {
     DpOwner Path;
     EFI_TCP4_PROTOCOL Tcp = {
         .Configure = Forward<&SOCKET::Tcp, &SOCKET::Configure>,
+        .Routes = [](auto...) { return EFI_SUCCESS; }, // a gateway changes nothing here
         .Connect = Forward<&SOCKET::Tcp, &SOCKET::Connect>,
         .Transmit = Forward<&SOCKET::Tcp, &SOCKET::Transmit>,
         .Receive = Forward<&SOCKET::Tcp, &SOCKET::Receive>,

@@ -11,24 +11,21 @@ import guest
 KERNEL_OPTIONS = "console=ttyS0 quiet panic=-1 cryptomgr.notests"
 
 
-def grub_and_linux(script, grub_commands="", kernel_options=""):
+# Each: GRUB, the place of its configuration, the kernel and the initramfs.
+OUR_BUILD = (guest.GRUB, "EFI/BOOT/grub.cfg", guest.KERNEL, guest.INITRAMFS)
+DEBIANS_OWN = (guest.DEBIAN_GRUB, "EFI/debian/grub.cfg", guest.DEBIAN_KERNEL, guest.DEBIAN_INITRAMFS)
+
+
+def grub_and_linux(script, grub_commands="", kernel_options="", files=OUR_BUILD):
     """The files of a volume from which GRUB starts Linux, which runs the script and powers off."""
+    grub, configuration, kernel, initramfs = files
     return {
-        "EFI/BOOT/BOOTX64.EFI": guest.GRUB,
-        "EFI/BOOT/grub.cfg": f"{grub_commands}\n"
+        "EFI/BOOT/BOOTX64.EFI": grub,
+        configuration: f"{grub_commands}\n"
         f"linux /vmlinuz {KERNEL_OPTIONS} {kernel_options}\ninitrd /initrd\nboot\n",
-        "vmlinuz": guest.KERNEL,
-        "initrd": guest.initramfs(script),
+        "vmlinuz": kernel,
+        "initrd": guest.initramfs(script, initramfs),
     }
-
-
-def linux_stub(script):
-    """The files of a volume from which the shell starts Debian's generic kernel through its EFI
-    stub, with `STUB_COMMAND`. Its modules don't match the initramfs, which has those of the other."""
-    return {"vmlinuz": guest.DEBIAN_KERNEL, "initrd": guest.initramfs(script)}
-
-
-STUB_COMMAND = f"fs0:\\vmlinuz {KERNEL_OPTIONS} initrd=\\initrd"
 
 
 def guest_output(machine):

@@ -1,31 +1,19 @@
-// What ping does differently over IPv4 and over IPv6.
+// What ping does differently over IPv4 and over IPv6, beyond what the versions' types tell.
 #pragma once
 
 #include "base/parse.h"
-#include "network/netlib/address.h"
 #include "network/netlib/checksum.h"
-#include "uefi/protocol/ip4_config2.h"
-#include "uefi/protocol/ip6_config.h"
+#include "network/netlib/ip_version.h"
 
 namespace shell::network1 {
 
 constexpr uint8_t kEchoHopLimit = 128;
 
-struct IPV4 {
-    using ADDRESS = EFI_IPv4_ADDRESS;
-    using PROTOCOL = EFI_IP4_PROTOCOL;
-    using CONFIG = EFI_IP4_CONFIG2_PROTOCOL;
-    using INFO = EFI_IP4_CONFIG2_INTERFACE_INFO;
-    using TOKEN = EFI_IP4_COMPLETION_TOKEN;
-    using RECEIVE_DATA = EFI_IP4_RECEIVE_DATA;
-    using TRANSMIT_DATA = EFI_IP4_TRANSMIT_DATA;
-
-    static constexpr auto kInfoType = Ip4Config2DataTypeInterfaceInfo;
+struct PING_IPV4 : IPV4 {
     static constexpr uint8_t kEchoRequest = 8;
     static constexpr uint8_t kEchoReply = 0;
 
     static Result<ADDRESS> Parse(WideView text) { return WideStringToIpv4Strict(text); }
-    static bool IsMulticast(ADDRESS address) { return Ipv4IsMulticast(Ipv4Value(address)); }
 
     // The range that RFC 3927 gives out.
     static bool IsLinkLocal(ADDRESS address)
@@ -34,12 +22,12 @@ struct IPV4 {
         return bytes[0] == 169 && bytes[1] == 254 && bytes[2] >= 1 && bytes[2] <= 254;
     }
 
-    static std::optional<ADDRESS> FindAddress(const INFO& info, auto suits)
+    static std::optional<ADDRESS> FindAddress(const INTERFACE_INFO& info, auto suits)
     {
         return suits(info.StationAddress) ? std::optional(info.StationAddress) : std::nullopt;
     }
 
-    static EFI_IP4_CONFIG_DATA ConfigFor(ADDRESS /*source*/, ADDRESS /*destination*/)
+    static CONFIG_DATA ConfigFor(ADDRESS /*source*/, ADDRESS /*destination*/)
     {
         return {.DefaultProtocol = kProtocolIcmp,
                 .AcceptIcmpErrors = true,
@@ -57,28 +45,18 @@ struct IPV4 {
                 .FragmentTable = {message}};
     }
 
-    static bool IsIcmp(const EFI_IP4_HEADER& header) { return header.Protocol == kProtocolIcmp; }
-    static uint8_t HopsLeft(const EFI_IP4_HEADER& header) { return header.TimeToLive; }
+    static bool IsIcmp(const HEADER& header) { return header.Protocol == kProtocolIcmp; }
+    static uint8_t HopsLeft(const HEADER& header) { return header.TimeToLive; }
 };
 
-struct IPV6 {
-    using ADDRESS = EFI_IPv6_ADDRESS;
-    using PROTOCOL = EFI_IP6_PROTOCOL;
-    using CONFIG = EFI_IP6_CONFIG_PROTOCOL;
-    using INFO = EFI_IP6_CONFIG_INTERFACE_INFO;
-    using TOKEN = EFI_IP6_COMPLETION_TOKEN;
-    using RECEIVE_DATA = EFI_IP6_RECEIVE_DATA;
-    using TRANSMIT_DATA = EFI_IP6_TRANSMIT_DATA;
-
-    static constexpr auto kInfoType = Ip6ConfigDataTypeInterfaceInfo;
+struct PING_IPV6 : IPV6 {
     static constexpr uint8_t kEchoRequest = 128;
     static constexpr uint8_t kEchoReply = 129;
 
     static Result<ADDRESS> Parse(WideView text) { return WideStringToIpv6Strict(text); }
-    static bool IsMulticast(const ADDRESS& address) { return Ipv6IsMulticast(address); }
     static bool IsLinkLocal(const ADDRESS& address) { return IsIpv6LinkLocal(address); }
 
-    static std::optional<ADDRESS> FindAddress(const INFO& info, auto suits)
+    static std::optional<ADDRESS> FindAddress(const INTERFACE_INFO& info, auto suits)
     {
         for (const EFI_IP6_ADDRESS_INFO& own : std::span(info.AddressInfo, info.AddressInfoCount)) {
             if (suits(own.Address))
@@ -87,7 +65,7 @@ struct IPV6 {
         return std::nullopt;
     }
 
-    static EFI_IP6_CONFIG_DATA ConfigFor(const ADDRESS& source, const ADDRESS& destination)
+    static CONFIG_DATA ConfigFor(const ADDRESS& source, const ADDRESS& destination)
     {
         return {.DefaultProtocol = kProtocolIcmpv6,
                 .AcceptIcmpErrors = true,
@@ -106,11 +84,8 @@ struct IPV6 {
             .DataLength = message.FragmentLength, .FragmentCount = 1, .FragmentTable = {message}};
     }
 
-    static bool IsIcmp(const EFI_IP6_HEADER& header)
-    {
-        return header.NextHeader == kProtocolIcmpv6;
-    }
-    static uint8_t HopsLeft(const EFI_IP6_HEADER& header) { return header.HopLimit; }
+    static bool IsIcmp(const HEADER& header) { return header.NextHeader == kProtocolIcmpv6; }
+    static uint8_t HopsLeft(const HEADER& header) { return header.HopLimit; }
 };
 
 } // namespace shell::network1

@@ -291,7 +291,7 @@ Result<EFI_HANDLE> ChooseInterface(const Call& call, PING_PLAN<IP>& plan)
         auto* config = ProtocolOn<typename IP::CONFIG>(interface);
         if (!config || (anySource && !HasLink(interface)))
             continue;
-        const auto info = ReadRecord<typename IP::INFO>(config, IP::kInfoType);
+        const auto info = ReadRecord<typename IP::INTERFACE_INFO>(config, IP::kInterfaceInfo);
         if (info.Status() == EFI_NOT_STARTED)
             continue;
         if (!info) {
@@ -357,7 +357,7 @@ EFI_STATUS PingOver(const Call& call)
 
 EFI_STATUS Ping(const Call& call)
 {
-    return call.FlagPresent(u"-_ip6") ? PingOver<IPV6>(call) : PingOver<IPV4>(call);
+    return call.FlagPresent(u"-_ip6") ? PingOver<PING_IPV6>(call) : PingOver<PING_IPV4>(call);
 }
 
 } // namespace

@@ -1,54 +1,14 @@
 // type: prints files as ASCII or UCS-2 text.
-#include "base/byte_reader.h"
 #include "base/scope.h"
 #include "shell/commands/standard/level3/commands.h"
 #include "shell/commands/standard/level3/matching_files.h"
+#include "shell/commands/standard/level3/text_decoder.h"
 
 namespace shell::level3 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-a"}, {u"-u"}};
 constexpr size_t kChunkSize = 4096;
-
-enum class ENCODING { Unknown, Ascii, Ucs2 };
-
-// Turns a file, chunk by chunk, into text that is safe to show.
-class TextDecoder {
-public:
-    explicit TextDecoder(ENCODING encoding) : encoding_(encoding) {}
-
-    WideString Decode(Bytes chunk)
-    {
-        const bool marked =
-            std::exchange(atStart_, false) && ReadAt<char16_t>(chunk) == kByteOrderMark;
-        if (encoding_ == ENCODING::Unknown)
-            encoding_ = marked ? ENCODING::Ucs2 : ENCODING::Ascii;
-
-        WideString text;
-        if (encoding_ == ENCODING::Ascii) {
-            for (const uint8_t byte : chunk)
-                Show(text, byte <= '~' ? byte : u'.');
-        } else {
-            for (const char16_t character : ElementsOf<char16_t>(chunk).subspan(marked ? 1 : 0))
-                Show(text, character);
-        }
-        return text;
-    }
-
-private:
-    void Show(WideString& text, char16_t character)
-    {
-        const bool afterReturn = std::exchange(afterReturn_, character == u'\r');
-        if (character == u'\n' && !afterReturn)
-            text.Append(u'\r');
-        text.Append(character >= u' ' || character == u'\r' || character == u'\n' ? character
-                                                                                  : u'.');
-    }
-
-    ENCODING encoding_;
-    bool atStart_ = true;
-    bool afterReturn_ = false;
-};
 
 EFI_STATUS PrintFileContents(SHELL_FILE_HANDLE file, ENCODING encoding)
 {

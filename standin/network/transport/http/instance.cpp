@@ -12,7 +12,8 @@ namespace standin::transport {
 
 constexpr size_t kLongestHead = 64 * kKiB;
 
-// Callers retry after a device error, which is right for a reset but not for an orderly close.
+// Callers retry after a device error, which is right for a reset but not for an orderly close
+// that ends what was sent in full.
 static EFI_STATUS Retriable(EFI_STATUS failure)
 {
     return failure == EFI_CONNECTION_RESET ? EFI_DEVICE_ERROR : failure;
@@ -237,7 +238,13 @@ EFI_STATUS Http::AdvanceBody()
     connection_.Deliver();
     if (filled_ > 0)
         return EFI_SUCCESS;
-    return bodyLeft_ == 0U ? EFI_END_OF_FILE : AwaitMore();
+    if (bodyLeft_ == 0U)
+        return EFI_END_OF_FILE;
+
+    // A close before the end of a body of known length leaves it incomplete (RFC 9112, 8): the
+    // transfer failed as it would have by a reset.
+    const EFI_STATUS status = AwaitMore();
+    return status == EFI_CONNECTION_FIN && bodyLeft_ ? EFI_DEVICE_ERROR : status;
 }
 
 EFI_STATUS Http::AwaitMore() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/device_path.h"
+#include "network/netlib/ip_version.h"
 #include "standin/network/service.h"
 #include "standin/network/transport/tcp/connection.h"
 
@@ -10,17 +11,17 @@ namespace standin::transport {
 struct TCP4 {
     using PROTOCOL = EFI_TCP4_PROTOCOL;
     using CONFIG = EFI_TCP4_CONFIG_DATA;
-    using IP = EFI_IP4_PROTOCOL;
-    using IP_MODE = EFI_IP4_MODE_DATA;
-    using NODE = IPv4_DEVICE_PATH;
+    using IP = IPV4::PROTOCOL;
+    using IP_MODE = IPV4::MODE_DATA;
+    using NODE = IPV4::NODE;
 };
 
 struct TCP6 {
     using PROTOCOL = EFI_TCP6_PROTOCOL;
     using CONFIG = EFI_TCP6_CONFIG_DATA;
-    using IP = EFI_IP6_PROTOCOL;
-    using IP_MODE = EFI_IP6_MODE_DATA;
-    using NODE = IPv6_DEVICE_PATH;
+    using IP = IPV6::PROTOCOL;
+    using IP_MODE = IPV6::MODE_DATA;
+    using NODE = IPV6::NODE;
 };
 
 // It takes one transmit token and one receive token at a time.

@@ -241,6 +241,25 @@ TEST_F(Ip4Input, EchoesAreAnsweredUnlessDamaged)
     EXPECT_EQ(TakeSent(), Datagrams{reply});
 }
 
+// The types an instance is told of are the ones that input takes.
+TEST_F(Ip4Input, ModeDataListsTheIcmpTypesTaken)
+{
+    Ip4User user = User();
+    EFI_IP4_MODE_DATA mode = {};
+    ASSERT_EQ(user.Child->GetModeData(user.Child.Get(), &mode, nullptr, nullptr), EFI_SUCCESS);
+    std::vector<std::pair<int, int>> listed;
+    for (const EFI_IP4_ICMP_TYPE& type : std::span(mode.IcmpTypeList, mode.IcmpTypeCount))
+        listed.emplace_back(type.Type, type.Code);
+    std::vector<std::pair<int, int>> expected = {{0, 0}};
+    for (int code = 0; code <= 12; code++)
+        expected.emplace_back(3, code);
+    expected.emplace_back(4, 0);
+    for (int code = 0; code <= 3; code++)
+        expected.emplace_back(5, code);
+    expected.insert(expected.end(), {{8, 0}, {11, 0}, {11, 1}, {12, 0}});
+    EXPECT_EQ(listed, expected);
+}
+
 class Ip4Groups : public Ip4StaticTest {
 protected:
     static constexpr uint32_t kGroup = Ip(239, 1, 1, 1);

@@ -1,5 +1,5 @@
-// A screen of cells and a queue of keys, enough for an editor's drawing and questions. Whatever
-// would scroll the screen is recorded, since an editor must never do it.
+// A screen of cells and a queue of keys, enough for an editor's drawing and questions, and the
+// editors' texts. Whatever would scroll the screen is recorded, since an editor must never do it.
 #pragma once
 
 #include <deque>
@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hii/package_list.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
-#include "tests/support/fake_firmware.h"
+#include "tests/support/forms/hii_firmware.h"
 
 class FakeConsole : public FakeFirmware {
 public:
@@ -36,6 +37,7 @@ public:
 
 private:
     static FakeConsole* Self();
+    void OfferTexts();
     void Put(char16_t character);
 
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL out_ = {};
@@ -45,4 +47,5 @@ private:
     std::vector<std::vector<size_t>> attributes_;
     std::deque<EFI_KEY_DATA> keys_;
     bool scrolled_ = false;
+    RegisteredPackageList texts_;
 };

@@ -2,6 +2,7 @@
 #include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
@@ -43,6 +44,7 @@ protected:
     }
 
 private:
+    DebugTexts texts_{*this};
     EFI_CPU_IO2_PROTOCOL io_ = {.Mem = {ReadMemory, WriteMemory}};
 };
 
@@ -62,7 +64,7 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
     EXPECT_EQ(memory, expected); // the appended byte stays out
 
     // A shortened image is padded with zeros.
-    ASSERT_EQ(HexImageDeleteRange(0, 2), EFI_SUCCESS);
+    ASSERT_EQ(Image().HexImageDeleteRange(0, 2), EFI_SUCCESS);
     Image().Modified = true;
     ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
     expected = Counting(17, 0x42);
@@ -85,7 +87,7 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
     ASSERT_TRUE(Image().Lines.Assign(bytes));
     gHexEditor.SelectStart = 2;
     gHexEditor.SelectEnd = 3;
-    gHexEditor.EditorFirst = true;
+    Image().Redraw.Rows = true;
     ASSERT_EQ(HexImageDraw(), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
@@ -103,8 +105,8 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
     ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
     gHexEditor.SelectStart = 25;
     gHexEditor.SelectEnd = 32;
-    HexCursorMoveToOffset(20);
-    ASSERT_EQ(HexImageDeleteRange(20, 4), EFI_SUCCESS);
+    Image().HexCursorMoveToOffset(20);
+    ASSERT_EQ(Image().HexImageDeleteRange(20, 4), EFI_SUCCESS);
     EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
     EXPECT_EQ(Message(), "No Block is Selected");
     EXPECT_EQ(Image().Lines.Size(), 28u);
@@ -113,7 +115,7 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
     gHexEditor.SelectStart = 3;
     gHexEditor.SelectEnd = 5;
     EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
-    HexCursorMoveToOffset(0);
+    Image().HexCursorMoveToOffset(0);
     EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
     EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
     const std::vector<uint8_t> bytes = ImageBytes();
@@ -150,7 +152,7 @@ TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
     };
     for (const CASE& test : cases) {
         ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
-        HexCursorMoveToOffset(20);
+        Image().HexCursorMoveToOffset(20);
         StatusBarSetMessage(u"");
         Type(test.Typed);
         EXPECT_EQ(test.Function(), test.Status) << Plain(test.Typed);
@@ -169,21 +171,20 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
     gEditorScreen.Pointer = &pointer;
     ASSERT_TRUE(Image().Lines.Assign(Counting(48)));
-    HexCursorMoveToOffset(0);
+    Image().HexCursorMoveToOffset(0);
     Image().MousePosition = {2, kHexFirstDigitColumn};
     const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
-        HexEditorSnapshot();
         HexEditorMouseInput({columns * kColumn, rows * kRow, 0, down, false});
         HexImageDraw();
     };
 
     pointerDoes(3, 0, true); // onto the high digit of byte 2, and press
-    EXPECT_EQ(HexCursorOffset(), 1u);
+    EXPECT_EQ(Image().HexCursorOffset(), 1u);
     pointerDoes(9, 1, true); // to byte 5 of line 2
     pointerDoes(0, 0, false);
     EXPECT_EQ(gHexEditor.SelectStart, 2u);
     EXPECT_EQ(gHexEditor.SelectEnd, 21u);
-    EXPECT_EQ(HexCursorOffset(), 20u);
+    EXPECT_EQ(Image().HexCursorOffset(), 20u);
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
     EXPECT_EQ(AttributeAt(HexDigitColumn(2) - 1, 1), selected);
     EXPECT_EQ(AttributeAt(HexDigitColumn(16), 1), selected);

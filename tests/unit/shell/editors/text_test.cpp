@@ -23,6 +23,8 @@ Bytes BytesOfText(const std::string& text)
     return BytesAt(text.data(), text.size());
 }
 
+constexpr size_t kBottom = FakeConsole::kRows - 1;
+
 class TextLines : public testing::Test, public FakeFirmware {};
 
 TEST_F(TextLines, EachLineKeepsItsEnd)
@@ -75,17 +77,16 @@ protected:
     ~TextEditing()
     {
         StatusBarFree();
-        gTextEditor.Buffer = {};
-        gTextEditor.Clipboard = {};
-        gTextEditor.HasClipboard = false;
-        gTextEditor.Pointer = {};
+        gTextEditor.Reset();
     }
+
+    static TextBuffer& Buffer() { return gTextEditor.Buffer; }
 
     // Lines, one for each text, all ending in CR LF but the last.
     void Load(const std::vector<std::u16string>& texts)
     {
-        TEXT_FILE_BUFFER& buffer = FileBuffer();
-        buffer = {};
+        gTextEditor.Reset();
+        TextBuffer& buffer = Buffer();
         for (const std::u16string& text : texts) {
             TEXT_LINE line = {.End = LineEndCrLf};
             ASSERT_TRUE(line.Text.AppendAll(text));
@@ -97,17 +98,29 @@ protected:
     void Keys(std::initializer_list<EFI_INPUT_KEY> keys)
     {
         for (const EFI_INPUT_KEY& key : keys)
-            ASSERT_EQ(EditKeyDispatch(key), EFI_SUCCESS);
+            ASSERT_EQ(Buffer().EditKeyDispatch(key), EFI_SUCCESS);
     }
+
+    static EFI_STATUS EditCutLine() { return Buffer().EditCutLine(gTextEditor.Clipboard); }
+    static EFI_STATUS EditPasteLine() { return Buffer().EditPasteLine(*gTextEditor.Clipboard); }
 
     static std::string Text(size_t row)
     {
-        const TEXT_LINE& line = FileBuffer().Lines[row - 1];
+        const TEXT_LINE& line = Buffer().Lines[row - 1];
         return Plain({line.Text.Data(), line.Size()});
     }
-    static TEXT_POSITION File() { return FileBuffer().FilePosition; }
-    static TEXT_POSITION Screen() { return FileBuffer().DisplayPosition; }
-    static TEXT_POSITION Low() { return FileBuffer().LowVisibleRange; }
+
+    // As the user counts them: lines and columns from 1, and screen cells with the title bar's
+    // row as 1.
+    static TEXT_POSITION FromOne(TEXT_POSITION at) { return {at.Row + 1, at.Column + 1}; }
+    static TEXT_POSITION OnScreen(TEXT_POSITION cell)
+    {
+        return {cell.Row + kFirstTextRow, cell.Column + 1};
+    }
+    static TEXT_POSITION File() { return FromOne(Buffer().FilePosition); }
+    static TEXT_POSITION Screen() { return OnScreen(Buffer().DisplayPosition); }
+    static TEXT_POSITION Low() { return FromOne(Buffer().LowVisibleRange); }
+    static TEXT_POSITION Marker() { return OnScreen(Buffer().MousePosition); }
 };
 
 constexpr EFI_INPUT_KEY kUp = {SCAN_UP, 0}, kDown = {SCAN_DOWN, 0}, kRight = {SCAN_RIGHT, 0},
@@ -157,16 +170,16 @@ TEST_F(TextEditing, LinesSplitAndJoin)
     Keys({kRight, kRight, Char(u'\r')});
     EXPECT_EQ(Text(1), "ab");
     EXPECT_EQ(Text(2), "cd");
-    EXPECT_EQ(FileBuffer().Lines[1].End, LineEndNone);
+    EXPECT_EQ(Buffer().Lines[1].End, LineEndNone);
     Keys({kBackspace});
     EXPECT_EQ(Text(1), "abcd");
     EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
     Keys({kEnd, kDelete});
     EXPECT_EQ(Text(1), "abcdef");
-    FileBuffer().FileModified = false;
+    Buffer().FileModified = false;
     Keys({kEnd, kDelete, Char(u'\t')});
-    EXPECT_FALSE(FileBuffer().FileModified);
-    EXPECT_EQ(EditKeyDispatch(Char(0xE9)), EFI_SUCCESS);
+    EXPECT_FALSE(Buffer().FileModified);
+    EXPECT_EQ(Buffer().EditKeyDispatch(Char(0xE9)), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Unknown Command");
 }
 
@@ -179,7 +192,7 @@ TEST_F(TextEditing, CutAndPasteWholeLines)
     Load({u"one", u"two"});
     Keys({kDown});
     ASSERT_EQ(EditCutLine(), EFI_SUCCESS);
-    EXPECT_EQ(FileBuffer().NumLines(), 2u);
+    EXPECT_EQ(Buffer().NumLines(), 2u);
     EXPECT_EQ(Text(2), "") << "an empty last line stays";
     Keys({kUp});
     ASSERT_EQ(EditPasteLine(), EFI_SUCCESS);
@@ -188,41 +201,74 @@ TEST_F(TextEditing, CutAndPasteWholeLines)
     EXPECT_EQ(Text(2), "two");
     EXPECT_EQ(Text(3), "one");
 
-    FileBuffer().ReadOnly = true;
+    Buffer().ReadOnly = true;
     EXPECT_EQ(EditCutLine(), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Read Only File Can Not Be Modified");
-    EXPECT_EQ(FileBuffer().NumLines(), 4u);
-    EXPECT_FALSE(gTextEditor.HasClipboard) << "a refused cut leaves nothing to paste";
+    EXPECT_EQ(Buffer().NumLines(), 4u);
+    EXPECT_FALSE(gTextEditor.Clipboard) << "a refused cut leaves nothing to paste";
 }
 
 TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
 {
     Load({u"yyab", u"no", u"ab ab"});
-    ASSERT_EQ(TextReplaceAll(u"ab", u"xab", 0), EFI_SUCCESS);
+    ASSERT_EQ(Buffer().TextReplaceAll(u"ab", u"xab", 0), EFI_SUCCESS);
     EXPECT_EQ(Text(1), "yyxab");
     EXPECT_EQ(Text(2), "no");
     EXPECT_EQ(Text(3), "xab xab");
 
-    EXPECT_TRUE(TextSearch(u"xab", 0));
+    EXPECT_TRUE(Buffer().TextSearch(u"xab", 0));
     EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
-    EXPECT_TRUE(TextSearch(u"xab", 3));
+    EXPECT_TRUE(Buffer().TextSearch(u"xab", 3));
     EXPECT_EQ(File(), (TEXT_POSITION{3, 1}));
-    EXPECT_FALSE(TextSearch(u"nowhere", 0));
+    EXPECT_FALSE(Buffer().TextSearch(u"nowhere", 0));
     EXPECT_EQ(File(), (TEXT_POSITION{3, 1}));
-    ASSERT_EQ(TextReplaceAtCursor(u"", 3), EFI_SUCCESS);
+    ASSERT_EQ(Buffer().TextReplaceAtCursor(u"", 3), EFI_SUCCESS);
     EXPECT_EQ(Text(3), " xab");
 
     // Memory that runs out half-way leaves the lines done so far as changes to keep.
     for (size_t count = 0;; count++) {
         Load({u"ab", u"ab"});
         FailAllocationAfter(count);
-        const EFI_STATUS status = TextReplaceAll(u"ab", u"c", 0);
+        const EFI_STATUS status = Buffer().TextReplaceAll(u"ab", u"c", 0);
         FailAllocationAfter(SIZE_MAX);
-        EXPECT_EQ(FileBuffer().FileModified, Text(1) == "c") << count;
+        EXPECT_EQ(Buffer().FileModified, Text(1) == "c") << count;
         if (status == EFI_SUCCESS)
             break;
     }
     EXPECT_EQ(Text(2), "c");
+}
+
+TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
+{
+    Load(std::vector<std::u16string>(30, u"line"));
+    Buffer().FileName = WideString(u"a.txt");
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(1), "line");
+    EXPECT_EQ(Row(kBottom), " 1,1" + std::string(55, ' ') + "|INS|   Help: Ctrl-E");
+    // A cell that a redraw would overwrite.
+    const auto mark = [](size_t row) { WriteAt(0, row, u"#"); };
+
+    mark(0);
+    mark(5);
+    Keys({Char(u'x')});
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(1), "xline") << "the cursor's row";
+    EXPECT_EQ(Row(5), "#ine") << "no other row";
+    EXPECT_EQ(Row(0),
+              "a.txt" + std::string(23, ' ') + "UNICODE" + std::string(14, ' ') + "Modified")
+        << "the title shows the change";
+
+    mark(0);
+    Keys({kDown, Char(u'y')});
+    gTextEditor.Refresh();
+    EXPECT_TRUE(Row(0).starts_with("#.txt")) << "nothing new for the title";
+    EXPECT_EQ(Row(5), "#ine");
+    for (int i = 0; i < 23; i++)
+        Keys({kDown});
+    StatusBarRequestRedraw();
+    gTextEditor.Refresh();
+    EXPECT_EQ(Row(5), "line") << "a scroll draws every row";
+    EXPECT_TRUE(Row(kBottom).starts_with(" 25,3 ")) << Row(kBottom);
 }
 
 TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
@@ -235,21 +281,21 @@ TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
     gTextEditor.Snapshot();
 
     gTextEditor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
-    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{5, 5}));
+    EXPECT_EQ(Marker(), (TEXT_POSITION{5, 5}));
     gTextEditor.TakePointer({.RelativeMovementX = 4});
-    EXPECT_EQ(FileBuffer().MousePosition.Column, 5u) << "a part of a cell waits for more";
+    EXPECT_EQ(Marker().Column, 5u) << "a part of a cell waits for more";
     gTextEditor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
-    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{3, 6}));
-    TextBufferDraw();
+    EXPECT_EQ(Marker(), (TEXT_POSITION{3, 6}));
+    gTextEditor.TextBufferDraw();
     EXPECT_EQ(AttributeAt(5, 2), InverseOf(kNormal)) << "the marker";
     EXPECT_EQ(Row(2), "second line");
 
     gTextEditor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
-    EXPECT_EQ(FileBuffer().MousePosition, (TEXT_POSITION{2, 1})) << "kept in the text area";
+    EXPECT_EQ(Marker(), (TEXT_POSITION{2, 1})) << "kept in the text area";
     gTextEditor.TakePointer(
         {.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
     EXPECT_EQ(File(), (TEXT_POSITION{2, 12})) << "behind the end of the line under the marker";
-    EXPECT_EQ(FileBuffer().MousePosition, Screen());
+    EXPECT_EQ(Marker(), Screen());
 }
 
 } // namespace

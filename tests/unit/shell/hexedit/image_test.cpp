@@ -13,6 +13,7 @@
 #include "tests/support/disk_tools.h"
 #include "tests/support/firmware/firmware.h"
 #include "tests/support/firmware/shell_command.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
 #include "uefi/protocol/block_io.h"
@@ -49,6 +50,9 @@ protected:
             work();
         });
     }
+
+private:
+    DebugTexts texts_;
 };
 
 TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
@@ -78,10 +82,11 @@ TEST_F(HexImageTest, DeletingARangeMovesTheCursorOffIt)
     };
     for (const CASE& test : cases) {
         ASSERT_TRUE(Image().Lines.Assign(Counting(40)));
-        HexCursorMoveToOffset(test.Cursor);
+        Image().HexCursorMoveToOffset(test.Cursor);
         uint8_t saved[16] = {};
-        ASSERT_EQ(HexImageDeleteRange(test.Offset, test.Count, {saved, test.Count}), EFI_SUCCESS);
-        EXPECT_EQ(HexCursorOffset(), test.After) << test.Cursor;
+        ASSERT_EQ(Image().HexImageDeleteRange(test.Offset, test.Count, {saved, test.Count}),
+                  EFI_SUCCESS);
+        EXPECT_EQ(Image().HexCursorOffset(), test.After) << test.Cursor;
         EXPECT_EQ(saved[0], test.Offset);
         EXPECT_EQ(Image().Lines.Size(), 40 - test.Count);
         if (test.Offset + test.Count < 40)
@@ -93,7 +98,7 @@ TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
 {
     ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
     for (const auto& [offset, count] : {std::pair<size_t, size_t>{28, 8}, {SIZE_MAX, 2}, {33, 0}}) {
-        EXPECT_EQ(HexImageDeleteRange(offset, count), EFI_INVALID_PARAMETER);
+        EXPECT_EQ(Image().HexImageDeleteRange(offset, count), EFI_INVALID_PARAMETER);
         EXPECT_EQ(ImageBytes(), Counting(32));
     }
 }
@@ -101,10 +106,10 @@ TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
 TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
 {
     ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
-    HexCursorMoveToOffset(18);
+    Image().HexCursorMoveToOffset(18);
     const uint8_t bytes[] = {0xAA, 0xBB};
-    ASSERT_EQ(HexImageInsertBytes(5, bytes), EFI_SUCCESS);
-    EXPECT_EQ(HexCursorOffset(), 20u);
+    ASSERT_EQ(Image().HexImageInsertBytes(5, bytes), EFI_SUCCESS);
+    EXPECT_EQ(Image().HexCursorOffset(), 20u);
     EXPECT_EQ(Image().Lines.At(5), 0xAA);
     EXPECT_EQ(Image().Lines.At(20), 18);
     EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{2, 5}));
@@ -114,13 +119,13 @@ TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
 TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
 {
     ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
-    HexCursorMoveToOffset(0);
-    HexCursorMoveTo(23, 1, true); // the last text row shows line 23
+    Image().HexCursorMoveToOffset(0);
+    Image().HexCursorMoveTo(23, 1, true); // the last text row shows line 23
     EXPECT_EQ(Image().LowVisibleRow, 1u);
-    HexCursorMoveTo(24, 1, true);
+    Image().HexCursorMoveTo(24, 1, true);
     EXPECT_EQ(Image().LowVisibleRow, 2u);
     EXPECT_EQ(Image().DisplayPosition.Row, 24u);
-    HexCursorMoveTo(1, 3, false);
+    Image().HexCursorMoveTo(1, 3, false);
     EXPECT_EQ(Image().LowVisibleRow, 1u);
     EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
 }
@@ -198,7 +203,7 @@ TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
     InShell(128, kFillVolume, [&] {
         ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const std::vector<uint8_t> more(4096, 0x77);
-        ASSERT_EQ(HexImageInsertBytes(3, more), EFI_SUCCESS);
+        ASSERT_EQ(Image().HexImageInsertBytes(3, more), EFI_SUCCESS);
         Image().Modified = true;
         EXPECT_EQ(FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
         EXPECT_EQ(Message(), "Write File Failed");
@@ -214,7 +219,7 @@ TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
     InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +h +s ::a.bin", [&] {
         ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const uint8_t bytes[] = {'n', 'e', 'w', ' '};
-        ASSERT_EQ(HexImageInsertBytes(0, bytes), EFI_SUCCESS);
+        ASSERT_EQ(Image().HexImageInsertBytes(0, bytes), EFI_SUCCESS);
         Image().Modified = true;
         EXPECT_EQ(FileImageSave(u"a.bin"), EFI_SUCCESS);
         EXPECT_EQ(Message(), "1 Lines Written");

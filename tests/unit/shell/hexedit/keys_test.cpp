@@ -5,9 +5,9 @@
 
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
-#include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/support/fake_firmware.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 
 namespace shell::debug1 {
 namespace {
@@ -45,6 +45,7 @@ protected:
     }
 
     FakeFirmware firmware_;
+    DebugTexts texts_{firmware_};
 };
 
 TEST_F(HexKeys, EditAndMove)
@@ -83,14 +84,14 @@ TEST_F(HexKeys, EditAndMove)
         for (size_t index = 0; index < bytes.size(); index++)
             bytes[index] = static_cast<uint8_t>(index);
         ASSERT_TRUE(Image().Lines.Assign(bytes));
-        HexCursorMoveToOffset(test.Cursor);
+        Image().HexCursorMoveToOffset(test.Cursor);
         for (const EFI_INPUT_KEY& key : test.Keys)
-            ASSERT_EQ(HexKeyDispatch(key), EFI_SUCCESS) << test.Name;
+            ASSERT_EQ(Image().HexKeyDispatch(key), EFI_SUCCESS) << test.Name;
 
         EXPECT_EQ(Image().Lines.Size(), test.SizeAfter) << test.Name;
         for (const auto& [offset, value] : test.Bytes)
             EXPECT_EQ(Image().Lines.At(offset), value) << test.Name;
-        EXPECT_EQ(HexCursorOffset(), test.CursorAfter) << test.Name;
+        EXPECT_EQ(Image().HexCursorOffset(), test.CursorAfter) << test.Name;
         EXPECT_EQ(Image().HighBits, test.HighBits) << test.Name;
     }
 }
@@ -98,10 +99,10 @@ TEST_F(HexKeys, EditAndMove)
 TEST_F(HexKeys, InsertAndUnboundKeysAreUnknownCommands)
 {
     ASSERT_TRUE(Image().Lines.Assign({}));
-    HexCursorMoveToOffset(0);
+    Image().HexCursorMoveToOffset(0);
     for (const EFI_INPUT_KEY key : {Scan(7), Scan(0x0B), Char(0x100)}) {
         StatusBarSetMessage(u"");
-        EXPECT_EQ(HexKeyDispatch(key), EFI_SUCCESS);
+        EXPECT_EQ(Image().HexKeyDispatch(key), EFI_SUCCESS);
         EXPECT_EQ(StatusBarMessage(), u"Unknown Command");
     }
 }

@@ -61,9 +61,10 @@ TEST_F(CoreMemory, RandomPagesAreDisjointAndTyped)
 
 TEST_F(CoreMemory, PagesObeyTheirAddressAndAreFreedOnce)
 {
+    // Code comes from the top, so the highest page below the limit is the one given.
     const auto allocate = [](EFI_ALLOCATE_TYPE how, uint64_t address,
                              size_t pages) -> Result<uint64_t> {
-        TRY(gBootServices->AllocatePages(how, EfiLoaderData, pages, &address));
+        TRY(gBootServices->AllocatePages(how, EfiLoaderCode, pages, &address));
         return address;
     };
     constexpr uint64_t kLimit = 400 * kMiB;
@@ -78,6 +79,41 @@ TEST_F(CoreMemory, PagesObeyTheirAddressAndAreFreedOnce)
     constexpr size_t kWrapsToOnePage = (size_t{1} << 52) + 1;
     for (EFI_ALLOCATE_TYPE how : {AllocateAnyPages, AllocateMaxAddress, AllocateAddress})
         EXPECT_FALSE(allocate(how, 2 * kLimit - 100 * kMiB, kWrapsToOnePage));
+}
+
+// Pages that held code never hold data, even after they were freed, and neither kind splits the
+// free memory between them.
+TEST_F(CoreMemory, CodeAndDataKeepToTheirEndsOfFreeMemory)
+{
+    constexpr EFI_MEMORY_TYPE kCode[] = {EfiLoaderCode, EfiBootServicesCode,
+                                         EfiRuntimeServicesCode};
+    constexpr EFI_MEMORY_TYPE kData[] = {EfiLoaderData, EfiBootServicesData, EfiACPIReclaimMemory,
+                                         EfiReservedMemoryType};
+    std::vector<Pages> code;
+    std::vector<Pages> data;
+    for (int step = 0; step < 40; step++) {
+        code.push_back(Pages::Allocate(1 + Random() % 9, kCode[Random() % std::size(kCode)]));
+        data.push_back(Pages::Allocate(1 + Random() % 9, kData[Random() % std::size(kData)]));
+    }
+    std::vector<Bytes> codeWas;
+    for (auto freed = code.begin() + 10; freed != code.begin() + 20; freed++)
+        codeWas.push_back(freed->Span());
+    code.erase(code.begin() + 10, code.begin() + 20);
+    for (int step = 0; step < 40; step++)
+        data.push_back(Pages::Allocate(1 + Random() % 9, kData[Random() % std::size(kData)]));
+
+    std::vector<EFI_MEMORY_DESCRIPTOR> map = Map();
+    const auto largest = std::ranges::max(map, {}, [](const EFI_MEMORY_DESCRIPTOR& entry) {
+        return entry.Type == EfiConventionalMemory ? entry.NumberOfPages : 0;
+    });
+    const uint64_t freeEnd = largest.PhysicalStart + largest.NumberOfPages * EFI_PAGE_SIZE;
+    for (const Pages& pages : code)
+        EXPECT_GE(AddressOf(pages.Data()), freeEnd);
+    for (const Pages& pages : data) {
+        EXPECT_LT(AddressOf(pages.Data()), largest.PhysicalStart);
+        for (Bytes was : codeWas)
+            ASSERT_FALSE(RangesOverlap(pages.Span(), was));
+    }
 }
 
 // Only the types that outlast the boot use the core's own pool on this board.

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "base/dxe/variable.h"
 #include "tests/support/memory_flash.h"
@@ -48,6 +49,58 @@ protected:
 
     MemoryFlash flash_{2 * kKiB};
     std::unique_ptr<VariableStore> store_;
+};
+
+// Both banks hold variables, and the current one has changes behind the copy it began with: one
+// of them a deletion.
+class DamagedFlashTest : public VariableStoreTest {
+protected:
+    static constexpr size_t kBankSize = kKiB;
+    static constexpr size_t kHeaderSize = 16;
+
+    DamagedFlashTest()
+    {
+        for (int round = 0; round < 40; round++) {
+            const std::u16string name(1, u"ABCDE"[round % 5]);
+            Change(name, std::string(12 + round % 7, static_cast<char>('a' + round)));
+        }
+        Change(u"C", "");
+        Change(u"Steady", "never changed");
+        PowerOn();
+        wanted_ = All();
+    }
+
+    void Change(const std::u16string& name, const std::string& value)
+    {
+        ASSERT_EQ(Set(name, value), EFI_SUCCESS);
+        held_[name].insert(value);
+    }
+
+    size_t CurrentBank() const
+    {
+        const auto generation = [&](size_t bank) {
+            return *ReadAt<uint64_t>(Bytes(flash_.Contents).subspan(bank * kBankSize + 8));
+        };
+        return generation(1) > generation(0) ? 1 : 0;
+    }
+
+    // What differs from the values before the damage.
+    Values Changed(const Values& found) const
+    {
+        Values changed;
+        for (const auto& [name, value] : wanted_) {
+            if (!found.contains(name) || found.at(name) != value)
+                changed[name] = found.contains(name) ? found.at(name) : "";
+        }
+        for (const auto& [name, value] : found) {
+            if (!wanted_.contains(name))
+                changed[name] = value;
+        }
+        return changed;
+    }
+
+    Values wanted_;
+    std::map<std::u16string, std::set<std::string>> held_; // every value each variable had
 };
 
 TEST_F(VariableStoreTest, AHundredThousandChangesNeverFillItAndLeaveWhatAModelPredicts)
@@ -126,6 +179,100 @@ TEST_F(VariableStoreTest, AnOperatingSystemSeesAndChangesOnlyWhatItMay)
     EXPECT_EQ(All(), (Values{{u"Fleeting", "f"}, {u"Open", "o+"}}));
     PowerOn();
     EXPECT_EQ(All(), (Values{{u"Secret", "s"}, {u"Open", "o+"}}));
+}
+
+TEST_F(DamagedFlashTest, AnyDamagedByteCostsAtMostTheValueItsRecordHeldAndIsReported)
+{
+    ASSERT_GT(wanted_.size(), 4u);
+    const std::vector<uint8_t> start = flash_.Contents;
+    const size_t current = CurrentBank();
+    for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+        for (size_t offset = 0; offset < start.size(); offset++) {
+            flash_.Contents = start;
+            flash_.Contents[offset] ^= flip;
+            PowerOn();
+            const Values found = All();
+            const Values changed = Changed(found);
+            const bool inCurrent = offset / kBankSize == current;
+            const bool inHeader = offset % kBankSize < kHeaderSize;
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " flip " << int{flip});
+
+            ASSERT_EQ(store_->Condition() != FLASH_CONDITION::Intact, inCurrent);
+            ASSERT_LE(changed.size(), inCurrent && !inHeader ? 1u : 0u);
+            for (const auto& [name, value] : changed)
+                ASSERT_TRUE(value.empty() || held_[name].contains(value));
+
+            ASSERT_EQ(Set(u"After", "taken"), EFI_SUCCESS);
+            PowerOn();
+            Values kept = found;
+            kept[u"After"] = "taken";
+            ASSERT_EQ(All(), kept);
+            ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact);
+        }
+    }
+}
+
+TEST_F(DamagedFlashTest, ADamagedFirstRecordComesBackFromTheOlderBank)
+{
+    const size_t first = CurrentBank() * kBankSize + kHeaderSize;
+    flash_.Contents[first + sizeof(VARIABLE_HEADER)] ^= 1;
+    PowerOn();
+    EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+    EXPECT_EQ(All(), wanted_);
+}
+
+TEST_F(DamagedFlashTest, AVariableDeletedByTheChangeThatFilledTheBankStaysDeleted)
+{
+    for (size_t bank = CurrentBank(), length = 1; CurrentBank() == bank; length++) {
+        ASSERT_EQ(Set(u"C", std::string(length, 'c')), EFI_SUCCESS);
+        bank = CurrentBank();
+        ASSERT_EQ(Set(u"C", ""), EFI_SUCCESS);
+    }
+    PowerOn();
+    const Values wanted = All();
+    flash_.Contents[CurrentBank() * kBankSize + kHeaderSize + sizeof(VARIABLE_HEADER)] ^= 1;
+    PowerOn();
+    EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+    EXPECT_EQ(All(), wanted);
+}
+
+TEST_F(DamagedFlashTest, AHeaderPastRepairFallsBackToTheOlderBankAndSaysSo)
+{
+    const size_t header = CurrentBank() * kBankSize;
+    flash_.Contents[header] ^= 1;
+    flash_.Contents[header + 8] ^= 1;
+    PowerOn();
+    EXPECT_EQ(store_->Condition(), FLASH_CONDITION::RolledBack);
+    EXPECT_FALSE(All().empty());
+    EXPECT_EQ(Set(u"After", "taken"), EFI_SUCCESS);
+}
+
+TEST_F(VariableStoreTest, AHurtHeaderOfTheOnlyBankLosesNothingAndIsMendedByTheNextChange)
+{
+    for (const size_t offset : {0, 4, 8}) {
+        std::ranges::fill(flash_.Contents, UINT8_MAX);
+        PowerOn();
+        Set(u"A", "a");
+        Set(u"B", "b");
+        flash_.Contents[offset] ^= 1;
+        PowerOn();
+        EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+        EXPECT_EQ(All(), (Values{{u"A", "a"}, {u"B", "b"}}));
+        ASSERT_EQ(Set(u"B", "c"), EFI_SUCCESS);
+        PowerOn();
+        EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << offset;
+        EXPECT_EQ(All(), (Values{{u"A", "a"}, {u"B", "c"}}));
+    }
+}
+
+TEST_F(VariableStoreTest, WithoutAFlashVariablesLiveUntilPowerOff)
+{
+    store_ = std::make_unique<VariableStore>(nullptr);
+    ASSERT_EQ(store_->Load(), EFI_SUCCESS);
+    EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Missing);
+    EXPECT_EQ(Set(u"Kept", "until power-off"), EFI_SUCCESS);
+    EXPECT_EQ(Set(u"Fleeting", "yes", kVolatile), EFI_SUCCESS);
+    EXPECT_EQ(All(), (Values{{u"Fleeting", "yes"}, {u"Kept", "until power-off"}}));
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace shell::debug1 {
 namespace {
 
 constexpr size_t kShortNameLength = 20;
+constexpr size_t kReadOnlyField = 11;
 constexpr size_t kCutNameLength = 17;
 constexpr size_t kNameField = kShortNameLength + 3;
 constexpr size_t kModeFieldFromRight = 21;
@@ -51,22 +52,26 @@ WideString TitleText(const TITLE& title)
     if (name.size() <= kShortNameLength)
         text.Append(name).Append(u' ', kNameField - name.size());
     else
-        text.Append(name.substr(0, kCutNameLength)).Append(u"...   ");
+        text.Append(name.substr(0, kCutNameLength)).Append(FetchHiiString(Msg::EditorNameCut));
     switch (title.Kind) {
     case TitleAscii:
     case TitleUnicode:
-        text.Append(title.Kind == TitleAscii ? u"     ASCII     " : u"     UNICODE   ");
-        text.Append(title.ReadOnly ? u"ReadOnly   " : u"           ");
+        text.Append(FetchHiiString(title.Kind == TitleAscii ? Msg::EditorTitleAscii
+                                                            : Msg::EditorTitleUnicode));
+        if (title.ReadOnly)
+            text.Append(FetchHiiString(Msg::EditorTitleReadOnly));
+        else
+            text.Append(u' ', kReadOnlyField);
         break;
     case TitleDisk:
     case TitleMemory:
-        AppendFormat(text, u"Offset %lX | Size %lX", title.Offset, title.Size);
+        AppendFormat(text, FetchHiiString(Msg::EditorTitleRange), title.Offset, title.Size);
         break;
     default:
         break;
     }
     if (title.Modified)
-        text.Append(u"Modified");
+        text.Append(FetchHiiString(Msg::EditorTitleModified));
     return text;
 }
 
@@ -166,6 +171,11 @@ EFI_STATUS StatusBarSetMessage(WideView message)
     return EFI_SUCCESS;
 }
 
+EFI_STATUS StatusBarSetMessage(Msg message)
+{
+    return StatusBarSetMessage(FetchHiiString(message));
+}
+
 WideView StatusBarMessage()
 {
     return gMessage;
@@ -202,7 +212,8 @@ void StatusBarDraw(size_t row, size_t column, bool insertMode)
     WriteBarText(0, position);
     const size_t modeColumn =
         gEditorScreen.Columns - std::min(gEditorScreen.Columns, kModeFieldFromRight);
-    WriteBarText(modeColumn, insertMode ? u"|INS|   Help: Ctrl-E" : u"|OVR|   Help: Ctrl-E");
+    WriteBarText(modeColumn,
+                 FetchHiiString(insertMode ? Msg::EditorInsertMode : Msg::EditorOverwriteMode));
     SetAttribute(saved);
     ShowCursor(true);
     gRedrawRequested = false;
@@ -247,12 +258,23 @@ Result<char16_t> PromptBarChoose(WideView question, NarrowView letters)
     }
 }
 
+Result<WideString> PromptBarAsk(Msg question, size_t limit)
+{
+    return PromptBarAsk(FetchHiiString(question), limit);
+}
+
+Result<char16_t> PromptBarChoose(Msg question, NarrowView letters)
+{
+    return PromptBarChoose(FetchHiiString(question), letters);
+}
+
 WideString SaveQuestion(WideView fileName)
 {
-    WideString question = Format(u"File to Save: [%s]", WideString(fileName).CStr());
+    WideString question =
+        Format(FetchHiiString(Msg::EditorSaveQuestion), WideString(fileName).CStr());
     if (question.Length() > kSaveQuestionLength) {
         question.Truncate(kSaveQuestionKept);
-        question.Append(u"...]");
+        question.Append(FetchHiiString(Msg::EditorSaveQuestionCut));
     }
     return question;
 }

@@ -4,6 +4,7 @@
 
 #include "base/pool_string.h"
 #include "base/result.h"
+#include "shell/commands/diagnostic/debug/messages.h"
 
 namespace shell::debug1 {
 
@@ -34,6 +35,7 @@ void TitleBarDraw(const TITLE& title);
 EFI_STATUS StatusBarSetup();
 void StatusBarFree();
 EFI_STATUS StatusBarSetMessage(WideView message);
+EFI_STATUS StatusBarSetMessage(Msg message);
 WideView StatusBarMessage();
 void StatusBarRequestRedraw();
 bool StatusBarRedrawRequested();
@@ -47,10 +49,12 @@ void StatusBarDraw(size_t row, size_t column, bool insertMode);
 // character. EFI_NOT_READY after Escape. The cursor and the colours are as they were, and the
 // status bar is to be drawn again.
 Result<WideString> PromptBarAsk(WideView question, size_t limit);
+Result<WideString> PromptBarAsk(Msg question, size_t limit);
 
 // Asks until one of `letters` (such as "YNC") is typed in either case, and gives it in upper case.
 // EFI_NOT_READY after Escape.
 Result<char16_t> PromptBarChoose(WideView question, NarrowView letters);
+Result<char16_t> PromptBarChoose(Msg question, NarrowView letters);
 
 // "File to Save: [name]", with a long name cut.
 WideString SaveQuestion(WideView fileName);

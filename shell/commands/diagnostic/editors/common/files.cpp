@@ -49,20 +49,20 @@ EFI_STATUS ReadExisting(ShellFile& opened, WHOLE_FILE& file, LOAD_PROBLEM& probl
 }
 
 // What the status bar says of a failed step; a failed write is the writer's to tell.
-const char16_t* MessageOf(REPLACE_STEP failed)
+std::optional<Msg> MessageOf(REPLACE_STEP failed)
 {
     switch (failed) {
     case REPLACE_STEP::OldIsDirectory:
-        return u"Directory Can Not Be Saved";
+        return Msg::EditorDirectoryNotSaved;
     case REPLACE_STEP::CreateSpare:
-        return u"Create File Failed";
+        return Msg::EditorCreateFailed;
     case REPLACE_STEP::PutInPlace:
-        return u"Write File Failed";
+        return Msg::EditorWriteFailed;
     case REPLACE_STEP::None:
     case REPLACE_STEP::WriteSpare:
-        return nullptr;
+        return std::nullopt;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace
@@ -112,8 +112,8 @@ EFI_STATUS SaveFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDL
 {
     REPLACE_STEP failed = REPLACE_STEP::None;
     const EFI_STATUS status = ReplaceFileSafely(name, write, failed);
-    if (const char16_t* message = MessageOf(failed))
-        StatusBarSetMessage(message);
+    if (const std::optional<Msg> message = MessageOf(failed))
+        StatusBarSetMessage(*message);
     if (!IsError(status) || status == EFI_OUT_OF_RESOURCES)
         return status;
     return EFI_LOAD_ERROR;

@@ -24,7 +24,7 @@ EFI_STATUS RunFunctionKey(const EDITOR_KEYS& keys, const EFI_INPUT_KEY& key)
 {
     const size_t index = key.ScanCode - SCAN_F1;
     if (index >= keys.FunctionKeys.size() || !keys.FunctionKeys[index])
-        return StatusBarSetMessage(u"Unknown Command");
+        return StatusBarSetMessage(Msg::EditorUnknownCommand);
     return keys.FunctionKeys[index]();
 }
 
@@ -38,7 +38,7 @@ EFI_STATUS DispatchKey(EDITOR& editor, const EFI_KEY_DATA& key)
     const bool understood = !HasModifier(key) && scanCode <= kLastFunctionScanCode;
     editor.KeyArrived(understood);
     if (!understood)
-        return StatusBarSetMessage(u"Unknown Command");
+        return StatusBarSetMessage(Msg::EditorUnknownCommand);
     return scanCode <= kLastEditScanCode ? editor.EditKey(key.Key)
                                          : RunFunctionKey(editor.Keys, key.Key);
 }
@@ -86,9 +86,9 @@ EFI_STATUS RunEditorKeyLoop(EDITOR& editor)
             if (status == EFI_OUT_OF_RESOURCES && !editor.Modified())
                 return status;
             if (status == EFI_OUT_OF_RESOURCES)
-                StatusBarSetMessage(u"Memory allocation was not successful");
+                StatusBarSetMessage(Msg::EditorOutOfMemory);
             else if (IsError(status) && StatusBarMessage().empty())
-                StatusBarSetMessage(u"Disk Error. Try Again");
+                StatusBarSetMessage(Msg::EditorTryAgain);
         }
         editor.AfterPass();
         editor.Refresh();

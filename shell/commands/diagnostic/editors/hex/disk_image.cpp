@@ -13,11 +13,11 @@ Result<EFI_BLOCK_IO_PROTOCOL*> FindBlockIo(WideView device)
     TRY(Allocated(bool(name)));
     const EFI_DEVICE_PATH_PROTOCOL* path = gShellProtocol->GetDevicePathFromMap(name.CStr());
     if (!path)
-        return HexFail(EFI_INVALID_PARAMETER, u"Cannot Find Device");
+        return HexFail(EFI_INVALID_PARAMETER, Msg::HexCannotFindDevice);
     const Result<EFI_HANDLE> handle = LocateDevice(gBlockIoProtocolGuid, path);
     auto* blockIo = handle ? ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(*handle) : nullptr;
     if (!blockIo)
-        return HexFail(handle ? EFI_UNSUPPORTED : handle.Status(), u"Read Disk Failed");
+        return HexFail(handle ? EFI_UNSUPPORTED : handle.Status(), Msg::HexReadDiskFailed);
     return blockIo;
 }
 
@@ -27,7 +27,7 @@ Result<size_t> RangeBytes(const EFI_BLOCK_IO_MEDIA& media, uint64_t offset, uint
     const std::optional<size_t> bytes = CheckedMultiply<size_t>(media.BlockSize, count);
     const bool onMedium = offset <= media.LastBlock && count - 1 <= media.LastBlock - offset;
     if (count == 0 || !onMedium || !bytes)
-        return HexFail(EFI_LOAD_ERROR, u"Invalid Offset + Size");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidRange);
     return *bytes;
 }
 
@@ -55,14 +55,14 @@ EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool 
     PoolArray<uint8_t> room;
     const Result<MutableBytes> blocks = AlignedBuffer(room, media, size);
     if (!blocks)
-        return HexFail(EFI_OUT_OF_RESOURCES, u"Read Disk Failed");
+        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
     if (IsError(blockIo->ReadBlocks(blockIo, media.MediaId, offset, size, blocks->data())))
-        return HexFail(EFI_LOAD_ERROR, u"Read Disk Failed");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexReadDiskFailed);
 
     HexImage lines;
     WideString name(device);
     if (!lines.Assign(*blocks) || !name)
-        return HexFail(EFI_OUT_OF_RESOURCES, u"Read Disk Failed");
+        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
     Image().DiskImage = {std::move(name), media.BlockSize, size_t(count), offset};
     return HexImageAccept(std::move(lines), HexBufferDisk, quiet);
 }
@@ -81,7 +81,7 @@ EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count)
     Image().Lines.CopyTo(blocks);
     TRY(Require(!IsError(blockIo->WriteBlocks(blockIo, media.MediaId, offset, size, blocks.data())),
                 EFI_LOAD_ERROR));
-    Image().Modified = false;
+    Image().SetModified(false);
     return EFI_SUCCESS;
 }
 

@@ -52,7 +52,7 @@ HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
 
 bool HexCellSelected(size_t row, size_t column)
 {
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(HexLineOnRow(row));
+    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().HexLineOnRow(row));
     return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
            column <= HexDigitColumn(selected.Last) + 1;
 }
@@ -91,8 +91,9 @@ void HexLineDraw(size_t line, size_t row)
     }
 
     // What the mouse changes is only the hex area.
-    const size_t first = gHexEditor.MouseHandled ? kOffsetWidth : 0;
-    const size_t last = gHexEditor.MouseHandled ? kHexAsciiColumn : kRowWidth;
+    const bool byPointer = Image().Redraw.ByPointer;
+    const size_t first = byPointer ? kOffsetWidth : 0;
+    const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
     const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
     const size_t screenRow = row - 1;
     if (selected.First == 0) {
@@ -113,7 +114,7 @@ void DrawCell(HEX_POSITION cell, bool marker)
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = Image().Lines.Line(HexLineOnRow(cell.Row));
+    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().HexLineOnRow(cell.Row));
     if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
         const uint8_t value = bytes[byte - 1];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
@@ -125,17 +126,18 @@ void DrawCell(HEX_POSITION cell, bool marker)
 // Rows that were drawn again have lost the marker, so it is drawn again too.
 void HexMouseMarkerDraw(bool rowsDrawn)
 {
-    HEX_EDITOR& editor = gHexEditor;
-    if (!gEditorScreen.Pointer || !editor.MouseNeedRefresh)
+    HEX_REDRAW& redraw = Image().Redraw;
+    if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
-    editor.MouseNeedRefresh = false;
-    const HEX_POSITION before = editor.Snapshot.MousePosition;
+    redraw.Marker = false;
+    const HEX_POSITION before = redraw.MarkerAt;
     const bool moved = Image().MousePosition != before;
-    if (!moved && editor.MouseHandled && !rowsDrawn)
+    if (!moved && redraw.ByPointer && !rowsDrawn)
         return;
     if (moved && before.Row >= kFirstTextRow)
         DrawCell(before, false);
     DrawCell(Image().MousePosition, true);
+    redraw.MarkerAt = Image().MousePosition;
     SetAttribute(NormalAttribute());
 }
 
@@ -147,21 +149,21 @@ void HexCursorPlace()
 
 EFI_STATUS HexImageDraw()
 {
-    HEX_EDITOR& editor = gHexEditor;
-    const HEX_BUFFER_IMAGE& image = Image();
-    const bool scrolled = image.LowVisibleRow != editor.Snapshot.LowVisibleRow;
-    if (!editor.EditorFirst && !editor.NeedRefresh && !editor.OnlyLineNeedRefresh && !scrolled) {
+    HEX_BUFFER_IMAGE& image = Image();
+    HEX_REDRAW& redraw = image.Redraw;
+    if (!redraw.Rows && !redraw.Line) {
         HexMouseMarkerDraw(false);
         HexCursorPlace();
+        redraw.ByPointer = false;
         return EFI_SUCCESS;
     }
 
     ShowCursor(false);
-    if (editor.OnlyLineNeedRefresh && !editor.NeedRefresh && !editor.EditorFirst && !scrolled) {
+    if (!redraw.Rows) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
         for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
-            const size_t line = HexLineOnRow(row);
+            const size_t line = image.HexLineOnRow(row);
             if (line <= image.Lines.LineCount()) {
                 HexLineDraw(line, row);
             } else {
@@ -173,7 +175,7 @@ EFI_STATUS HexImageDraw()
     SetAttribute(NormalAttribute());
     HexMouseMarkerDraw(true);
     HexCursorPlace();
-    editor.NeedRefresh = editor.OnlyLineNeedRefresh = false;
+    redraw.Rows = redraw.Line = redraw.ByPointer = false;
     ShowCursor(true);
     return EFI_SUCCESS;
 }

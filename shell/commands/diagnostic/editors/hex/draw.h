@@ -26,7 +26,7 @@ void HexLineDraw(size_t line, size_t row);
 // Moves the pointer's marker, which shows as a cell in the other colours, when it must.
 void HexMouseMarkerDraw(bool rowsDrawn);
 
-// Draws what changed since the snapshot, and places the cursor.
+// Draws the rows that the redraw record names, and places the cursor.
 EFI_STATUS HexImageDraw();
 void HexCursorPlace();
 

@@ -4,7 +4,6 @@
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/keys.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/print.h"
 
@@ -46,24 +45,25 @@ class HexEditorLoop final : public EDITOR {
 public:
     constexpr HexEditorLoop() : EDITOR(kHexEditorKeys) {}
 
-    void Snapshot() override { HexEditorSnapshot(); }
+    void Snapshot() override { kindBefore_ = Image().BufferType; }
 
     void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override { HexEditorMouseInput(state); }
 
-    void KeyArrived(bool understood) override { gHexEditor.MouseNeedRefresh = understood; }
+    // A key that was not understood leaves the marker where it is shown.
+    void KeyArrived(bool understood) override { Image().Redraw.Marker = understood; }
 
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return HexKeyDispatch(key); }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return Image().HexKeyDispatch(key); }
 
     // A disk or memory buffer whose length changed is saved padded or cut: say so once.
     void AfterPass() override
     {
         const std::optional<size_t> length = FixedLength();
-        if (Image().BufferType != gHexEditor.Snapshot.BufferType || !length) {
+        if (Image().BufferType != kindBefore_ || !length) {
             lengthWarned_ = false;
         } else if (Image().Lines.Size() == *length) {
             lengthWarned_ = false;
         } else if (!lengthWarned_) {
-            StatusBarSetMessage(u"Disk/Mem Buffer Length should not be changed");
+            HexSay(Msg::HexLengthChanged);
             lengthWarned_ = true;
         }
         // The menu functions, which take no arguments, leave through the editor's record.
@@ -75,17 +75,9 @@ public:
     bool Modified() const override { return Image().Modified; }
 
 private:
+    HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
     bool lengthWarned_ = false;
 };
-
-bool TitleChanged()
-{
-    const HEX_BUFFER_IMAGE& image = Image();
-    const HEX_SNAPSHOT& before = gHexEditor.Snapshot;
-    return image.BufferType != before.BufferType || image.Modified != before.Modified ||
-           image.FileImage.ReadOnly != before.ReadOnly ||
-           image.SourceVersion != before.SourceVersion;
-}
 
 EFI_STATUS HexImageSetup()
 {
@@ -106,7 +98,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
 {
     if (const EFI_STATUS opened = console.Open(); IsError(opened))
         return START_FAILURE{opened};
-    if (IsError(TitleBarSetText(u"DODA DOZEZEV")))
+    if (IsError(TitleBarSetText(FetchHiiString(Msg::HexTitle))))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};
@@ -114,7 +106,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 1;
     ClearEditorScreen();
-    gHexEditor.EditorFirst = true;
+    Image().Redraw.All();
     return std::nullopt;
 }
 
@@ -127,7 +119,6 @@ void HexEditorRelease()
 
 EFI_STATUS Edit(const HEX_SOURCE& source)
 {
-    HexEditorSnapshot();
     TRY(HexImageRead(source, false));
     HexEditorRefresh();
     HexEditorLoop loop;
@@ -137,25 +128,6 @@ EFI_STATUS Edit(const HEX_SOURCE& source)
 } // namespace
 
 constexpr EDITOR_KEYS kHexEditorKeys = {kFunctionKeys, kControlKeys};
-
-void HexEditorSnapshot()
-{
-    const HEX_BUFFER_IMAGE& image = Image();
-    gHexEditor.MouseHandled = false;
-    gHexEditor.Snapshot = {
-        .DisplayPosition = image.DisplayPosition,
-        .MousePosition = image.MousePosition,
-        .BufferPosition = image.BufferPosition,
-        .LowVisibleRow = image.LowVisibleRow,
-        .HighBits = image.HighBits,
-        .Modified = image.Modified,
-        .ReadOnly = image.FileImage.ReadOnly,
-        .BufferType = image.BufferType,
-        .SourceVersion = image.SourceVersion,
-        .SelectStart = gHexEditor.SelectStart,
-        .SelectEnd = gHexEditor.SelectEnd,
-    };
-}
 
 void HexEditorDrawTitle()
 {
@@ -177,15 +149,14 @@ void HexEditorDrawTitle()
 
 void HexEditorRefresh()
 {
-    HEX_EDITOR& editor = gHexEditor;
-    if (editor.EditorFirst || TitleChanged())
+    HEX_REDRAW& redraw = Image().Redraw;
+    if (redraw.Title)
         HexEditorDrawTitle();
-    if (editor.EditorFirst || Image().DisplayPosition != editor.Snapshot.DisplayPosition ||
-        StatusBarRedrawRequested())
+    if (redraw.Status || StatusBarRedrawRequested())
         StatusBarDraw(kNoPosition, kNoPosition, false);
+    redraw.Title = redraw.Status = false;
     // Drawn on every pass, so that whatever the pointer selected shows.
     HexImageDraw();
-    editor.EditorFirst = false;
 }
 
 // Whatever is printed comes after the console was given back, which clears the screen.

@@ -15,10 +15,9 @@ EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source);
 // moving with the button down marks a block.
 void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state);
 
-// What changed since the snapshot goes to the screen.
+// What the redraw record names goes to the screen.
 void HexEditorRefresh();
 void HexEditorDrawTitle();
-void HexEditorSnapshot();
 
 extern const EDITOR_KEYS kHexEditorKeys;
 

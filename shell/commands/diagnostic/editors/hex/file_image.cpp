@@ -13,12 +13,12 @@ EFI_STATUS FileImageRead(WideView name, bool quiet)
     LOAD_PROBLEM problem = LOAD_PROBLEM::None;
     const EFI_STATUS status = LoadWholeFile(name, contents, problem);
     if (IsError(status))
-        return HexFail(status, u"Read error on file %s: %r", name, status);
+        return HexFail(status, Msg::HexFileReadError, name, status);
 
     HexImage lines;
     WideString copy(name);
     if (!lines.Assign(contents.Bytes.Span()) || !copy)
-        return HexFail(EFI_OUT_OF_RESOURCES, u"Error parsing file.");
+        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexFileParseError);
 
     Image().FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
     return HexImageAccept(std::move(lines), HexBufferFile, quiet);
@@ -34,27 +34,30 @@ EFI_STATUS FileImageSave(WideView name)
             return EFI_SUCCESS;
         // Refused, and said so: whoever wanted to leave after saving must stay.
         if (file.ReadOnly)
-            return HexFail(EFI_ACCESS_DENIED, u"Read Only File Can Not Be Saved");
+            return HexFail(EFI_ACCESS_DENIED, Msg::EditorReadOnlyNotSaved);
     }
     if (NameIsDirectory(name) == EFI_SUCCESS)
-        return HexFail(EFI_LOAD_ERROR, u"Directory Can Not Be Saved");
+        return HexFail(EFI_LOAD_ERROR, Msg::EditorDirectoryNotSaved);
 
     const auto write = [&](SHELL_FILE_HANDLE file) {
         const EFI_STATUS written = LibWriteFile(file, image.Lines.All());
         if (IsError(written))
-            StatusBarSetMessage(u"Write File Failed");
+            HexSay(Msg::EditorWriteFailed);
         return written;
     };
     TRY(SaveFileSafely(name, write));
 
-    image.Modified = false;
-    HexFail(EFI_SUCCESS, u"%d Lines Written", image.Lines.LineCount());
+    image.SetModified(false);
+    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, image.Lines.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));
         file.FileName = std::move(copy);
-        image.SourceVersion++;
+        image.Redraw.Title = true;
     }
+    // A disk or memory buffer saved to a file is that file's buffer from now on.
+    if (file.ReadOnly || image.BufferType != HexBufferFile)
+        image.Redraw.Title = true;
     file.ReadOnly = false;
     image.BufferType = HexBufferFile;
     return EFI_SUCCESS;

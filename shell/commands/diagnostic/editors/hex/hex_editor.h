@@ -1,13 +1,15 @@
 // hexedit's state: the image, where its bytes come from, the cursor, the selection and the screen.
 //
-// Only one editor runs at a time, and the keys reach their functions through tables of plain
-// function pointers, so the state is one record that the run sets up and empties again.
+// Only one editor runs at a time, and the menu keys reach their functions through tables of plain
+// function pointers, so the state is one record that the run sets up and empties again. The image
+// does what changes it itself, and keeps the record of what the screen must show again.
 #pragma once
 
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
 #include "uefi/protocol/cpu_io2.h"
+#include "uefi/protocol/simple_text_input.h"
 
 namespace shell::debug1 {
 
@@ -47,6 +49,24 @@ struct HEX_SOURCE {
     uint64_t Count = 0;
 };
 
+// What the next refresh draws again. Whatever changes the image, the cursor, the selection or the
+// source says so here, so that a key costs the terminal only what it changed.
+struct HEX_REDRAW {
+    bool Title = false;
+    bool Status = false;    // the cursor moved
+    bool Rows = false;      // every row between the bars
+    bool Line = false;      // the cursor's row alone
+    bool Marker = false;    // the pointer's marker
+    bool ByPointer = false; // only the hex area changed, by the pointer
+    HEX_POSITION MarkerAt;  // where the marker is shown; row 0 while it is not
+
+    void All() { Title = Status = Rows = true; }
+    // A change on the cursor's line, or one that moves what lies below it.
+    void LinesChanged(bool onlyCursorLine) { (onlyCursorLine ? Line : Rows) = true; }
+};
+
+// The bytes with the cursor and the view on them, and the source they came from. What changes
+// them marks in Redraw what the screen must show again.
 struct HEX_BUFFER_IMAGE {
     HexImage Lines;
     HEX_POSITION DisplayPosition;
@@ -59,22 +79,55 @@ struct HEX_BUFFER_IMAGE {
     HEX_FILE_IMAGE FileImage;
     HEX_DISK_IMAGE DiskImage;
     HEX_MEM_IMAGE MemImage;
-    uint32_t SourceVersion = 0; // counts the changes of a source's name, offset or size
-};
+    HEX_REDRAW Redraw;
 
-// What a refresh compares with, to draw only what changed.
-struct HEX_SNAPSHOT {
-    HEX_POSITION DisplayPosition;
-    HEX_POSITION MousePosition;
-    HEX_POSITION BufferPosition;
-    size_t LowVisibleRow = 0;
-    bool HighBits = false;
-    bool Modified = false;
-    bool ReadOnly = false;
-    HEX_BUFFER_KIND BufferType = HexBufferNone;
-    uint32_t SourceVersion = 0;
-    size_t SelectStart = 0;
-    size_t SelectEnd = 0;
+    // The 0-based offset of the cursor.
+    size_t HexCursorOffset() const
+    {
+        return (BufferPosition.Row - 1) * kHexBytesPerLine + BufferPosition.Column - 1;
+    }
+
+    // The line shown on a row between the bars.
+    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row - kFirstTextRow; }
+
+    // Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
+    void HexCursorMoveTo(size_t row, size_t byte, bool highBits);
+    void HexCursorMoveToOffset(size_t offset);
+
+    // EFI_INVALID_PARAMETER unless the range lies in the image. The cursor keeps its byte, or
+    // moves to the range's start when that byte went.
+    EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved = {});
+    // The cursor keeps its byte, which moves on when it lies at or behind `offset`.
+    EFI_STATUS HexImageInsertBytes(size_t offset, Bytes bytes);
+
+    // The title shows the mark.
+    void SetModified(bool modified);
+
+    // Takes the lines of a source of `kind`, with the cursor and the view at their start.
+    void TakeLines(HexImage lines, HEX_BUFFER_KIND kind);
+
+    // A key without modifiers whose scan code is at most Page Down.
+    EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key);
+
+    // What the keys do; public, since their table names them.
+    EFI_STATUS HexCursorUp();
+    EFI_STATUS HexCursorDown();
+    EFI_STATUS HexCursorRight();
+    EFI_STATUS HexCursorLeft();
+    EFI_STATUS HexPageUp();
+    EFI_STATUS HexPageDown();
+    EFI_STATUS HexLineStart();
+    EFI_STATUS HexLineEnd();
+    EFI_STATUS HexDeleteKey();
+
+private:
+    void ShowAt(HEX_POSITION display, size_t lowVisibleRow);
+    size_t SizeOf(size_t line) const;
+    void MoveToLine(size_t line);
+    void RefreshAfterRemoval(bool onlyThisLine);
+    EFI_STATUS HexBackspace();
+    EFI_STATUS HexTypeDigit(char16_t character);
+    EFI_STATUS HexCharacterKey(char16_t character);
 };
 
 struct HEX_CLIPBOARD {
@@ -91,17 +144,11 @@ struct HEX_DRAG {
 
 struct HEX_EDITOR {
     HEX_BUFFER_IMAGE BufferImage;
-    HEX_SNAPSHOT Snapshot;
     HEX_CLIPBOARD ClipBoard;
     HEX_DRAG Drag;
     PointerScale Pointer;
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
-    bool NeedRefresh = false;
-    bool OnlyLineNeedRefresh = false;
-    bool MouseNeedRefresh = false;
-    bool MouseHandled = false;
-    bool EditorFirst = false;
     bool EditorExit = false;
 };
 
@@ -111,23 +158,6 @@ inline HEX_BUFFER_IMAGE& Image()
 {
     return gHexEditor.BufferImage;
 }
-
-// The line shown on a row between the bars.
-inline size_t HexLineOnRow(size_t row)
-{
-    return Image().LowVisibleRow + row - kFirstTextRow;
-}
-
-// The 0-based offset of the cursor.
-inline size_t HexCursorOffset()
-{
-    const HEX_POSITION& at = Image().BufferPosition;
-    return (at.Row - 1) * kHexBytesPerLine + at.Column - 1;
-}
-
-// Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
-void HexCursorMoveTo(size_t row, size_t byte, bool highBits);
-void HexCursorMoveToOffset(size_t offset);
 
 // The source that the image was read from.
 HEX_SOURCE HexCurrentSource();
@@ -143,11 +173,5 @@ EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
 EFI_STATUS FileImageSave(WideView name);
 EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
 EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
-
-// EFI_INVALID_PARAMETER unless the range lies in the image. The cursor keeps its byte, or moves
-// to the range's start when that byte went.
-EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved = {});
-// The cursor keeps its byte, which moves on when it lies at or behind `offset`.
-EFI_STATUS HexImageInsertBytes(size_t offset, Bytes bytes);
 
 } // namespace shell::debug1

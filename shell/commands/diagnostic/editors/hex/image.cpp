@@ -6,34 +6,42 @@ namespace shell::debug1 {
 
 constinit HEX_EDITOR gHexEditor;
 
-void HexCursorMoveTo(size_t row, size_t byte, bool highBits)
+// The status bar follows the cursor, and the rows follow the view.
+void HEX_BUFFER_IMAGE::ShowAt(HEX_POSITION display, size_t lowVisibleRow)
 {
-    HEX_BUFFER_IMAGE& image = Image();
-    HEX_POSITION& display = image.DisplayPosition;
-    const size_t lastVisible = image.LowVisibleRow + TextRowCount() - 1;
+    Redraw.Status |= display != DisplayPosition;
+    Redraw.Rows |= lowVisibleRow != LowVisibleRow;
+    DisplayPosition = display;
+    LowVisibleRow = lowVisibleRow;
+}
+
+void HEX_BUFFER_IMAGE::HexCursorMoveTo(size_t row, size_t byte, bool highBits)
+{
+    HEX_POSITION display = DisplayPosition;
+    const size_t lastVisible = LowVisibleRow + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
     // near the top brings the view back to line 1.
-    if (row < image.LowVisibleRow) {
+    if (row < LowVisibleRow) {
         if (row + 1 < display.Row)
             display.Row = row + 1;
     } else if (row <= lastVisible) {
-        display.Row = row - image.LowVisibleRow + kFirstTextRow;
+        display.Row = row - LowVisibleRow + kFirstTextRow;
     }
-    image.BufferPosition = {row, byte};
-    image.LowVisibleRow = row + kFirstTextRow - display.Row;
+    BufferPosition = {row, byte};
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
-    image.HighBits = highBits;
+    ShowAt(display, row + kFirstTextRow - display.Row);
+    HighBits = highBits;
 }
 
-void HexCursorMoveToOffset(size_t offset)
+void HEX_BUFFER_IMAGE::HexCursorMoveToOffset(size_t offset)
 {
     HexCursorMoveTo(offset / kHexBytesPerLine + 1, offset % kHexBytesPerLine + 1, true);
 }
 
-EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
 {
     const size_t cursor = HexCursorOffset();
-    TRY(Image().Lines.Remove(offset, count, saved));
+    TRY(Lines.Remove(offset, count, saved));
     if (cursor >= offset + count)
         HexCursorMoveToOffset(cursor - count);
     else
@@ -41,31 +49,41 @@ EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexImageInsertBytes(size_t offset, Bytes bytes)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageInsertBytes(size_t offset, Bytes bytes)
 {
     const size_t cursor = HexCursorOffset();
-    TRY(Image().Lines.Insert(offset, bytes));
+    TRY(Lines.Insert(offset, bytes));
     HexCursorMoveToOffset(cursor >= offset ? cursor + bytes.size() : cursor);
     return EFI_SUCCESS;
 }
 
+void HEX_BUFFER_IMAGE::SetModified(bool modified)
+{
+    Redraw.Title |= modified != Modified;
+    Modified = modified;
+}
+
+void HEX_BUFFER_IMAGE::TakeLines(HexImage lines, HEX_BUFFER_KIND kind)
+{
+    Lines = std::move(lines);
+    BufferType = kind;
+    ShowAt({kFirstTextRow, kHexFirstDigitColumn}, 1);
+    MousePosition = DisplayPosition;
+    BufferPosition = {1, 1};
+    HighBits = true;
+    Modified = false;
+    // Another source, or the same one read again, has a title of its own.
+    Redraw.Title = Redraw.Rows = Redraw.Marker = true;
+    Redraw.Line = false;
+}
+
 EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
 {
-    HEX_BUFFER_IMAGE& image = Image();
-    image.Lines = std::move(lines);
-    image.BufferType = kind;
-    image.SourceVersion++;
-    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
-    image.BufferPosition = {1, 1};
-    image.LowVisibleRow = 1;
-    image.HighBits = true;
-    image.Modified = false;
+    Image().TakeLines(std::move(lines), kind);
     if (!quiet) {
-        HexFail(EFI_SUCCESS, u"%d Lines Read", image.Lines.LineCount());
+        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Image().Lines.LineCount());
         gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
     }
-    gHexEditor.NeedRefresh = gHexEditor.MouseNeedRefresh = true;
-    gHexEditor.OnlyLineNeedRefresh = false;
     return EFI_SUCCESS;
 }
 

@@ -2,8 +2,6 @@
 //
 // There is no insert mode: a digit shifts into the byte under the cursor from the right, and only
 // at the very end does it add a byte. Nothing here heeds a read-only file; saving refuses it.
-#include "shell/commands/diagnostic/editors/hex/keys.h"
-
 #include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
@@ -11,64 +9,64 @@
 namespace shell::debug1 {
 namespace {
 
-HEX_POSITION& At()
-{
-    return Image().BufferPosition;
-}
-
-size_t LineCount()
-{
-    return Image().Lines.LineCount();
-}
-
-size_t SizeOf(size_t line)
-{
-    return Image().Lines.LineSize(line);
-}
-
 EFI_STATUS UnknownCommand()
 {
-    return StatusBarSetMessage(u"Unknown Command");
+    return HexSay(Msg::EditorUnknownCommand);
+}
+
+using HEX_KEY_FUNCTION = EFI_STATUS (HEX_BUFFER_IMAGE::*)();
+
+// 0 to 15, or -1 for what is no hexadecimal digit.
+int HexDigitValue(char16_t character)
+{
+    return CharIsHexDigit(character) ? HexCharToValue(character) : -1;
+}
+
+} // namespace
+
+size_t HEX_BUFFER_IMAGE::SizeOf(size_t line) const
+{
+    return Lines.LineSize(line);
 }
 
 // To `line`, keeping the byte and digit, or to the line's end when it is shorter.
-void MoveToLine(size_t line)
+void HEX_BUFFER_IMAGE::MoveToLine(size_t line)
 {
-    if (SizeOf(line) < At().Column)
+    if (SizeOf(line) < BufferPosition.Column)
         HexCursorMoveTo(line, SizeOf(line) + 1, true);
     else
-        HexCursorMoveTo(line, At().Column, Image().HighBits);
+        HexCursorMoveTo(line, BufferPosition.Column, HighBits);
 }
 
-EFI_STATUS HexCursorUp()
+EFI_STATUS HEX_BUFFER_IMAGE::HexCursorUp()
 {
-    if (At().Row > 1)
-        HexCursorMoveTo(At().Row - 1, At().Column, Image().HighBits);
+    if (BufferPosition.Row > 1)
+        HexCursorMoveTo(BufferPosition.Row - 1, BufferPosition.Column, HighBits);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexCursorDown()
+EFI_STATUS HEX_BUFFER_IMAGE::HexCursorDown()
 {
-    if (At().Row < LineCount())
-        MoveToLine(At().Row + 1);
+    if (BufferPosition.Row < Lines.LineCount())
+        MoveToLine(BufferPosition.Row + 1);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexCursorRight()
+EFI_STATUS HEX_BUFFER_IMAGE::HexCursorRight()
 {
-    const HEX_POSITION at = At();
+    const HEX_POSITION at = BufferPosition;
     if (at.Column > SizeOf(at.Row))
         return EFI_SUCCESS;
     if (at.Column < kHexBytesPerLine)
         HexCursorMoveTo(at.Row, at.Column + 1, true);
-    else if (at.Row < LineCount())
+    else if (at.Row < Lines.LineCount())
         HexCursorMoveTo(at.Row + 1, 1, true);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexCursorLeft()
+EFI_STATUS HEX_BUFFER_IMAGE::HexCursorLeft()
 {
-    const HEX_POSITION at = At();
+    const HEX_POSITION at = BufferPosition;
     if (at.Column > 1)
         HexCursorMoveTo(at.Row, at.Column - 1, true);
     else if (at.Row > 1)
@@ -76,95 +74,92 @@ EFI_STATUS HexCursorLeft()
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexPageDown()
+EFI_STATUS HEX_BUFFER_IMAGE::HexPageDown()
 {
-    MoveToLine(std::min(At().Row + TextRowCount(), LineCount()));
+    MoveToLine(std::min(BufferPosition.Row + TextRowCount(), Lines.LineCount()));
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexPageUp()
+EFI_STATUS HEX_BUFFER_IMAGE::HexPageUp()
 {
-    const size_t line = At().Row > TextRowCount() ? At().Row - TextRowCount() : 1;
-    HexCursorMoveTo(line, At().Column, Image().HighBits);
+    const size_t row = BufferPosition.Row;
+    HexCursorMoveTo(row > TextRowCount() ? row - TextRowCount() : 1, BufferPosition.Column,
+                    HighBits);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexLineStart()
+EFI_STATUS HEX_BUFFER_IMAGE::HexLineStart()
 {
-    HexCursorMoveTo(At().Row, 1, true);
+    HexCursorMoveTo(BufferPosition.Row, 1, true);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexLineEnd()
+EFI_STATUS HEX_BUFFER_IMAGE::HexLineEnd()
 {
-    gHexEditor.MouseNeedRefresh = true;
-    const size_t size = SizeOf(At().Row);
+    Redraw.Marker = true;
+    const size_t size = SizeOf(BufferPosition.Row);
     if (size == kHexBytesPerLine)
-        HexCursorMoveTo(At().Row, size, false);
+        HexCursorMoveTo(BufferPosition.Row, size, false);
     else
-        HexCursorMoveTo(At().Row, size + 1, true);
+        HexCursorMoveTo(BufferPosition.Row, size + 1, true);
     return EFI_SUCCESS;
 }
 
 // A change on the last line moves nothing below it.
-void RefreshAfterRemoval(bool onlyThisLine)
+void HEX_BUFFER_IMAGE::RefreshAfterRemoval(bool onlyThisLine)
 {
-    if (onlyThisLine)
-        gHexEditor.OnlyLineNeedRefresh = true;
-    else
-        gHexEditor.NeedRefresh = true;
-    Image().Modified = true;
+    Redraw.LinesChanged(onlyThisLine);
+    SetModified(true);
 }
 
-EFI_STATUS HexBackspace()
+EFI_STATUS HEX_BUFFER_IMAGE::HexBackspace()
 {
-    const HEX_POSITION at = At();
+    const HEX_POSITION at = BufferPosition;
     if (at.Row == 1 && at.Column == 1)
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset() - 1, 1));
-    RefreshAfterRemoval(at.Row == LineCount() && at.Column > 1);
+    RefreshAfterRemoval(at.Row == Lines.LineCount() && at.Column > 1);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexDeleteKey()
+EFI_STATUS HEX_BUFFER_IMAGE::HexDeleteKey()
 {
-    const HEX_POSITION at = At();
+    const HEX_POSITION at = BufferPosition;
     if (at.Column > SizeOf(at.Row))
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset(), 1));
-    RefreshAfterRemoval(at.Row == LineCount());
+    RefreshAfterRemoval(at.Row == Lines.LineCount());
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexTypeDigit(char16_t character)
+EFI_STATUS HEX_BUFFER_IMAGE::HexTypeDigit(char16_t character)
 {
     const int digit = HexDigitValue(character);
     if (digit < 0)
         return EFI_SUCCESS;
-    HEX_BUFFER_IMAGE& image = Image();
-    const HEX_POSITION at = At();
-    gHexEditor.OnlyLineNeedRefresh = true;
-    if (at.Row == LineCount() && at.Column == SizeOf(at.Row) + 1) {
-        TRY(Allocated(image.Lines.AppendByte(static_cast<uint8_t>(digit))));
+    const HEX_POSITION at = BufferPosition;
+    Redraw.Line = true;
+    if (at.Row == Lines.LineCount() && at.Column == SizeOf(at.Row) + 1) {
+        TRY(Allocated(Lines.AppendByte(static_cast<uint8_t>(digit))));
         HexCursorMoveTo(at.Row, at.Column, false);
     } else {
-        uint8_t& byte = image.Lines.At(HexCursorOffset());
+        uint8_t& byte = Lines.At(HexCursorOffset());
         byte = static_cast<uint8_t>(byte << 4 | digit);
-        if (image.HighBits) {
+        if (HighBits) {
             HexCursorMoveTo(at.Row, at.Column, false);
         } else if (at.Column < kHexBytesPerLine) {
             HexCursorMoveTo(at.Row, at.Column + 1, true);
         } else {
-            image.Lines.AppendEmptyLine();
-            gHexEditor.NeedRefresh = true;
+            Lines.AppendEmptyLine();
+            Redraw.Rows = true;
             HexCursorMoveTo(at.Row + 1, 1, true);
         }
     }
-    image.Modified = true;
+    SetModified(true);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexCharacterKey(char16_t character)
+EFI_STATUS HEX_BUFFER_IMAGE::HexCharacterKey(char16_t character)
 {
     switch (character) {
     case u'\b':
@@ -179,32 +174,29 @@ EFI_STATUS HexCharacterKey(char16_t character)
     }
 }
 
+namespace {
+
 // Insert has no work here.
-constexpr auto kMovementKeys = ScanKeyTable<EDITOR_FUNCTION>({
-    {SCAN_UP, HexCursorUp},
-    {SCAN_DOWN, HexCursorDown},
-    {SCAN_RIGHT, HexCursorRight},
-    {SCAN_LEFT, HexCursorLeft},
-    {SCAN_HOME, HexLineStart},
-    {SCAN_END, HexLineEnd},
-    {SCAN_DELETE, HexDeleteKey},
-    {SCAN_PAGE_UP, HexPageUp},
-    {SCAN_PAGE_DOWN, HexPageDown},
+constexpr auto kMovementKeys = ScanKeyTable<HEX_KEY_FUNCTION>({
+    {SCAN_UP, &HEX_BUFFER_IMAGE::HexCursorUp},
+    {SCAN_DOWN, &HEX_BUFFER_IMAGE::HexCursorDown},
+    {SCAN_RIGHT, &HEX_BUFFER_IMAGE::HexCursorRight},
+    {SCAN_LEFT, &HEX_BUFFER_IMAGE::HexCursorLeft},
+    {SCAN_HOME, &HEX_BUFFER_IMAGE::HexLineStart},
+    {SCAN_END, &HEX_BUFFER_IMAGE::HexLineEnd},
+    {SCAN_DELETE, &HEX_BUFFER_IMAGE::HexDeleteKey},
+    {SCAN_PAGE_UP, &HEX_BUFFER_IMAGE::HexPageUp},
+    {SCAN_PAGE_DOWN, &HEX_BUFFER_IMAGE::HexPageDown},
 });
 
 } // namespace
 
-int HexDigitValue(char16_t character)
-{
-    return CharIsHexDigit(character) ? HexCharToValue(character) : -1;
-}
-
-EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key)
+EFI_STATUS HEX_BUFFER_IMAGE::HexKeyDispatch(const EFI_INPUT_KEY& key)
 {
     if (key.ScanCode == 0)
         return HexCharacterKey(key.UnicodeChar);
-    if (const EDITOR_FUNCTION movement = ScanKeyFunction(kMovementKeys, key.ScanCode))
-        return movement();
+    if (const HEX_KEY_FUNCTION movement = ScanKeyFunction(kMovementKeys, key.ScanCode))
+        return (this->*movement)();
     return UnknownCommand();
 }
 

@@ -16,16 +16,16 @@ EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet)
 {
     EFI_CPU_IO2_PROTOCOL* io = Image().MemImage.IoFncs;
     if (!RangeIsSound(offset, size))
-        return HexFail(EFI_LOAD_ERROR, u"Memory Specified Not Accessible");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
     const auto bytes = PoolArray<uint8_t>::Allocate(size);
     if (!bytes)
-        return HexFail(EFI_OUT_OF_RESOURCES, u"Read Memory Failed");
+        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
     if (IsError(io->Mem.Read(io, EfiIoWidthUint8, offset, size, bytes.Data())))
-        return HexFail(EFI_LOAD_ERROR, u"Memory Specified Not Accessible");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
 
     HexImage lines;
     if (!lines.Assign(bytes.Span()))
-        return HexFail(EFI_OUT_OF_RESOURCES, u"Read Memory Failed");
+        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
     Image().MemImage.Offset = offset;
     Image().MemImage.Size = size;
     return HexImageAccept(std::move(lines), HexBufferMemory, quiet);
@@ -43,7 +43,7 @@ EFI_STATUS MemImageSave(uint64_t offset, uint64_t size)
     Image().Lines.CopyTo(bytes.Span());
     TRY(Require(!IsError(io->Mem.Write(io, EfiIoWidthUint8, offset, size, bytes.Data())),
                 EFI_LOAD_ERROR));
-    Image().Modified = false;
+    Image().SetModified(false);
     return EFI_SUCCESS;
 }
 

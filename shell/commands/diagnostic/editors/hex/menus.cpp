@@ -25,10 +25,10 @@ constexpr size_t kWordDigits = 8;
 constexpr size_t kBlockNumberDigits = 16;
 
 // Asks until something is typed; EFI_NOT_READY after Escape.
-Result<WideString> AskForText(WideView question, size_t limit)
+Result<WideString> AskForText(Msg question, size_t limit)
 {
     for (;;) {
-        Result<WideString> answer = PromptBarAsk(question, limit);
+        Result<WideString> answer = PromptBarAsk(FetchHiiString(question), limit);
         StatusBarRequestRedraw();
         if (!answer || !answer->IsEmpty())
             return answer;
@@ -36,7 +36,7 @@ Result<WideString> AskForText(WideView question, size_t limit)
 }
 
 // A hexadecimal number; asks again for what is none, or for 0 when that is refused.
-Result<uint64_t> AskForNumber(WideView question, size_t limit, bool zeroAllowed = true)
+Result<uint64_t> AskForNumber(Msg question, size_t limit, bool zeroAllowed = true)
 {
     for (;;) {
         const WideString answer = TRY(AskForText(question, limit));
@@ -46,23 +46,23 @@ Result<uint64_t> AskForNumber(WideView question, size_t limit, bool zeroAllowed 
     }
 }
 
-Result<char16_t> Choose(WideView question)
+Result<char16_t> Choose(Msg question)
 {
-    Result<char16_t> choice = PromptBarChoose(question, "YNC");
+    Result<char16_t> choice = PromptBarChoose(FetchHiiString(question), "YNC");
     StatusBarRequestRedraw();
     return choice;
 }
 
 EFI_STATUS NeedRedraw()
 {
-    gHexEditor.NeedRefresh = true;
+    Image().Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
 // The 1-based offset of the cursor's byte, or 0 behind the last byte.
 size_t CursorByte()
 {
-    const size_t offset = HexCursorOffset();
+    const size_t offset = Image().HexCursorOffset();
     return offset < Image().Lines.Size() ? offset + 1 : 0;
 }
 
@@ -71,7 +71,7 @@ Result<bool> MayLeaveChanges()
 {
     if (!Image().Modified)
         return true;
-    const Result<char16_t> choice = Choose(u"Buffer modified. Save (Yes/No/Cancel) ? ");
+    const Result<char16_t> choice = Choose(Msg::HexAskSaveChanges);
     if (!choice || *choice == u'C')
         return false;
     if (*choice == u'Y') {
@@ -112,11 +112,11 @@ EFI_STATUS SaveFileUnder(WideView name)
     TRY(Allocated(bool(terminated)));
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
         if (file.ReadOnly)
-            return StatusBarSetMessage(u"Access Denied");
+            return HexSay(Msg::EditorAccessDenied);
     } else if (const OTHER_FILE other = ExistingFile(name); other != OTHER_FILE::None) {
         if (other == OTHER_FILE::Refused)
-            return StatusBarSetMessage(u"Access Denied");
-        const Result<char16_t> choice = Choose(u"File exists. Overwrite (Yes/No/Cancel) ? ");
+            return HexSay(Msg::EditorAccessDenied);
+        const Result<char16_t> choice = Choose(Msg::EditorOverwrite);
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
     }
@@ -127,15 +127,15 @@ EFI_STATUS SaveFileUnder(WideView name)
 
 EFI_STATUS HexMenuGoToOffset()
 {
-    const Result<WideString> answer = AskForText(u"Go To Offset: ", kWordDigits);
+    const Result<WideString> answer = AskForText(Msg::HexAskOffset, kWordDigits);
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
     const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
     if (!offset || *offset >= Image().Lines.Size())
-        return StatusBarSetMessage(u"Invalid Offset");
-    HexCursorMoveToOffset(*offset);
-    gHexEditor.MouseNeedRefresh = true;
+        return HexSay(Msg::HexInvalidOffset);
+    Image().HexCursorMoveToOffset(*offset);
+    Image().Redraw.Marker = true;
     return NeedRedraw();
 }
 
@@ -143,7 +143,7 @@ EFI_STATUS HexMenuSelectStart()
 {
     const size_t position = CursorByte();
     if (position == 0 || (gHexEditor.SelectEnd != 0 && gHexEditor.SelectEnd < position))
-        return HexFail(EFI_LOAD_ERROR, u"Invalid Block Start");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidBlockStart);
     gHexEditor.SelectStart = position;
     return NeedRedraw();
 }
@@ -152,7 +152,7 @@ EFI_STATUS HexMenuSelectEnd()
 {
     const size_t position = CursorByte();
     if (position == 0 || position < gHexEditor.SelectStart)
-        return HexFail(EFI_LOAD_ERROR, u"Invalid Block End");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidBlockEnd);
     gHexEditor.SelectEnd = position;
     return NeedRedraw();
 }
@@ -164,13 +164,13 @@ EFI_STATUS HexMenuCut()
     const size_t start = gHexEditor.SelectStart;
     const size_t end = gHexEditor.SelectEnd;
     if (start == 0 || end < start || end > Image().Lines.Size())
-        return StatusBarSetMessage(u"No Block is Selected");
+        return HexSay(Msg::HexNoBlock);
     const size_t count = end - start + 1;
     PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
-    TRY(HexImageDeleteRange(start - 1, count, cut.Span()));
+    TRY(Image().HexImageDeleteRange(start - 1, count, cut.Span()));
     gHexEditor.ClipBoard.Buffer = std::move(cut);
     gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    Image().Modified = true;
+    Image().SetModified(true);
     return NeedRedraw();
 }
 
@@ -178,16 +178,14 @@ EFI_STATUS HexMenuPaste()
 {
     const PoolArray<uint8_t>& clip = gHexEditor.ClipBoard.Buffer;
     if (clip.IsEmpty())
-        return StatusBarSetMessage(u"Nothing to Paste");
-    const HEX_POSITION at = Image().BufferPosition;
-    const bool staysOnLine = at.Row == Image().Lines.LineCount() &&
-                             Image().Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
-    TRY(HexImageInsertBytes(HexCursorOffset(), clip.Span()));
-    Image().Modified = true;
-    if (staysOnLine)
-        gHexEditor.OnlyLineNeedRefresh = true;
-    else
-        gHexEditor.NeedRefresh = true;
+        return HexSay(Msg::HexNothingToPaste);
+    HEX_BUFFER_IMAGE& image = Image();
+    const HEX_POSITION at = image.BufferPosition;
+    const bool staysOnLine = at.Row == image.Lines.LineCount() &&
+                             image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
+    TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
+    image.SetModified(true);
+    image.Redraw.LinesChanged(staysOnLine);
     return EFI_SUCCESS;
 }
 
@@ -205,12 +203,11 @@ EFI_STATUS HexMenuSaveBuffer()
     if (image.BufferType != HexBufferFile) {
         if (!image.Modified)
             return EFI_SUCCESS;
-        const Result<char16_t> choice =
-            Choose(u"Dangerous to save disk/mem buffer. Save (Yes/No/Cancel) ? ");
+        const Result<char16_t> choice = Choose(Msg::HexAskSaveDangerous);
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
         const EFI_STATUS saved = HexImageSave(HexCurrentSource());
-        return IsError(saved) ? HexFail(saved, u"BufferSave: Problems Writing") : saved;
+        return IsError(saved) ? HexFail(saved, Msg::HexProblemsWriting) : saved;
     }
 
     const Result<WideString> answer =
@@ -221,7 +218,7 @@ EFI_STATUS HexMenuSaveBuffer()
     TRY(answer.Status());
     const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
     if (!EditorFileNameAllowed(name))
-        return StatusBarSetMessage(u"Invalid File Name");
+        return HexSay(Msg::EditorInvalidName);
     return SaveFileUnder(name);
 }
 
@@ -230,14 +227,14 @@ EFI_STATUS HexMenuOpenFile()
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
     const HEX_SOURCE previous = HexCurrentSource();
-    const Result<WideString> name = AskForText(u"File Name to Open: ", kNameLimit);
+    const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
     if (!name) {
         const EFI_STATUS restored = HexImageRead(previous, true);
         return name.Status() == EFI_NOT_READY ? restored : name.Status();
     }
     if (!EditorFileNameAllowed(*name)) {
         HexImageRead(previous, true);
-        return StatusBarSetMessage(u"Invalid File Name");
+        return HexSay(Msg::EditorInvalidName);
     }
     return ReadOrRestore({HexBufferFile, *name}, EFI_LOAD_ERROR);
 }
@@ -246,13 +243,13 @@ EFI_STATUS HexMenuOpenDisk()
 {
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
-    Result<WideString> device = AskForText(u"Block Device to Open: ", kNameLimit);
+    Result<WideString> device = AskForText(Msg::HexAskDevice, kNameLimit);
     Result<uint64_t> first = EFI_NOT_READY;
     Result<uint64_t> count = EFI_NOT_READY;
     if (device)
-        first = AskForNumber(u"First Block No.: ", kBlockNumberDigits);
+        first = AskForNumber(Msg::HexAskFirstBlock, kBlockNumberDigits);
     if (first)
-        count = AskForNumber(u"Number of Blocks: ", kWordDigits, false);
+        count = AskForNumber(Msg::HexAskBlockCount, kWordDigits, false);
     if (count.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(count);
@@ -263,17 +260,17 @@ EFI_STATUS HexMenuOpenMemory()
 {
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
-    const Result<uint64_t> offset = AskForNumber(u"Starting Offset: ", kWordDigits);
+    const Result<uint64_t> offset = AskForNumber(Msg::HexAskMemoryOffset, kWordDigits);
     Result<uint64_t> size = EFI_NOT_READY;
     if (offset)
-        size = AskForNumber(u"Buffer Size: ", kWordDigits, false);
+        size = AskForNumber(Msg::HexAskMemorySize, kWordDigits, false);
     if (size.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(size);
     if (*size - 1 > kLastMemoryAddress - *offset || *offset > kLastMemoryAddress)
-        return HexFail(EFI_LOAD_ERROR, u"Invalid parameter");
+        return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidParameter);
     const EFI_STATUS status = ReadOrRestore({HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
-    return IsError(status) ? HexFail(status, u"Read Device Error!") : status;
+    return IsError(status) ? HexFail(status, Msg::HexReadDeviceError) : status;
 }
 
 EFI_STATUS HexMenuHelp()
@@ -290,9 +287,10 @@ EFI_STATUS HexMenuHelp()
     };
     ShowEditorHelp(kLines);
     // The help covered the bars as well.
-    gHexEditor.EditorFirst = true;
-    gHexEditor.OnlyLineNeedRefresh = false;
-    return NeedRedraw();
+    HEX_REDRAW& redraw = Image().Redraw;
+    redraw.All();
+    redraw.Line = false;
+    return EFI_SUCCESS;
 }
 
 } // namespace shell::debug1

@@ -9,7 +9,7 @@ namespace {
 // The 1-based offset of the cursor's byte.
 size_t CursorByte()
 {
-    return HexCursorOffset() + 1;
+    return Image().HexCursorOffset() + 1;
 }
 
 void MoveMarker(int32_t columns, int32_t rows)
@@ -42,15 +42,15 @@ void Click(bool alreadyDown)
     const size_t byte = ByteUnderMarker();
     const size_t size = image.Lines.LineSize(line);
     if (byte <= size)
-        HexCursorMoveTo(line, byte, true);
+        image.HexCursorMoveTo(line, byte, true);
     else if (!alreadyDown)
-        HexCursorMoveTo(line, size + 1, true);
+        image.HexCursorMoveTo(line, size + 1, true);
     else if (size > 0)
-        HexCursorMoveTo(line, size, false);
+        image.HexCursorMoveTo(line, size, false);
     else if (line > 1)
-        HexCursorMoveTo(line - 1, kHexBytesPerLine, false);
+        image.HexCursorMoveTo(line - 1, kHexBytesPerLine, false);
     else
-        HexCursorMoveTo(1, 1, true);
+        image.HexCursorMoveTo(1, 1, true);
     image.MousePosition = image.DisplayPosition;
 }
 
@@ -103,12 +103,10 @@ void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state)
     if (start != editor.SelectStart || end != editor.SelectEnd) {
         const bool sameLines =
             LineOf(start) == LineOf(editor.SelectStart) && LineOf(end) == LineOf(editor.SelectEnd);
-        if (sameLines)
-            editor.OnlyLineNeedRefresh = true;
-        else
-            editor.NeedRefresh = true;
+        Image().Redraw.LinesChanged(sameLines);
     }
-    editor.MouseNeedRefresh = editor.MouseHandled = true;
+    HEX_REDRAW& redraw = Image().Redraw;
+    redraw.Marker = redraw.ByPointer = true;
 }
 
 } // namespace shell::debug1

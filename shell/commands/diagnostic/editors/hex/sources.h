@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/format.h"
+#include "shell/commands/diagnostic/debug/messages.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 
@@ -10,11 +11,16 @@ namespace shell::debug1 {
 // Makes `lines` the image of a source of `kind`, with the cursor at its start.
 EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
 
-// Shows the message, and gives `status`.
-EFI_STATUS HexFail(EFI_STATUS status, AnyText format, const auto&... arguments)
+// Shows the text, formatted with the arguments, and gives `status`.
+EFI_STATUS HexFail(EFI_STATUS status, Msg text, const auto&... arguments)
 {
-    StatusBarSetMessage(Format(format, arguments...));
+    StatusBarSetMessage(Format(FetchHiiString(text), arguments...));
     return status;
+}
+
+inline EFI_STATUS HexSay(Msg text)
+{
+    return StatusBarSetMessage(FetchHiiString(text));
 }
 
 } // namespace shell::debug1

@@ -33,25 +33,20 @@ public:
     {
         TitleBarFree();
         StatusBarFree();
-        gTextEditor.Buffer = {};
-        gTextEditor.Snapshotted = {};
-        gTextEditor.Clipboard = {};
-        gTextEditor.HasClipboard = false;
-        gTextEditor.Pointer = {}; // a part of a cell moved in this run is not the next one's
+        gTextEditor.Reset();
     }
 
     EFI_STATUS Start()
     {
         TRY(console_.Open());
-        if (IsError(TitleBarSetText(u"ZUVE RADA")))
+        if (IsError(TitleBarSetText(FetchHiiString(Msg::EditTitle))))
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);
-        gTextEditor.Buffer = {};
+        gTextEditor.Reset();
         gTextEditor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
         if (!gTextEditor.Buffer.FileName)
             return Failed(Msg::EditFileBufferFailed);
-        gTextEditor.First = true;
         gTextEditor.Exit = false;
         ClearEditorScreen();
         return EFI_SUCCESS;
@@ -74,10 +69,11 @@ EFI_STATUS RunEditor(const char16_t* name, WideString& message, bool& started)
     TRY(run.Start());
     started = true;
     gTextEditor.Snapshot();
+    TextBuffer& buffer = gTextEditor.Buffer;
     if (name)
-        TRY(TextBufferSetFileName(ViewOf(name)));
-    const WideString fileName = TRY(Allocated(gTextEditor.Buffer.FileName.Clone()));
-    EFI_STATUS status = TextBufferLoad(fileName, false);
+        TRY(buffer.TextBufferSetFileName(ViewOf(name)));
+    const WideString fileName = TRY(Allocated(buffer.FileName.Clone()));
+    EFI_STATUS status = buffer.TextBufferLoad(fileName, false);
     if (!IsError(status)) {
         gTextEditor.Refresh();
         status = RunEditorKeyLoop(gTextEditor);
@@ -125,65 +121,32 @@ const COMMAND kEdit = {
 
 constinit TextEditor gTextEditor;
 
-void TextEditor::Snapshot()
+void TextEditor::Reset()
 {
-    MouseHandled = false;
-    TEXT_SNAPSHOT& snapshot = Snapshotted;
-    if (!snapshot.FileName.Reserve(Buffer.FileName.Length()))
-        snapshot.FileName = {};
-    snapshot.FileName.Truncate(0);
-    snapshot.FileName.Append(Buffer.FileName.View());
-    snapshot.FileKind = Buffer.FileKind;
-    snapshot.FilePosition = Buffer.FilePosition;
-    snapshot.LowVisibleRange = Buffer.LowVisibleRange;
-    snapshot.MousePosition = Buffer.MousePosition;
-    snapshot.FileModified = Buffer.FileModified;
-    snapshot.ModeInsert = Buffer.ModeInsert;
-    snapshot.ReadOnly = Buffer.ReadOnly;
+    Buffer = {};
+    Clipboard.reset();
+    Pointer = {}; // a part of a cell moved in this run is not the next one's
+    markerDrawnAt_ = {};
 }
 
 // A click puts the cursor on the character under the marker, or behind the end of its line.
 void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
 {
     if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
-        MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
-                    Pointer.Rows(state.RelativeMovementY));
+        Buffer.MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
+                           Pointer.Rows(state.RelativeMovementY));
         MouseHandled = true;
     }
     if (state.LeftButton) {
         const TEXT_POSITION& marker = Buffer.MousePosition;
-        const size_t row = std::min(
-            marker.Row + Buffer.FilePosition.Row - Buffer.DisplayPosition.Row, Buffer.NumLines());
-        const size_t column = std::min(Buffer.LowVisibleRange.Column + marker.Column - 1,
-                                       Buffer.Lines[row - 1].Size() + 1);
-        TextCursorMoveTo(row, column);
+        const size_t row = std::min(Buffer.LowVisibleRange.Row + marker.Row, Buffer.NumLines() - 1);
+        const size_t column =
+            std::min(Buffer.LowVisibleRange.Column + marker.Column, Buffer.Lines[row].Size());
+        Buffer.TextCursorMoveTo(row, column);
         Buffer.MousePosition = Buffer.DisplayPosition;
         MouseHandled = true;
     }
-    Buffer.MouseNeedRefresh |= MouseHandled;
-}
-
-EFI_STATUS TextEditor::EditKey(const EFI_INPUT_KEY& key)
-{
-    return EditKeyDispatch(key);
-}
-
-void TextEditor::Refresh()
-{
-    const TEXT_SNAPSHOT& before = Snapshotted;
-    if (First || Buffer.FileName.View() != before.FileName.View() ||
-        Buffer.FileKind != before.FileKind || Buffer.FileModified != before.FileModified ||
-        Buffer.ReadOnly != before.ReadOnly) {
-        TextTitleDraw();
-        TextCursorPlace();
-    }
-    if (First || Buffer.FilePosition != before.FilePosition ||
-        Buffer.ModeInsert != before.ModeInsert || StatusBarRedrawRequested()) {
-        StatusBarDraw(Buffer.FilePosition.Row, Buffer.FilePosition.Column, Buffer.ModeInsert);
-        TextCursorPlace();
-    }
-    TextBufferDraw();
-    First = false;
+    Buffer.Redraw.Mouse |= MouseHandled;
 }
 
 } // namespace shell::debug1

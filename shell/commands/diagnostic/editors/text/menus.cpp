@@ -31,113 +31,137 @@ EFI_STATUS Quietly(EFI_STATUS status)
     return status == EFI_NOT_READY ? EFI_SUCCESS : status;
 }
 
-EFI_STATUS SaveAs(WideView name)
+// Even an unmodified buffer is written.
+EFI_STATUS SaveAs(TextBuffer& buffer, WideView name)
 {
-    FileBuffer().FileModified = true;
-    return TextBufferSave(name);
+    return buffer.TextBufferSave(name, true);
 }
 
-EFI_STATUS SaveOverOtherFile(WideView name)
+EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
 {
     const Result<ShellFile> file = OpenFileByPathName(name, EFI_FILE_MODE_READ);
     if (!file)
-        return StatusBarSetMessage(u"Open Failed");
+        return StatusBarSetMessage(Msg::EditOpenFailed);
     const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*file);
     if (!info)
-        return StatusBarSetMessage(u"Access Denied");
+        return StatusBarSetMessage(Msg::EditorAccessDenied);
     if (info->Attribute & EFI_FILE_READ_ONLY)
-        return StatusBarSetMessage(u"Access Denied - Read Only");
-    const char16_t answer =
-        TRY(PromptBarChoose(u"File exists. Overwrite (Yes/No/Cancel) ? ", "YNC"));
-    return answer == u'Y' ? SaveAs(name) : EFI_SUCCESS;
+        return StatusBarSetMessage(Msg::EditOtherReadOnly);
+    const char16_t answer = TRY(PromptBarChoose(Msg::EditorOverwrite, "YNC"));
+    return answer == u'Y' ? SaveAs(buffer, name) : EFI_SUCCESS;
 }
 
-EFI_STATUS SaveFile()
+EFI_STATUS SaveFile(TextEditor& editor)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
+    TextBuffer& buffer = editor.Buffer;
     const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName)));
     const WideString answer = TRY(PromptBarAsk(question, kFileNameLimit));
     const WideString name =
         TRY(Allocated(answer.IsEmpty() ? buffer.FileName.Clone() : answer.Clone()));
     if (!EditorFileNameAllowed(name))
-        return StatusBarSetMessage(u"Invalid File Name");
+        return StatusBarSetMessage(Msg::EditorInvalidName);
     if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
-        return buffer.ReadOnly ? StatusBarSetMessage(u"Access Denied") : SaveAs(name);
+        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditorAccessDenied)
+                               : SaveAs(buffer, name);
     if (NameIsTaken(name) == EFI_NOT_FOUND)
-        return SaveAs(name);
-    return SaveOverOtherFile(name);
+        return SaveAs(buffer, name);
+    return SaveOverOtherFile(buffer, name);
 }
 
 // Whether to go on: the file was saved, or the user let its changes go.
-Result<bool> SaveBeforeLeaving()
+Result<bool> SaveBeforeLeaving(TextBuffer& buffer)
 {
-    if (!FileBuffer().FileModified)
+    if (!buffer.FileModified)
         return true;
-    const char16_t answer = TRY(PromptBarChoose(u"File modified. Save (Yes/No/Cancel) ? ", "YNC"));
+    const char16_t answer = TRY(PromptBarChoose(Msg::EditSaveChanges, "YNC"));
     if (answer == u'Y')
-        TRY(TextBufferSave(FileBuffer().FileName));
+        TRY(buffer.TextBufferSave(buffer.FileName));
     return answer != u'C';
 }
 
-EFI_STATUS Exit()
+EFI_STATUS Exit(TextEditor& editor)
 {
-    const bool leave = TRY(SaveBeforeLeaving());
-    gTextEditor.Exit = leave;
+    const bool leave = TRY(SaveBeforeLeaving(editor.Buffer));
+    editor.Exit = leave;
     return EFI_SUCCESS;
 }
 
-EFI_STATUS GoToLine()
+EFI_STATUS GoToLine(TextEditor& editor)
 {
-    const WideString answer = TRY(PromptBarAsk(u"Go To Line: ", kLineNumberLimit));
+    const WideString answer = TRY(PromptBarAsk(Msg::EditGoToLine, kLineNumberLimit));
     if (answer.IsEmpty())
         return EFI_SUCCESS;
     const uint64_t line = NumberFromText(answer);
-    if (line < 1 || line > FileBuffer().NumLines())
-        return StatusBarSetMessage(u"No Such Line");
-    TextCursorMoveTo(line, 1);
+    if (line < 1 || line > editor.Buffer.NumLines())
+        return StatusBarSetMessage(Msg::EditNoSuchLine);
+    editor.Buffer.TextCursorMoveTo(line - 1, 0);
     return EFI_SUCCESS;
 }
 
 Result<bool> AskFindNext()
 {
-    return TRY(PromptBarChoose(u"Find Next (Yes/No) ?", "YN")) == u'Y';
+    return TRY(PromptBarChoose(Msg::EditFindNext, "YN")) == u'Y';
 }
 
-EFI_STATUS Search()
+// The screen shows each match before the question that follows it.
+bool SearchAndShow(TextEditor& editor, WideView text, size_t offset)
 {
-    const WideString text = TRY(PromptBarAsk(u"Enter Search String: ", kSearchLimit));
+    if (!editor.Buffer.TextSearch(text, offset))
+        return false;
+    editor.TextBufferDraw();
+    return true;
+}
+
+EFI_STATUS Search(TextEditor& editor)
+{
+    const WideString text = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (text.IsEmpty())
         return EFI_SUCCESS;
     for (size_t offset = 0;; offset = text.Length()) {
-        gTextEditor.Snapshot();
-        if (!TextSearch(text, offset))
-            return StatusBarSetMessage(u"Search String Not Found");
+        if (!SearchAndShow(editor, text, offset))
+            return StatusBarSetMessage(Msg::EditNotFound);
         if (!TRY(AskFindNext()))
             return EFI_SUCCESS;
     }
 }
 
-EFI_STATUS SearchReplace()
+// The modified mark shows at once.
+EFI_STATUS ReplaceAtCursor(TextEditor& editor, WideView replacement, size_t searchLength)
 {
-    const WideString search = TRY(PromptBarAsk(u"Enter Search String: ", kSearchLimit));
+    TRY(editor.Buffer.TextReplaceAtCursor(replacement, searchLength));
+    editor.TextTitleDraw();
+    editor.TextCursorPlace();
+    editor.TextBufferDraw();
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ReplaceAll(TextEditor& editor, WideView search, WideView replacement)
+{
+    TRY(editor.Buffer.TextReplaceAll(search, replacement, 0));
+    editor.TextBufferDraw();
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS SearchReplace(TextEditor& editor)
+{
+    const WideString search = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (search.IsEmpty())
         return EFI_SUCCESS;
-    const WideString replacement = TRY(PromptBarAsk(u"Replace With: ", kSearchLimit));
+    const WideString replacement = TRY(PromptBarAsk(Msg::EditReplaceWith, kSearchLimit));
     for (size_t offset = 0;;) {
-        gTextEditor.Snapshot();
-        if (!TextSearch(search, offset))
-            return StatusBarSetMessage(u"Search String Not Found");
-        const char16_t answer = TRY(PromptBarChoose(u"Replace (Yes/No/All/Cancel) ?", "YNAC"));
+        if (!SearchAndShow(editor, search, offset))
+            return StatusBarSetMessage(Msg::EditNotFound);
+        const char16_t answer = TRY(PromptBarChoose(Msg::EditReplace, "YNAC"));
         if (answer == u'C')
             return EFI_SUCCESS;
-        if (answer != u'N' && FileBuffer().ReadOnly)
-            return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
+        if (answer != u'N' && editor.Buffer.ReadOnly)
+            return StatusBarSetMessage(Msg::EditReadOnly);
         if (answer == u'A')
-            return TextReplaceAll(search, replacement, 0);
+            return ReplaceAll(editor, search, replacement);
         // Behind what was replaced the search goes on at once, so that a match next to it is found.
         offset = search.Length();
         if (answer == u'Y') {
-            TRY(TextReplaceAtCursor(replacement, search.Length()));
+            TRY(ReplaceAtCursor(editor, replacement, search.Length()));
             offset = replacement.Length();
         }
         if (!TRY(AskFindNext()))
@@ -145,92 +169,95 @@ EFI_STATUS SearchReplace()
     }
 }
 
-EFI_STATUS CutLine()
+EFI_STATUS CutLine(TextEditor& editor)
 {
-    const EFI_STATUS status = EditCutLine();
+    const EFI_STATUS status = editor.Buffer.EditCutLine(editor.Clipboard);
     return status == EFI_NOT_FOUND ? EFI_SUCCESS : status;
 }
 
-EFI_STATUS PasteLine()
+EFI_STATUS PasteLine(TextEditor& editor)
 {
-    if (!gTextEditor.HasClipboard)
-        return StatusBarSetMessage(u"No Line to Paste");
-    return EditPasteLine();
+    if (!editor.Clipboard)
+        return StatusBarSetMessage(Msg::EditNothingToPaste);
+    return editor.Buffer.EditPasteLine(*editor.Clipboard);
 }
 
-EFI_STATUS ReloadQuietly(EFI_STATUS status)
+EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 {
-    const WideString previous = FileBuffer().FileName.Clone();
-    TextBufferLoad(previous, true);
+    const WideString previous = buffer.FileName.Clone();
+    buffer.TextBufferLoad(previous, true);
     return status;
 }
 
-EFI_STATUS OpenFile()
+// A file that cannot be opened leaves the one before it, as it was saved.
+EFI_STATUS OpenFile(TextEditor& editor)
 {
-    if (FileBuffer().FileModified) {
-        const bool goOn = TRY(SaveBeforeLeaving());
+    TextBuffer& buffer = editor.Buffer;
+    if (buffer.FileModified) {
+        const bool goOn = TRY(SaveBeforeLeaving(buffer));
         if (!goOn)
             return EFI_SUCCESS;
-        TextTitleDraw();
-        TextCursorPlace();
+        editor.TextTitleDraw();
+        editor.TextCursorPlace();
     }
     WideString name;
     while (name.IsEmpty()) {
-        Result<WideString> answer = PromptBarAsk(u"File Name to Open: ", kFileNameLimit);
+        Result<WideString> answer = PromptBarAsk(Msg::EditorOpenName, kFileNameLimit);
         if (answer.Status() == EFI_NOT_READY)
             return EFI_SUCCESS;
         if (!answer)
-            return ReloadQuietly(answer.Status());
+            return ReloadQuietly(buffer, answer.Status());
         name = std::move(*answer);
     }
     if (!EditorFileNameAllowed(name)) {
-        ReloadQuietly(EFI_SUCCESS);
-        return StatusBarSetMessage(u"Invalid File Name");
+        ReloadQuietly(buffer, EFI_SUCCESS);
+        return StatusBarSetMessage(Msg::EditorInvalidName);
     }
-    if (IsError(TextBufferLoad(name, false))) {
+    if (IsError(buffer.TextBufferLoad(name, false))) {
         const WideString message(StatusBarMessage());
-        ReloadQuietly(EFI_SUCCESS);
+        ReloadQuietly(buffer, EFI_SUCCESS);
         StatusBarSetMessage(message);
         return EFI_LOAD_ERROR;
     }
     return EFI_SUCCESS;
 }
 
-EFI_STATUS FileType()
+EFI_STATUS FileType(TextEditor& editor)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
+    TextBuffer& buffer = editor.Buffer;
     if (buffer.ReadOnly)
-        return StatusBarSetMessage(u"Read Only File Can Not Be Modified");
-    buffer.FileKind = buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode;
-    buffer.FileModified = true;
+        return StatusBarSetMessage(Msg::EditReadOnly);
+    buffer.SetFileKind(buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode);
+    buffer.TextBufferMarkModified();
     return EFI_SUCCESS;
 }
 
-EFI_STATUS Help()
+EFI_STATUS Help(TextEditor& editor)
 {
     ShowEditorHelp(kHelpLines);
     // The help covers the title bar as well.
-    gTextEditor.First = true;
+    editor.Buffer.Redraw.All();
     return EFI_SUCCESS;
 }
 
-template <EFI_STATUS (*Function)()>
+// The key tables hold functions without arguments; only one editor runs at a time.
+template <EFI_STATUS (*Function)(TextEditor&)>
+EFI_STATUS OnEditor()
+{
+    return Function(gTextEditor);
+}
+
+template <EFI_STATUS (*Function)(TextEditor&)>
 EFI_STATUS EndingQuietly()
 {
-    return Quietly(Function());
+    return Quietly(Function(gTextEditor));
 }
 
 constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    EndingQuietly<GoToLine>,
-    EndingQuietly<SaveFile>,
-    EndingQuietly<Exit>,
-    EndingQuietly<Search>,
-    EndingQuietly<SearchReplace>,
-    CutLine,
-    PasteLine,
-    EndingQuietly<OpenFile>,
-    FileType,
-    FileType,
+    EndingQuietly<GoToLine>, EndingQuietly<SaveFile>,      EndingQuietly<Exit>,
+    EndingQuietly<Search>,   EndingQuietly<SearchReplace>, OnEditor<CutLine>,
+    OnEditor<PasteLine>,     EndingQuietly<OpenFile>,      OnEditor<FileType>,
+    OnEditor<FileType>,
 };
 
 } // namespace
@@ -238,16 +265,16 @@ constexpr EDITOR_FUNCTION kFunctionKeys[] = {
 constinit const EDITOR_KEYS kTextEditorKeys = {
     .FunctionKeys = kFunctionKeys,
     .ControlKeys = ControlKeyTable({
-        {'E', Help},
+        {'E', OnEditor<Help>},
         {'F', EndingQuietly<Search>},
         {'G', EndingQuietly<GoToLine>},
-        {'K', CutLine},
+        {'K', OnEditor<CutLine>},
         {'O', EndingQuietly<OpenFile>},
         {'Q', EndingQuietly<Exit>},
         {'R', EndingQuietly<SearchReplace>},
         {'S', EndingQuietly<SaveFile>},
-        {'T', FileType},
-        {'U', PasteLine},
+        {'T', OnEditor<FileType>},
+        {'U', OnEditor<PasteLine>},
     }),
 };
 

@@ -1,20 +1,16 @@
 // Loading, saving and drawing the text editor's file.
+#include "shell/commands/diagnostic/editors/text/text_buffer.h"
 #include "base/byte_reader.h"
 #include "base/format.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
-#include "shell/commands/diagnostic/editors/common/screen.h"
-#include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "shell/support/shell_file.h"
 
 namespace shell::debug1 {
 namespace {
 
 constexpr size_t kLargestAsciiCharacter = 0xFF;
-
-// A line is drawn in pieces of this many characters.
-constexpr size_t kDrawPiece = 256;
 
 // Lines are gathered into writes of this size.
 constexpr size_t kWriteBufferSize = 0x200000;
@@ -123,96 +119,33 @@ void SetLoadMessage(LOAD_PROBLEM problem, EFI_STATUS status)
 {
     switch (problem) {
     case LOAD_PROBLEM::CannotOpen:
-        StatusBarSetMessage(status == EFI_LOAD_ERROR ? u"Read File Failed" : u"Disk Error");
+        StatusBarSetMessage(status == EFI_LOAD_ERROR ? Msg::EditReadFailed : Msg::EditDiskError);
         break;
     case LOAD_PROBLEM::IsDirectory:
-        StatusBarSetMessage(u"Directory Can Not Be Edited");
+        StatusBarSetMessage(Msg::EditDirectory);
         break;
     case LOAD_PROBLEM::CannotRead:
-        StatusBarSetMessage(u"Read File Failed");
+        StatusBarSetMessage(Msg::EditReadFailed);
         break;
     case LOAD_PROBLEM::CannotCreate:
         if (status == EFI_WRITE_PROTECTED || status == EFI_NO_MEDIA ||
             status == EFI_MEDIA_CHANGED || status == EFI_ACCESS_DENIED)
-            StatusBarSetMessage(u"Access Denied");
+            StatusBarSetMessage(Msg::EditorAccessDenied);
         else if (status == EFI_DEVICE_ERROR || status == EFI_VOLUME_CORRUPTED ||
                  status == EFI_VOLUME_FULL)
-            StatusBarSetMessage(u"Disk Error");
+            StatusBarSetMessage(Msg::EditDiskError);
         else
-            StatusBarSetMessage(u"Invalid File Name or Current-working-directory");
+            StatusBarSetMessage(Msg::EditNameOrDirectory);
         break;
     case LOAD_PROBLEM::CannotDelete:
-        StatusBarSetMessage(u"Access Denied");
+        StatusBarSetMessage(Msg::EditorAccessDenied);
         break;
     case LOAD_PROBLEM::None:
         break;
     }
 }
 
-void ResetPositions(TEXT_FILE_BUFFER& buffer)
-{
-    buffer.DisplayPosition = {kFirstTextRow, 1};
-    buffer.LowVisibleRange = {1, 1};
-    buffer.FilePosition = {1, 1};
-    buffer.MousePosition = {kFirstTextRow, 1};
-    buffer.FileModified = false;
-    buffer.NeedRefresh = true;
-    buffer.OnlyLineNeedRefresh = false;
-    buffer.MouseNeedRefresh = true;
-}
-
-// The visible part of a line, padded to the screen's width, with control characters shown safely.
-void TextLineDraw(const TEXT_LINE* line, size_t row)
-{
-    const size_t width = gEditorScreen.Columns;
-    std::array<char16_t, kDrawPiece> shown = {};
-    const size_t first = FileBuffer().LowVisibleRange.Column - 1;
-    PlaceCursor(0, row - 1);
-    for (size_t done = 0; done < width;) {
-        const size_t length = std::min(width - done, shown.size());
-        for (size_t i = 0; i < length; i++) {
-            const size_t index = first + done + i;
-            shown[i] = line && index < line->Size() ? ShownCharacter(line->Text[index]) : u' ';
-        }
-        WriteText({shown.data(), length});
-        done += length;
-    }
-}
-
-// The 0-based index of the line that a row between the bars shows.
-size_t LineIndexOnRow(size_t row)
-{
-    return FileBuffer().LowVisibleRange.Row - 1 + row - kFirstTextRow;
-}
-
-// The cell as the text shows it, in the given colours.
-void DrawCell(TEXT_POSITION cell, size_t attribute)
-{
-    const TEXT_FILE_BUFFER& buffer = FileBuffer();
-    const size_t line = LineIndexOnRow(cell.Row);
-    const size_t index = buffer.LowVisibleRange.Column + cell.Column - 2;
-    const bool hasCharacter = line < buffer.NumLines() && index < buffer.Lines[line].Size();
-    const char16_t shown = hasCharacter ? ShownCharacter(buffer.Lines[line].Text[index]) : u' ';
-    SetAttribute(attribute);
-    WriteAt(cell.Column - 1, cell.Row - 1, WideView(&shown, 1));
-}
-
 } // namespace
-
-void MouseMarkerDraw()
-{
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
-    if (!gEditorScreen.Pointer || !std::exchange(buffer.MouseNeedRefresh, false))
-        return;
-    const TEXT_POSITION old = gTextEditor.Snapshotted.MousePosition;
-    if (buffer.MousePosition == old && gTextEditor.MouseHandled)
-        return;
-    const size_t normal = gEditorScreen.Colours;
-    if (old.Row >= kFirstTextRow && old.Row < gEditorScreen.Rows)
-        DrawCell(old, normal);
-    DrawCell(buffer.MousePosition, InverseOf(normal));
-    SetAttribute(normal);
-}
 
 Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind)
 {
@@ -260,18 +193,49 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
     return buffer.Flush();
 }
 
-EFI_STATUS TextBufferSetFileName(WideView name)
+void TextBuffer::ResetPositions()
+{
+    Redraw.Status |= FilePosition != TEXT_POSITION{};
+    FilePosition = {};
+    LowVisibleRange = {};
+    DisplayPosition = {};
+    MousePosition = {};
+    SetModified(false);
+    Redraw.Text = true;
+    Redraw.Line = false;
+    Redraw.Mouse = true;
+}
+
+void TextBuffer::SetModified(bool modified)
+{
+    Redraw.Title |= FileModified != modified;
+    FileModified = modified;
+}
+
+void TextBuffer::SetReadOnly(bool readOnly)
+{
+    Redraw.Title |= ReadOnly != readOnly;
+    ReadOnly = readOnly;
+}
+
+void TextBuffer::SetFileKind(uint32_t kind)
+{
+    Redraw.Title |= FileKind != kind;
+    FileKind = kind;
+}
+
+EFI_STATUS TextBuffer::TextBufferSetFileName(WideView name)
 {
     TRY(Require(EditorFileNameAllowed(name), EFI_INVALID_PARAMETER));
     WideString copy(name);
     TRY(Allocated(static_cast<bool>(copy)));
-    FileBuffer().FileName = std::move(copy);
+    Redraw.Title |= name != FileName.View();
+    FileName = std::move(copy);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS TextBufferLoad(WideView name, bool quiet)
+EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
     WHOLE_FILE file;
     LOAD_PROBLEM problem = LOAD_PROBLEM::None;
     const EFI_STATUS status = LoadWholeFile(name, file, problem);
@@ -280,90 +244,64 @@ EFI_STATUS TextBufferLoad(WideView name, bool quiet)
         return status;
     }
 
-    uint32_t kind = buffer.FileKind;
+    uint32_t kind = FileKind;
     Array<TEXT_LINE> lines;
     if (file.IsNew) {
         TRY(Allocated(lines.Append({})));
     } else {
         Result<Array<TEXT_LINE>> read = LinesOfBytes(file.Bytes.Span(), kind);
         if (!read && read.Status() == EFI_LOAD_ERROR)
-            StatusBarSetMessage(u"File Format Wrong");
+            StatusBarSetMessage(Msg::EditFormatWrong);
         lines = TRY(std::move(read));
     }
-    if (name != buffer.FileName.View())
+    if (name != FileName.View())
         TRY(TextBufferSetFileName(name));
-    buffer.Lines = std::move(lines);
-    buffer.FileKind = kind;
-    buffer.ReadOnly = file.ReadOnly;
-    ResetPositions(buffer);
+    Lines = std::move(lines);
+    SetFileKind(kind);
+    SetReadOnly(file.ReadOnly);
+    ResetPositions();
     // An empty file has no line of its own; the one that it is shown with was added for editing.
     if (!quiet)
-        StatusBarSetMessage(Format(u"%d Lines Read", file.Bytes ? buffer.NumLines() : 0));
+        StatusBarSetMessage(
+            Format(FetchHiiString(Msg::EditorLinesRead), file.Bytes ? NumLines() : 0));
     return EFI_SUCCESS;
 }
 
-EFI_STATUS TextBufferSave(WideView name)
+EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
 {
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
-    const bool sameName = name == buffer.FileName.View();
-    if (sameName && !buffer.FileModified)
+    const bool sameName = name == FileName.View();
+    if (sameName && !FileModified && !evenUnmodified)
         return EFI_SUCCESS;
-    // A refusal is a failure, so that leaving after it keeps the changes.
-    if (sameName && buffer.ReadOnly) {
-        StatusBarSetMessage(u"Read Only File Can Not Be Saved");
+    if (const EFI_STATUS status = Write(name, sameName); IsError(status)) {
+        if (evenUnmodified)
+            TextBufferMarkModified();
+        return status;
+    }
+    if (!sameName && TextBufferSetFileName(name) == EFI_OUT_OF_RESOURCES)
+        return EFI_OUT_OF_RESOURCES;
+    SetReadOnly(false);
+    return EFI_SUCCESS;
+}
+
+// A refusal is a failure, so that leaving after it keeps the changes.
+EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
+{
+    if (sameName && ReadOnly) {
+        StatusBarSetMessage(Msg::EditorReadOnlyNotSaved);
         return EFI_ACCESS_DENIED;
     }
-    if (buffer.FileKind == TitleAscii && HoldsWideCharacters(buffer.Lines.Span())) {
-        StatusBarSetMessage(u"Characters Above 0xFF Can Not Be Saved As ASCII");
+    if (FileKind == TitleAscii && HoldsWideCharacters(Lines.Span())) {
+        StatusBarSetMessage(Msg::EditWideInAscii);
         return EFI_UNSUPPORTED;
     }
 
     TRY(SaveFileSafely(name, [&](SHELL_FILE_HANDLE file) {
-        return WriteLines(buffer.Lines.Span(), buffer.FileKind,
+        return WriteLines(Lines.Span(), FileKind,
                           [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
-    buffer.FileModified = false;
-    StatusBarSetMessage(Format(u"%d Lines Written", buffer.NumLines()));
-    if (!sameName && TextBufferSetFileName(name) == EFI_OUT_OF_RESOURCES)
-        return EFI_OUT_OF_RESOURCES;
-    buffer.ReadOnly = false;
+    SetModified(false);
+    StatusBarSetMessage(Format(FetchHiiString(Msg::EditorLinesWritten), NumLines()));
     return EFI_SUCCESS;
-}
-
-void TextCursorPlace()
-{
-    const TEXT_POSITION& cursor = FileBuffer().DisplayPosition;
-    PlaceCursor(cursor.Column - 1, cursor.Row - 1);
-}
-
-void TextTitleDraw()
-{
-    const TEXT_FILE_BUFFER& buffer = FileBuffer();
-    TitleBarDraw({.FileName = buffer.FileName.CStr(),
-                  .Kind = buffer.FileKind,
-                  .ReadOnly = buffer.ReadOnly,
-                  .Modified = buffer.FileModified});
-}
-
-void TextBufferDraw()
-{
-    TEXT_FILE_BUFFER& buffer = FileBuffer();
-    const bool scrolled = buffer.LowVisibleRange != gTextEditor.Snapshotted.LowVisibleRange;
-    if (gTextEditor.First || buffer.NeedRefresh || scrolled) {
-        ShowCursor(false);
-        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
-            const size_t index = LineIndexOnRow(row);
-            TextLineDraw(index < buffer.NumLines() ? &buffer.Lines[index] : nullptr, row);
-        }
-    } else if (buffer.OnlyLineNeedRefresh) {
-        ShowCursor(false);
-        TextLineDraw(&buffer.CurrentLine(), buffer.DisplayPosition.Row);
-    }
-    MouseMarkerDraw();
-    TextCursorPlace();
-    ShowCursor(true);
-    buffer.NeedRefresh = false;
-    buffer.OnlyLineNeedRefresh = false;
 }
 
 } // namespace shell::debug1
