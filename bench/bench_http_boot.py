@@ -79,3 +79,25 @@ def test_the_download_keeps_up(tmp_path):
     print(f"from the boot manager: {manager:.0f} MiB/s, {manager / own:.2f} of the fresh rate")
     assert own >= other
     assert min(reset, manager) >= SHARE_OF_FRESH_RATE * own
+
+
+LOSS_PERCENT = 2
+LEAST_LOSSY_RATIO = 0.75
+
+
+def through_loss(network, folder):
+    """A fresh one, with that share of the frames lost in each direction."""
+    network.lose(LOSS_PERCENT)
+    return fresh(network, folder)
+
+
+def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
+    (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
+    rounds = [(speed(through_loss, tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
+    (tmp_path / "a.img").unlink()
+    lossy, clean = map(statistics.median, zip(*rounds))
+    ratio = lossy / clean
+    print(
+        f"\nHTTP boot at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {ratio:.2f} times its {clean:.0f}"
+    )
+    assert lossy >= LEAST_LOSSY_RATIO * clean

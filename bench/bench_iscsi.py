@@ -5,7 +5,7 @@ import random
 import statistics
 import time
 
-from bench_http_boot import SIZE_MIB, TRIES, ours, speed
+from bench_http_boot import SIZE_MIB, TRIES, fresh, speed
 
 from harness import FatDisk, Network, QemuMachine, Shell, image_path
 from harness.iscsi import Tgt, attempt, store_with
@@ -32,7 +32,7 @@ def lun_speed(folder):
 
 def test_a_lun_reads_nearly_as_fast_as_http(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
-    rounds = [(lun_speed(tmp_path), speed(ours, tmp_path)) for _ in range(TRIES)]
+    rounds = [(lun_speed(tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
     lun, http = map(statistics.median, zip(*rounds))
     print(f"\niSCSI: {lun:.0f} MiB/s, {lun / http:.1f} times HTTP boot's {http:.0f}")

@@ -8,7 +8,8 @@ namespace standin::storage::fat {
 
 // Offsets count from the start of the chain. The table is walked once, by Load; after that a
 // transfer at any offset takes one request to the disk for each run that it touches. Readers that
-// ask for a little at a time are served from what was read ahead in one request.
+// ask for a little at a time are served from what was read ahead in one request, and writers that
+// give a little at a time may have their writes gathered into one.
 class Chain {
 public:
     explicit Chain(Table& table) : table_(table) {}
@@ -22,12 +23,19 @@ public:
     Cluster First() const { return runs_.IsEmpty() ? kNoCluster : runs_[0].First; }
     uint64_t Capacity() const;
 
-    // The bytes lie within Capacity.
+    // The bytes lie within Capacity. Read sees what is held back.
     EFI_STATUS Read(uint64_t offset, MutableBytes buffer);
     EFI_STATUS Write(uint64_t offset, Bytes data);
-    EFI_STATUS Clear(uint64_t offset, uint64_t size);
 
-    // Takes or frees clusters so as to hold `size` bytes. The table is left to be flushed.
+    // Holds small writes back, and gathers those that follow or overlap each other, until WriteOut
+    // sends them. A write elsewhere sends what was held first, so an error may belong to an earlier
+    // write; what could not be sent stays held, for the next try.
+    EFI_STATUS WriteLater(uint64_t offset, Bytes data);
+    EFI_STATUS ClearLater(uint64_t offset, uint64_t size);
+    EFI_STATUS WriteOut();
+
+    // Takes or frees clusters so as to hold `size` bytes. The table is left to be flushed, and what
+    // is held back for freed clusters is dropped.
     EFI_STATUS Grow(uint64_t size);
     EFI_STATUS Shrink(uint64_t size);
 
@@ -43,6 +51,19 @@ private:
         size_t Size;
     };
 
+    // Bytes of the chain from Offset on, kept in memory.
+    struct WINDOW {
+        PoolArray<uint8_t> Memory;
+        uint64_t Offset = 0;
+        size_t Size = 0;
+
+        uint64_t End() const { return Offset + Size; }
+        bool Meets(uint64_t offset, size_t size) const
+        {
+            return offset < End() && Offset < offset + size;
+        }
+    };
+
     uint32_t Length() const
     {
         return runs_.IsEmpty() ? 0 : runs_.Back().Index + runs_.Back().Count;
@@ -54,7 +75,12 @@ private:
     template <typename SPAN>
     EFI_STATUS ByRuns(uint64_t offset, SPAN bytes, auto transfer) const;
     EFI_STATUS ReadRuns(uint64_t offset, MutableBytes buffer) const;
+    EFI_STATUS WriteRuns(uint64_t offset, Bytes data) const;
+    EFI_STATUS ReadStored(uint64_t offset, MutableBytes buffer);
     EFI_STATUS ReadAhead(uint64_t offset);
+    void ShowHeldBack(uint64_t offset, MutableBytes buffer) const;
+    void ForgetAhead(uint64_t offset, size_t size);
+    bool Gather(uint64_t offset, Bytes data);
     EFI_STATUS Remember(Cluster cluster);
     void ForgetLast();
     EFI_STATUS TakeCluster();
@@ -63,10 +89,8 @@ private:
     Array<RUN> runs_;
     bool isFixedRoot_ = false;
 
-    // Bytes from aheadOffset_ on, as the disk has them.
-    PoolArray<uint8_t> ahead_;
-    uint64_t aheadOffset_ = 0;
-    size_t aheadSize_ = 0;
+    WINDOW ahead_;  // as the disk has them
+    WINDOW behind_; // as the disk has yet to see them
 };
 
 } // namespace standin::storage::fat

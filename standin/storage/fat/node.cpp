@@ -215,8 +215,8 @@ EFI_STATUS Node::Write(uint64_t offset, Bytes data)
     TRY(chain_.Grow(end));
     TRY(NoteChange());
     if (offset > entry_.Size)
-        TRY(chain_.Clear(entry_.Size, offset - entry_.Size));
-    TRY(chain_.Write(offset, data));
+        TRY(chain_.ClearLater(entry_.Size, offset - entry_.Size));
+    TRY(chain_.WriteLater(offset, data));
     giveBack.Dismiss();
 
     entry_.Size = std::max<uint64_t>(entry_.Size, end);

@@ -41,7 +41,8 @@ public:
     // The child's entry, with any changes that the disk has yet to see. Contents has succeeded.
     const ENTRY& ChildEntry(Slot slot) const;
 
-    // For a file. A write may start beyond the end; the gap reads as zeros.
+    // For a file. A write may start beyond the end; the gap reads as zeros. What it writes may be
+    // held back until the volume is flushed.
     Result<size_t> Read(uint64_t offset, MutableBytes buffer);
     EFI_STATUS Write(uint64_t offset, Bytes data);
     EFI_STATUS Resize(uint64_t size);
@@ -51,7 +52,9 @@ public:
     EFI_STATUS MoveTo(Node& directory, WideView name);
     EFI_STATUS Delete();
 
-    // Stores what writes have changed in the entry, once the table is on the disk.
+    // What a file's writes have changed: the data they held back, then, once the table is on the
+    // disk, the entry.
+    EFI_STATUS WriteOut() { return chain_.WriteOut(); }
     EFI_STATUS Commit();
 
     LINK_NODE IdleLink = {};

@@ -57,6 +57,8 @@ void Volume::Unmount()
 
 EFI_STATUS Volume::Flush()
 {
+    for (const NodeRef& node : changed_)
+        TRY(node->WriteOut());
     TRY(table_.Flush());
     while (!changed_.IsEmpty()) {
         TRY(changed_.Back()->Commit());

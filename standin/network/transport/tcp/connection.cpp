@@ -69,8 +69,10 @@ void Connection::Flush()
         SendData(*range);
     if (owesAcknowledgement_)
         SendAcknowledgement();
-    if (!sender_.IsIdle() && !alarmIsSet_)
+    if (!sender_.IsIdle() && (!alarmIsSet_ || isRepeatDue_))
         AwaitAcknowledgement();
+    if (std::exchange(hasReceived_, false) && sender_.IsIdle())
+        AwaitMoreData();
 }
 
 void Connection::OnArrival(Bytes bytes)
@@ -153,17 +155,24 @@ void Connection::TakeData(const SEGMENT& segment)
     if (segment.Data.empty() && !isLast)
         return;
     owesAcknowledgement_ = true;
+    hasReceived_ = true;
     if (state_ != TcpStateEstablished)
         return;
 
-    const bool hadGaps = !receiver_.Islands().empty();
+    const size_t islands = receiver_.Islands().size();
     const bool isNext = segment.Sequence == receiver_.Next();
     receiver_.Accept(segment.Sequence, segment.Data, client_);
     if (isLast && segment.Sequence + segment.Data.size() == receiver_.Next())
         state_ = TcpStateCloseWait;
 
-    // The peer learns of a loss, and of its repair, from prompt acknowledgements.
-    if (!isNext || hadGaps || receiver_.Next() - acknowledged_ >= kMostUnacknowledged)
+    // The peer learns of a loss, and of its repair, from prompt acknowledgements (RFC 5681). One
+    // that takes SACK learns as much from those where the islands change: a segment that only
+    // lengthens one is acknowledged with the rest of its batch. With a few percent lost there is
+    // nearly always a gap, and an acknowledgement for each segment would cost more than its data.
+    const bool isRepair = isNext && islands > 0;
+    const bool isPrompt = peer_.TakesSack ? isRepair || receiver_.Islands().size() != islands
+                                          : !isNext || islands > 0;
+    if (isPrompt || receiver_.Next() - acknowledged_ >= kMostUnacknowledged)
         SendAcknowledgement();
 }
 
@@ -182,6 +191,8 @@ void Connection::OnAlarm()
         return StartAlarm();
     }
 
+    if (std::exchange(isRepeatDue_, false))
+        return SendAcknowledgement();
     if (std::exchange(isProbeDue_, false)) {
         hasProbed_ = true;
         SendData(sender_.Tail());
@@ -262,14 +273,26 @@ void Connection::StartAlarm()
 {
     channel_->SetAlarm(timeout_);
     alarmIsSet_ = true;
+    isRepeatDue_ = false;
 }
 
 // One probe for each tail, and none while a time-out is being recovered from.
 void Connection::AwaitAcknowledgement()
 {
+    isRepeatDue_ = false;
     isProbeDue_ = !hasProbed_ && sender_.IsAtTail();
     channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
     alarmIsSet_ = true;
+}
+
+// The peer may have sent all that its window allows, and lost the acknowledgement of the lot; then
+// only its time-out would end the silence, and it takes no probe while it recovers from a loss.
+// Saying it again after a pause, like a probe, costs a duplicate at most.
+void Connection::AwaitMoreData()
+{
+    channel_->SetAlarm(kProbeTimeout);
+    alarmIsSet_ = true;
+    isRepeatDue_ = true;
 }
 
 void Connection::End(EFI_STATUS reason)

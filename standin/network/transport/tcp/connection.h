@@ -74,6 +74,7 @@ private:
     uint32_t LargestWindow() const;
     void StartAlarm();
     void AwaitAcknowledgement();
+    void AwaitMoreData();
     void End(EFI_STATUS reason);
 
     Client& client_;
@@ -90,12 +91,14 @@ private:
     SEQUENCE acknowledged_ = {};
     SEQUENCE windowEnd_ = {};
     bool owesAcknowledgement_ = false;
+    bool hasReceived_ = false; // data, since the last batch
 
     bool alarmIsSet_ = false;
     uint32_t timeout_ = 0;
-    uint32_t timeouts_ = 0;   // since the peer last made progress
-    bool hasProbed_ = false;  // likewise
-    bool isProbeDue_ = false; // when the alarm rings
+    uint32_t timeouts_ = 0;    // since the peer last made progress
+    bool hasProbed_ = false;   // likewise
+    bool isProbeDue_ = false;  // when the alarm rings
+    bool isRepeatDue_ = false; // likewise, for the last acknowledgement
 };
 
 } // namespace standin::transport

@@ -167,6 +167,45 @@ TEST_F(Fat, ReadsAFileOfManyRunsInFewRequests)
     EXPECT_LT(Medium->Reads, whole.size() / kPiece / 8);
 }
 
+// A copy gives a little at a time. The disk sees the file in few requests, a write that goes back
+// and another handle's reads see what is held back, and Flush leaves it all on the disk.
+TEST_F(Fat, GathersSmallWritesIntoFewRequests)
+{
+    constexpr size_t kPiece = 4 * kKiB;
+    Format("-F 16 -s 1 image 9000");
+    Data whole = Pattern(kMiB + 100);
+    const File writer = *Root.Open(u"file", kFileCreate);
+    const File reader = *Root.Open(u"file");
+    Medium->Writes = 0;
+    for (size_t at = 0; at < whole.size(); at += kPiece) {
+        const Bytes piece = Bytes(whole).subspan(at, std::min(kPiece, whole.size() - at));
+        ASSERT_EQ(writer.Write(piece), EFI_SUCCESS);
+    }
+    const Data changed = Pattern(kPiece, 2);
+    const uint64_t changedAt = whole.size() - kPiece - 50;
+    ASSERT_EQ(writer.SetPosition(changedAt), EFI_SUCCESS);
+    ASSERT_EQ(writer.Write(changed), EFI_SUCCESS);
+    std::copy(changed.begin(), changed.end(), whole.begin() + changedAt);
+
+    Data read;
+    for (Data piece(kPiece); const size_t size = *reader.Read(piece);)
+        read.insert(read.end(), piece.begin(), piece.begin() + size);
+    EXPECT_TRUE(read == whole);
+    const auto readChanged = [&] {
+        Data piece(kPiece);
+        reader.SetPosition(changedAt);
+        piece.resize(reader.Read(piece).ValueOr(0));
+        return piece;
+    };
+    EXPECT_EQ(readChanged(), changed);
+    EXPECT_EQ(writer.Flush(), EFI_SUCCESS);
+    EXPECT_EQ(readChanged(), changed);
+    EXPECT_LT(Medium->Writes, whole.size() / kPiece / 8);
+    ExpectClean();
+    Insert(Medium->Image);
+    EXPECT_EQ(*Get(u"file"), whole);
+}
+
 TEST_F(Fat, DamageGivesErrors)
 {
     Format("-F 16 -s 1 image 9000");

@@ -36,18 +36,32 @@ struct RECORDING_CHANNEL final : Channel {
 
 class TcpConnection : public testing::Test, public Firmware, private Connection::Client {
 protected:
-    TcpConnection()
+    TcpConnection() { Connect(false); }
+
+    // Anew, with a peer that says whether it takes selective acknowledgements.
+    void Connect(bool takesSack)
     {
+        uint8_t options[kMostOptionBytes];
         Tcp.Use(PoolNew<RECORDING_CHANNEL>(CHANNEL_SETTINGS{}, Tcp));
         EXPECT_EQ(Tcp.Connect({kOurs.Value - 1}, {.Retransmissions = 2}), EFI_SUCCESS);
-        Arrive({{kTheirs.Value - 1}, kOurs, kSyn | kAck, 0});
+        Arrive({{kTheirs.Value - 1},
+                kOurs,
+                kSyn | kAck,
+                0,
+                takesSack ? WriteSynOptions(options, 1460, 0) : Bytes()});
+    }
+
+    // One of several that arrive together.
+    void Receive(const SEGMENT& segment)
+    {
+        Data bytes(sizeof(TCP_HEADER) + segment.Options.size() + segment.Data.size());
+        ByteWriter(bytes).Write(HeaderOf(segment)).Write(segment.Options).Write(segment.Data);
+        Tcp.OnArrival(bytes);
     }
 
     void Arrive(const SEGMENT& segment)
     {
-        Data bytes(sizeof(TCP_HEADER) + segment.Data.size());
-        ByteWriter(bytes).Write(HeaderOf(segment)).Write(segment.Data);
-        Tcp.OnArrival(bytes);
+        Receive(segment);
         Tcp.OnLull();
     }
 
@@ -129,6 +143,57 @@ TEST_F(TcpConnection, ShutsItsWindowOnASlowReaderAndSaysWhenItOpens)
     IsReading = true;
     Tcp.Deliver();
     EXPECT_EQ(LastSent().Window, UINT16_MAX);
+}
+
+// Behind a lost segment, the peer learns of each later one at once (RFC 5681), unless it takes
+// SACK: then it learns as much from an acknowledgement where the islands change and one for the
+// batch.
+TEST_F(TcpConnection, AcknowledgesALossAndItsRepairAtOnce)
+{
+    constexpr size_t kPiece = 1000;
+    const Data piece(kPiece);
+    const std::pair<bool, size_t> cases[] = {{false, 8}, {true, 2}};
+    for (const auto& [takesSack, acknowledgements] : cases) {
+        Connect(takesSack);
+        IsReading = true;
+        const size_t before = Wire().Sent.size();
+        for (const size_t number : {0, 2, 3, 4, 5, 6, 7, 8, 9})
+            Receive({kTheirs + number * kPiece, kOurs, kAck, UINT16_MAX, {}, piece});
+        Tcp.OnLull();
+        EXPECT_EQ(Wire().Sent.size() - before, acknowledgements) << takesSack;
+        EXPECT_EQ(LastSent().Acknowledged, kTheirs + kPiece);
+        uint8_t sack[kMostOptionBytes];
+        const RANGE island = {kTheirs + 2 * kPiece, kTheirs + 10 * kPiece};
+        EXPECT_TRUE(BytesEqual(LastSent().Options,
+                               takesSack ? WriteSackOption(sack, {&island, 1}) : Bytes()));
+
+        Receive({kTheirs + kPiece, kOurs, kAck, UINT16_MAX, {}, piece});
+        EXPECT_EQ(LastSent().Acknowledged, kTheirs + 10 * kPiece);
+        Tcp.OnLull();
+    }
+}
+
+// The peer may have lost the acknowledgement of all that it could send. Then only its time-out
+// would end the silence, unless this says it again, once.
+TEST_F(TcpConnection, RepeatsItsAcknowledgementWhenThePeerFallsSilent)
+{
+    constexpr uint32_t kTimeout = 200;
+    IsReading = true;
+    Arrive({kTheirs, kOurs, kAck, UINT16_MAX, {}, Data(1000)});
+    const size_t sent = Wire().Sent.size();
+    EXPECT_LT(Wire().Alarm, kTimeout / 4);
+    for (int silence = 0; silence < 4; silence++)
+        TimeOut();
+    ASSERT_EQ(Wire().Sent.size(), sent + 1);
+    EXPECT_EQ(LastSent().Acknowledged, kTheirs + 1000);
+    EXPECT_TRUE(Tcp.IsOpen());
+
+    // Data to send takes the alarm over.
+    Arrive({kTheirs + 1000, kOurs, kAck, UINT16_MAX, {}, Data(1000)});
+    Tcp.Queue(Data(100));
+    Tcp.Flush();
+    TimeOut();
+    EXPECT_EQ(LastSent().Data.size(), 100U);
 }
 
 TEST_F(TcpConnection, BelievesOnlyAResetThatIsExact)
