@@ -20,7 +20,7 @@ enum class FLASH_CONDITION : uint8_t {
     Intact,
     Damaged,    // some of it could not be read, and the rest was kept
     RolledBack, // the newest bank could not be read, so the variables may have older values
-    Missing,    // nothing is kept, and non-volatile variables are refused
+    Missing,    // nothing is kept: non-volatile variables live until power-off
 };
 
 struct BANK_HEADER {
@@ -32,7 +32,7 @@ static_assert(sizeof(BANK_HEADER) == 16);
 
 class Journal {
 public:
-    // Without a flash it refuses every change.
+    // Without a flash, every change succeeds and lasts until power-off.
     explicit Journal(FLASH_PROTOCOL* flash) : flash_(flash) {}
 
     // How many bytes of records the variables may take.
