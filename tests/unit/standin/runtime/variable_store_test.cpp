@@ -144,6 +144,7 @@ TEST_F(VariableStoreTest, APowerCutAtAnyByteLeavesTheOldValueOrTheNewAndAUsableS
             PowerOn();
             Values found = All();
             ASSERT_TRUE(found == before || found == after) << cut;
+            ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << cut;
             ASSERT_EQ(Set(u"B", found[u"B"] = "next"), EFI_SUCCESS);
             PowerOn();
             ASSERT_EQ(All(), found) << cut;
