@@ -396,16 +396,18 @@ EFI_STATUS Journal::Reclaim(Record change, const VariableTable::PREVIEW& variabl
     const BANK_HEADER header = SealedHeader(generation_ + 1);
     TRY(WriteFieldLast(spare, 0, BytesOf(header), offsetof(BANK_HEADER, Signature)));
 
-    // Nothing tells the generation of a header that was adopted damaged, which would leave the
-    // next start unsure which bank is newer.
-    if (forgetsOlder_)
-        TRY(flash_->Erase(flash_, bank_ * (BankSize() / flash_->BlockSize)));
-    forgetsOlder_ = false;
-
+    const size_t older = bank_;
+    const bool forgetsOlder = std::exchange(forgetsOlder_, false);
     bank_ = spare;
     generation_ = header.Generation;
     hasBank_ = true;
     end_ = end;
+
+    // Nothing tells the generation of a header that was adopted damaged. The change is made
+    // already, so an erasure that fails costs only the older copy: the first generation, which
+    // this one is, counts as newer than anything left of it.
+    if (forgetsOlder)
+        (void)flash_->Erase(flash_, older * (BankSize() / flash_->BlockSize));
     return EFI_SUCCESS;
 }
 

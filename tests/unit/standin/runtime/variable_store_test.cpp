@@ -266,6 +266,32 @@ TEST_F(VariableStoreTest, AHurtHeaderOfTheOnlyBankLosesNothingAndIsMendedByTheNe
     }
 }
 
+// The change after a damaged header was adopted erases that bank once the new one is sealed.
+TEST_F(VariableStoreTest, AnEraseOfTheAdoptedBankThatFailsOrIsCutShortCostsNothing)
+{
+    const auto adoptDamagedBank = [&] {
+        std::ranges::fill(flash_.Contents, UINT8_MAX);
+        PowerOn();
+        Set(u"A", "a");
+        flash_.Contents[0] ^= 1;
+        PowerOn();
+        ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+    };
+    adoptDamagedBank();
+    flash_.BytesUntilCut = SIZE_MAX / 2;
+    ASSERT_EQ(Set(u"A", "b"), EFI_SUCCESS);
+    const size_t eraseEnd = SIZE_MAX / 2 - flash_.BytesUntilCut;
+
+    for (size_t cut = eraseEnd - flash_.BlockSize; cut <= eraseEnd; cut++) {
+        adoptDamagedBank();
+        flash_.BytesUntilCut = cut;
+        ASSERT_EQ(Set(u"A", "b"), EFI_SUCCESS) << cut;
+        PowerOn();
+        ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << cut;
+        ASSERT_EQ(All(), (Values{{u"A", "b"}})) << cut;
+    }
+}
+
 TEST_F(VariableStoreTest, WithoutAFlashVariablesLiveUntilPowerOff)
 {
     store_ = std::make_unique<VariableStore>(nullptr);
