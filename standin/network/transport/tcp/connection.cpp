@@ -264,10 +264,10 @@ void Connection::StartAlarm()
     alarmIsSet_ = true;
 }
 
-// One probe for each tail, and none while a time-out is being recovered from.
+// One probe for each tail, and none during a recovery from loss (RFC 8985).
 void Connection::AwaitAcknowledgement()
 {
-    isProbeDue_ = !hasProbed_ && sender_.IsAtTail();
+    isProbeDue_ = !hasProbed_ && !sender_.IsRecovering() && sender_.IsAtTail();
     channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
     alarmIsSet_ = true;
 }
