@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/address_space.h"
-#include "base/hob.h"
 #include "base/image.h"
 #include "pei/lib/services.h"
 #include "standin/reset/descriptors.h"
@@ -14,15 +13,11 @@ namespace {
 // Scripts and shells nest on it.
 constexpr uint64_t kStackSize = kMiB;
 
-constexpr uint64_t kLeastSpace = 4 * kGiB;
-constexpr uint64_t kMostSpace = uint64_t{1} << 48; // what four levels of tables reach
+// Below it, each 2 MiB is one page even with pages of 1 GiB, so that guard pages can be split off.
+constexpr uint64_t kDirectoriesAtLeast = 4 * kGiB;
 constexpr uint64_t kEntriesPerTable = 512;
 constexpr uint64_t kBytesPerPointerTable = 512 * kGiB;
 constexpr uint64_t kLargePageSize = 2 * kMiB;
-
-// Without pages of 1 GiB, a directory maps each GiB, and mapping a 46-bit space would take
-// 256 MiB. So the tables stop at 1 TiB then, beyond which QEMU's processors rarely reach.
-constexpr uint64_t kMostDirectories = 1024;
 
 // Accessed and dirty from the start, which spares the processor writing to the tables.
 constexpr uint64_t kPresent = 1 << 0;
@@ -41,24 +36,11 @@ struct ADDRESS_SPACE {
     uint64_t DirectoriesEnd; // above it, each GiB is one page
 };
 
-uint64_t SpaceInCpuHob()
-{
-    uint64_t space = kLeastSpace;
-    for (const EFI_HOB_CPU& cpu : HobsOf<EFI_HOB_CPU>())
-        space = std::max(space, ShiftLeft64(1, cpu.SizeOfMemorySpace));
-    return space;
-}
-
-// All that the processor addresses, so that a read beyond the RAM gives what the bus gives. Without
-// pages of 1 GiB the map may stop short of that, but never short of the CPU HOB's width, within
-// which the platform put the RAM and the PCI windows.
+// Exactly what the firmware may touch, so that what lies beyond is refused rather than faulting.
 ADDRESS_SPACE ChooseAddressSpace()
 {
-    const uint64_t space = std::clamp(PhysicalAddressSpaceSize(), kLeastSpace, kMostSpace);
-    if (CpuHas1GbPages())
-        return {space, kLeastSpace};
-    const uint64_t mapped = std::min(space, std::max(SpaceInCpuHob(), kMostDirectories * kGiB));
-    return {mapped, mapped};
+    const uint64_t space = ReachableAddressLimit();
+    return {space, CpuHas1GbPages() ? kDirectoriesAtLeast : space};
 }
 
 // The guard pages and the tables lie within the pages of 2 MiB that map their place, which are
