@@ -4,32 +4,20 @@
 
 #include "base/address_space.h"
 #include "base/image.h"
+#include "base/page_table.h"
 #include "pei/lib/services.h"
 #include "standin/reset/descriptors.h"
 
 namespace standin::dxe_loader {
 namespace {
 
+using namespace page_table;
+
 // Scripts and shells nest on it.
 constexpr uint64_t kStackSize = kMiB;
 
 // Below it, each 2 MiB is one page even with pages of 1 GiB, so that guard pages can be split off.
 constexpr uint64_t kDirectoriesAtLeast = 4 * kGiB;
-constexpr uint64_t kEntriesPerTable = 512;
-constexpr uint64_t kBytesPerPointerTable = 512 * kGiB;
-constexpr uint64_t kLargePageSize = 2 * kMiB;
-
-// Accessed and dirty from the start, which spares the processor writing to the tables.
-constexpr uint64_t kPresent = 1 << 0;
-constexpr uint64_t kWritable = 1 << 1;
-constexpr uint64_t kAccessed = 1 << 5;
-constexpr uint64_t kDirty = 1 << 6;
-constexpr uint64_t kLarge = 1 << 7;
-constexpr uint64_t kTableEntry = kPresent | kWritable | kAccessed;
-constexpr uint64_t kReadOnlyPageEntry = kPresent | kAccessed | kDirty;
-constexpr uint64_t kPageEntry = kReadOnlyPageEntry | kWritable;
-constexpr uint64_t kLargePageEntry = kPageEntry | kLarge;
-constexpr uint64_t kAddressBits = 0x000FFFFFFFFFF000;
 
 struct ADDRESS_SPACE {
     uint64_t Size;
@@ -72,18 +60,6 @@ private:
     uint64_t next_;
     uint64_t end_;
 };
-
-uint64_t* TableIn(uint64_t entry)
-{
-    return PointerTo<uint64_t>(entry & kAddressBits);
-}
-
-void FillTable(uint64_t* table, uint64_t first, uint64_t step)
-{
-#pragma clang loop unroll_count(8)
-    for (uint64_t i = 0; i < kEntriesPerTable; i++)
-        table[i] = first + i * step;
-}
 
 uint64_t* BuildIdentityMap(TABLE_POOL& pool, const ADDRESS_SPACE& space)
 {
