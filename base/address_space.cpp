@@ -1,5 +1,8 @@
 #include "base/address_space.h"
 
+#include <algorithm>
+
+#include "base/hob.h"
 #include "base/machine.h"
 
 namespace {
@@ -18,6 +21,22 @@ constexpr unsigned kKeyIdBitsWidth = 4;
 
 constexpr unsigned kDefaultAddressWidth = 36;
 
+constexpr uint64_t kLeastMappedSpace = 4 * kGiB;
+// An address must be canonical: no higher than the lower half of the virtual space that four
+// levels of page tables give.
+constexpr uint64_t kCanonicalLowerHalf = uint64_t{1} << 47;
+// Without pages of 1 GiB, a page directory maps each GiB, and mapping a 46-bit space would take
+// 256 MiB. So the map stops at 1 TiB then, beyond which QEMU's processors rarely reach.
+constexpr uint64_t kMostSpaceInDirectories = 1024 * kGiB;
+
+uint64_t SpaceInCpuHob()
+{
+    uint64_t space = 0;
+    for (const EFI_HOB_CPU& cpu : HobsOf<EFI_HOB_CPU>())
+        space = std::max(space, ShiftLeft64(1, cpu.SizeOfMemorySpace));
+    return space;
+}
+
 } // namespace
 
 uint64_t PhysicalAddressSpaceSize()
@@ -35,6 +54,18 @@ uint64_t PhysicalAddressSpaceSize()
                      : 0;
     }
     return ShiftLeft64(1, width);
+}
+
+// All that the processor addresses, so that a read beyond the RAM gives what the bus gives; without
+// pages of 1 GiB perhaps less, but never less than the CPU HOB's width, within which the platform
+// put the RAM and the PCI windows.
+uint64_t ReachableAddressLimit()
+{
+    const uint64_t space =
+        std::clamp(PhysicalAddressSpaceSize(), kLeastMappedSpace, kCanonicalLowerHalf);
+    if (CpuHas1GbPages())
+        return space;
+    return std::min(space, std::max(SpaceInCpuHob(), kMostSpaceInDirectories));
 }
 
 bool CpuHas1GbPages()

@@ -1,6 +1,7 @@
 #include "standin/runtime/journal.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "base/checksum.h"
 #include "uefi/runtime_services.h"
@@ -21,11 +22,14 @@ bool IsSealed(Bytes bytes)
     return ReadAt<uint32_t>(bytes) == ChecksumOf(bytes);
 }
 
+constexpr uint32_t kStoredAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+constexpr uint32_t kStoredAttributeSets[] = {kStoredAttributes,
+                                             kStoredAttributes | EFI_VARIABLE_RUNTIME_ACCESS};
+
 // Asked first, since the search for a record behind damage asks at every position.
 bool CouldBeginRecord(const VARIABLE_HEADER& header)
 {
-    constexpr uint32_t kRequired = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
-    return (header.Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kRequired &&
+    return (header.Attributes & ~EFI_VARIABLE_RUNTIME_ACCESS) == kStoredAttributes &&
            header.NameSize >= 2 * sizeof(char16_t) && header.NameSize % sizeof(char16_t) == 0;
 }
 
@@ -38,6 +42,39 @@ bool IsWellFormed(Record record)
 bool IsErased(Bytes bytes)
 {
     return std::ranges::all_of(bytes, [](uint8_t byte) { return byte == UINT8_MAX; });
+}
+
+// Whether `written` is what a write of `intended` leaves when the power fails during it: a
+// beginning of it, then bytes still erased.
+bool IsCutShort(Bytes written, Bytes intended)
+{
+    const size_t kept = std::ranges::mismatch(written, intended).in1 - written.begin();
+    return IsErased(written.subspan(kept));
+}
+
+BANK_HEADER SealedHeader(uint64_t generation)
+{
+    BANK_HEADER header = {.Crc = 0, .Signature = kBankSignature, .Generation = generation};
+    Journal::Seal(MutableBytesOf(header));
+    return header;
+}
+
+// A header is written with its signature last, whose bytes no single damaged bit or byte turns
+// into erased ones: so a header that a power cut tore in its own write tells so.
+bool IsTornHeader(const BANK_HEADER& found, uint64_t generation)
+{
+    const BANK_HEADER intended = SealedHeader(generation);
+    const auto cutShort = [&](auto BANK_HEADER::*field) {
+        return IsCutShort(BytesOf(found.*field), BytesOf(intended.*field));
+    };
+    return found.Signature != kBankSignature && cutShort(&BANK_HEADER::Crc) &&
+           cutShort(&BANK_HEADER::Signature) && cutShort(&BANK_HEADER::Generation);
+}
+
+// An erasure that a power cut broke off has cleared the header's first bytes.
+bool WasBeingErased(const BANK_HEADER& found)
+{
+    return IsErased(BytesOf(found).first(1));
 }
 
 // The generation that a damaged header held, of those it can have held: the one with which it
@@ -87,6 +124,14 @@ EFI_STATUS Journal::Write(size_t bank, size_t offset, Bytes bytes) const
     return flash_->Write(flash_, bank * BankSize() + offset, bytes.size(), bytes.data());
 }
 
+EFI_STATUS Journal::WriteFieldLast(size_t bank, size_t offset, Bytes bytes, size_t field) const
+{
+    constexpr size_t kFieldSize = sizeof(uint32_t);
+    TRY(Write(bank, offset, bytes.first(field)));
+    TRY(Write(bank, offset + field + kFieldSize, bytes.subspan(field + kFieldSize)));
+    return Write(bank, offset + field, bytes.subspan(field, kFieldSize));
+}
+
 // Each erase costs the emulator a write to its file, and most of a new store is blank already.
 EFI_STATUS Journal::Erase(size_t bank) const
 {
@@ -133,36 +178,47 @@ EFI_STATUS Journal::FindCurrentBank()
     if (!hasBank_)
         return AdoptDamagedBank(banks);
 
-    const size_t other = 1 - bank_;
-    const BANK& older = banks[other];
+    const BANK& older = banks[1 - bank_];
     if (older.State == HEADER_STATE::Sealed)
         hasOlder_ = older.Header.Generation + 1 == generation_;
-    if (older.State != HEADER_STATE::Damaged)
-        return EFI_SUCCESS;
+    if (older.State == HEADER_STATE::Damaged)
+        WeighDamagedHeader(older.Header);
+    return EFI_SUCCESS;
+}
 
-    // A damaged header that tells no generation may have been the newer one. Damage to the older
-    // bank's costs nothing, since the next reclaim erases it.
+// A reclaim that a power cut broke off, in the header's write or in the bank's erasure, leaves a
+// header that is no newer and costs nothing. Other damage to the older bank's header costs nothing
+// either, since the next reclaim erases it; but one that tells no generation may have been newer.
+void Journal::WeighDamagedHeader(const BANK_HEADER& header)
+{
+    if (IsTornHeader(header, generation_ + 1))
+        return;
     const std::optional<uint64_t> repaired =
-        RepairedGeneration(older.Header, {generation_ + 1, generation_ - 1});
+        RepairedGeneration(header, {generation_ + 1, generation_ - 1});
     if (!repaired) {
-        Worsen(FLASH_CONDITION::RolledBack);
-        return EFI_SUCCESS;
+        // The first generation is made from nothing, or from a bank adopted with a damaged header,
+        // which its reclaim erased: what is left of that is older, whether that erasure failed or
+        // was cut short.
+        if (!WasBeingErased(header) && generation_ > 1)
+            Worsen(FLASH_CONDITION::RolledBack);
+        return;
     }
     hasOlder_ = true;
     if (*repaired > generation_) {
         Worsen(FLASH_CONDITION::Damaged);
-        bank_ = other;
+        bank_ = 1 - bank_;
         generation_ = *repaired;
         tail_ = TAIL::Unusable;
     }
-    return EFI_SUCCESS;
 }
 
 // Without a sealed header, a bank whose header is damaged is all there is. It is written anew, with
 // the first generation, at the next change.
 EFI_STATUS Journal::AdoptDamagedBank(std::span<const BANK, 2> banks)
 {
-    const auto damaged = [](const BANK& bank) { return bank.State == HEADER_STATE::Damaged; };
+    const auto damaged = [](const BANK& bank) {
+        return bank.State == HEADER_STATE::Damaged && !IsTornHeader(bank.Header, 1);
+    };
     const size_t count = std::ranges::count_if(banks, damaged);
     if (count == 0)
         return EFI_SUCCESS;
@@ -204,7 +260,7 @@ Result<size_t> Journal::FindRecord(size_t bank, size_t from, MutableBytes scratc
 // the table, so a record that would overfill it counts as damaged.
 Result<Journal::WALK> Journal::Walk(size_t bank, VariableTable& table, MutableBytes scratch) const
 {
-    WALK walk = {.End = sizeof(BANK_HEADER), .Damaged = false};
+    WALK walk = {.End = sizeof(BANK_HEADER), .Damaged = false, .Torn = false};
     for (size_t offset = walk.End; offset < BankSize();) {
         const Result<Record> record = ReadRecord(bank, offset, scratch);
         if (record) {
@@ -220,10 +276,45 @@ Result<Journal::WALK> Journal::Walk(size_t bank, VariableTable& table, MutableBy
             return record.Status();
         if (IsBlank(bank, offset, BankSize()))
             break;
+        const size_t next = TRY(FindRecord(bank, offset + kRecordAlignment, scratch));
+        if (next == BankSize() && IsTornRecord(bank, offset, scratch)) {
+            walk.Torn = true;
+            break;
+        }
         walk.Damaged = true;
-        offset = TRY(FindRecord(bank, offset + kRecordAlignment, scratch));
+        offset = next;
     }
     return walk;
+}
+
+// A record is written with its checksum last, so one that a power cut tore has a checksum that
+// stops short of the one its other bytes give; or none, and its other bytes stop short.
+bool Journal::IsTornRecord(size_t bank, size_t offset, MutableBytes scratch) const
+{
+    VARIABLE_HEADER header = {};
+    if (IsError(Read(bank, offset, MutableBytesOf(header))))
+        return false;
+    if (IsErased(BytesOf(header.Crc)))
+        return IsBodyCutShort(bank, offset, header);
+    const std::optional<MutableBytes> bytes = Slice(scratch, 0, RecordSize(header));
+    if (!CouldBeginRecord(header) || !bytes || IsError(Read(bank, offset, *bytes)))
+        return false;
+    const uint32_t intended = ChecksumOf(*bytes);
+    return header.Crc != intended && IsCutShort(BytesOf(header.Crc), BytesOf(intended));
+}
+
+// The bytes behind the checksum are written in order, the attributes first, and the bank is
+// erased behind them.
+bool Journal::IsBodyCutShort(size_t bank, size_t offset, const VARIABLE_HEADER& header) const
+{
+    if (CouldBeginRecord(header))
+        return IsBlank(bank, std::min<uint64_t>(offset + RecordSize(header), BankSize()),
+                       BankSize());
+    const bool attributesCutShort = std::ranges::any_of(kStoredAttributeSets, [&](uint32_t wanted) {
+        return IsCutShort(BytesOf(header.Attributes), BytesOf(wanted));
+    });
+    return attributesCutShort &&
+           IsBlank(bank, offset + offsetof(VARIABLE_HEADER, NameSize), BankSize());
 }
 
 EFI_STATUS Journal::Load(VariableTable& table, MutableBytes scratch)
@@ -236,6 +327,9 @@ EFI_STATUS Journal::Load(VariableTable& table, MutableBytes scratch)
     if (!hasBank_)
         return EFI_SUCCESS;
     WALK walk = TRY(Walk(bank_, table, scratch));
+    // A change that a power cut tore never happened, but its bytes are in the way of the next.
+    if (walk.Torn)
+        tail_ = TAIL::Unusable;
     if (walk.Damaged) {
         Worsen(FLASH_CONDITION::Damaged);
         tail_ = TAIL::Unusable;
@@ -278,7 +372,7 @@ bool Journal::IsBlank(size_t bank, size_t from, size_t to) const
 
 EFI_STATUS Journal::Append(Bytes record)
 {
-    TRY(Write(bank_, end_, record));
+    TRY(WriteFieldLast(bank_, end_, record, offsetof(VARIABLE_HEADER, Crc)));
     end_ += record.size();
     return EFI_SUCCESS;
 }
@@ -299,20 +393,21 @@ EFI_STATUS Journal::Reclaim(Record change, const VariableTable::PREVIEW& variabl
         end += change.Whole().size();
     }
 
-    BANK_HEADER header = {.Crc = 0, .Signature = kBankSignature, .Generation = generation_ + 1};
-    Seal(MutableBytesOf(header));
-    TRY(Write(spare, 0, BytesOf(header)));
+    const BANK_HEADER header = SealedHeader(generation_ + 1);
+    TRY(WriteFieldLast(spare, 0, BytesOf(header), offsetof(BANK_HEADER, Signature)));
 
-    // Nothing tells the generation of a header that was adopted damaged, which would leave the
-    // next start unsure which bank is newer.
-    if (forgetsOlder_)
-        TRY(flash_->Erase(flash_, bank_ * (BankSize() / flash_->BlockSize)));
-    forgetsOlder_ = false;
-
+    const size_t older = bank_;
+    const bool forgetsOlder = std::exchange(forgetsOlder_, false);
     bank_ = spare;
     generation_ = header.Generation;
     hasBank_ = true;
     end_ = end;
+
+    // Nothing tells the generation of a header that was adopted damaged. The change is made
+    // already, so an erasure that fails costs only the older copy: the first generation, which
+    // this one is, counts as newer than anything left of it.
+    if (forgetsOlder)
+        (void)flash_->Erase(flash_, older * (BankSize() / flash_->BlockSize));
     return EFI_SUCCESS;
 }
 

@@ -1,8 +1,9 @@
 // The non-volatile variables' history in the flash, which a power cut at any moment leaves whole.
 //
 // The flash has two banks, and the one whose header has the higher generation counts. A change is
-// one record appended to it; a torn record fails its checksum. When the bank is full, the present
-// variables are written to the other one, and its header last of all.
+// one record appended to it, its checksum written last, so that a power cut tears only the change
+// that it broke off. When the bank is full, the present variables are written to the other one, and
+// its header last of all, its signature last in it.
 //
 // A record that fails its checksum costs only what it held: the history goes on at the next record
 // that reads well, and what the damaged bank lacks comes from the older one, which the bank was
@@ -20,7 +21,7 @@ enum class FLASH_CONDITION : uint8_t {
     Intact,
     Damaged,    // some of it could not be read, and the rest was kept
     RolledBack, // the newest bank could not be read, so the variables may have older values
-    Missing,    // nothing is kept, and non-volatile variables are refused
+    Missing,    // nothing is kept: non-volatile variables live until power-off
 };
 
 struct BANK_HEADER {
@@ -32,7 +33,7 @@ static_assert(sizeof(BANK_HEADER) == 16);
 
 class Journal {
 public:
-    // Without a flash it refuses every change.
+    // Without a flash, every change succeeds and lasts until power-off.
     explicit Journal(FLASH_PROTOCOL* flash) : flash_(flash) {}
 
     // How many bytes of records the variables may take.
@@ -66,21 +67,27 @@ private:
     struct WALK {
         size_t End;   // behind the last record that reads well
         bool Damaged; // something between its records could not be read
+        bool Torn;    // a power cut broke off the write of the record behind the last
     };
 
     size_t BankSize() const { return flash_->Size / 2; }
     EFI_STATUS Read(size_t bank, size_t offset, MutableBytes buffer) const;
     EFI_STATUS Write(size_t bank, size_t offset, Bytes bytes) const;
+    // Writes the 32 bits at `field` after the others.
+    EFI_STATUS WriteFieldLast(size_t bank, size_t offset, Bytes bytes, size_t field) const;
     EFI_STATUS Erase(size_t bank) const;
 
     EFI_STATUS Load(VariableTable& table, MutableBytes scratch);
     Result<BANK> ReadBank(size_t bank) const;
     EFI_STATUS FindCurrentBank();
+    void WeighDamagedHeader(const BANK_HEADER& header);
     EFI_STATUS AdoptDamagedBank(std::span<const BANK, 2> banks);
     void Worsen(FLASH_CONDITION condition);
     Result<Record> ReadRecord(size_t bank, size_t offset, MutableBytes scratch) const;
     Result<size_t> FindRecord(size_t bank, size_t from, MutableBytes scratch) const;
     Result<WALK> Walk(size_t bank, VariableTable& table, MutableBytes scratch) const;
+    bool IsTornRecord(size_t bank, size_t offset, MutableBytes scratch) const;
+    bool IsBodyCutShort(size_t bank, size_t offset, const VARIABLE_HEADER& header) const;
     // Whether [from, to) of the bank reads as erased; a failed read counts as written.
     bool IsBlank(size_t bank, size_t from, size_t to) const;
     EFI_STATUS Append(Bytes record);

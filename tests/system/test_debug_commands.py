@@ -149,17 +149,28 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
 
 
 @pytest.mark.parametrize(
-    "cpu", ["qemu64", "qemu64,pdpe1gb=on,phys-bits=48", "qemu64,pdpe1gb=off,phys-bits=46"]
+    "cpu, unmapped",
+    [
+        ("qemu64", None),
+        ("qemu64,pdpe1gb=on,phys-bits=48", None),
+        ("qemu64,pdpe1gb=off,phys-bits=46", 2 << 40),
+    ],
 )
-def test_memory_beyond_the_ram_reads_what_the_bus_gives(shell, cpu):
-    """The page tables map the processor's width, in 1 GiB pages or, without those, in tables that
-    still fit in the smallest machine."""
+def test_memory_beyond_the_ram_reads_what_the_bus_gives(shell, cpu, unmapped):
+    """The page tables map the processor's width in 1 GiB pages. Without those they stop at 1 TiB,
+    so that they fit in the smallest machine, and an address beyond is refused as one beyond the
+    processor's width is."""
     session = shell(memory=64, arguments=["-cpu", cpu])
     far = 64 << 30
     bus = session.machine.read_memory(far, 16)
     assert dumped(session.run(f"dmem {far:X} 10")) == bus
     word = struct.unpack_from("<I", bus)[0]
     session.check([(f"mm {far:X} -w 4 -n", f"MEM  0x{far:016X} : 0x{word:08X}\n", 0)])
+    if unmapped:
+        session.check([
+            (line, f"{line.split()[0]}: Invalid argument - '{unmapped:X}'\n", INVALID_PARAMETER)
+            for line in (f"dmem {unmapped:X} 10", f"mm {unmapped:X} -mmio -w 4 -n")
+        ])
 
 
 def test_mm_reaches_devices_and_refuses_what_is_not_there(shell):

@@ -66,6 +66,13 @@ def test_a_broken_stack_or_page_table_ends_in_a_fatal_line_not_a_reset(shell, ex
     assert re.match(r"FATAL: DxeProbe\+0x[0-9A-F]{4}: processor exception 14", machine.expect_fatal())
 
 
+def test_guard_pages_and_page_tables_are_the_loaders_after_exit_boot_services(shell):
+    """They are boot services data, which a loader still on the firmware's tables may use."""
+    machine = shell(PROBE).machine
+    machine.send_line("probe write-after-leaving")
+    machine.expect("wrote to a guard page and to the page tables")
+
+
 def test_the_watchdog_resets_a_machine_that_hangs_at_a_raised_priority(shell):
     machine = shell(PROBE).machine
     machine.qmp("query-status")

@@ -6,6 +6,7 @@
 #include "base/image.h"
 #include "base/machine.h"
 #include "standin/board/qemu/clock.h"
+#include "standin/board/qemu/page_protection.h"
 #include "standin/core/images.h"
 #include "standin/core/pool.h"
 #include "standin/reset/descriptors.h"
@@ -70,6 +71,12 @@ void Start()
     // Loaders read the first page, so it stays mapped. A null call must fail all the same.
     NativeMmioStore(0, sizeof(kNullTrap), kNullTrap);
     StartClock();
+}
+
+void Stop()
+{
+    StopClock();
+    ReleasePageProtections();
 }
 
 extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame)

@@ -53,7 +53,7 @@ void StartClock()
     ExchangeInterruptFlag(true);
 }
 
-void Stop()
+void StopClock()
 {
     // An alarm that has rung must still be taken here, or it would reach the operating system.
     ApicWrite(TimerLvt, pei::kLvtMasked | kAlarmVector);

@@ -11,4 +11,7 @@ constexpr uint8_t kSpuriousVector = 0x2F;
 // The gates of both vectors must be there. It turns interrupts on.
 void StartClock();
 
+// At ExitBootServices.
+void StopClock();
+
 } // namespace standin::board

@@ -3,62 +3,32 @@
 #include <algorithm>
 
 #include "base/address_space.h"
-#include "base/hob.h"
 #include "base/image.h"
+#include "base/page_table.h"
 #include "pei/lib/services.h"
 #include "standin/reset/descriptors.h"
 
 namespace standin::dxe_loader {
 namespace {
 
+using namespace page_table;
+
 // Scripts and shells nest on it.
 constexpr uint64_t kStackSize = kMiB;
 
-constexpr uint64_t kLeastSpace = 4 * kGiB;
-constexpr uint64_t kMostSpace = uint64_t{1} << 48; // what four levels of tables reach
-constexpr uint64_t kEntriesPerTable = 512;
-constexpr uint64_t kBytesPerPointerTable = 512 * kGiB;
-constexpr uint64_t kLargePageSize = 2 * kMiB;
-
-// Without pages of 1 GiB, a directory maps each GiB, and mapping a 46-bit space would take
-// 256 MiB. So the tables stop at 1 TiB then, beyond which QEMU's processors rarely reach.
-constexpr uint64_t kMostDirectories = 1024;
-
-// Accessed and dirty from the start, which spares the processor writing to the tables.
-constexpr uint64_t kPresent = 1 << 0;
-constexpr uint64_t kWritable = 1 << 1;
-constexpr uint64_t kAccessed = 1 << 5;
-constexpr uint64_t kDirty = 1 << 6;
-constexpr uint64_t kLarge = 1 << 7;
-constexpr uint64_t kTableEntry = kPresent | kWritable | kAccessed;
-constexpr uint64_t kReadOnlyPageEntry = kPresent | kAccessed | kDirty;
-constexpr uint64_t kPageEntry = kReadOnlyPageEntry | kWritable;
-constexpr uint64_t kLargePageEntry = kPageEntry | kLarge;
-constexpr uint64_t kAddressBits = 0x000FFFFFFFFFF000;
+// Below it, each 2 MiB is one page even with pages of 1 GiB, so that guard pages can be split off.
+constexpr uint64_t kDirectoriesAtLeast = 4 * kGiB;
 
 struct ADDRESS_SPACE {
     uint64_t Size;
     uint64_t DirectoriesEnd; // above it, each GiB is one page
 };
 
-uint64_t SpaceInCpuHob()
-{
-    uint64_t space = kLeastSpace;
-    for (const EFI_HOB_CPU& cpu : HobsOf<EFI_HOB_CPU>())
-        space = std::max(space, ShiftLeft64(1, cpu.SizeOfMemorySpace));
-    return space;
-}
-
-// All that the processor addresses, so that a read beyond the RAM gives what the bus gives. Without
-// pages of 1 GiB the map may stop short of that, but never short of the CPU HOB's width, within
-// which the platform put the RAM and the PCI windows.
+// Exactly what the firmware may touch, so that what lies beyond is refused rather than faulting.
 ADDRESS_SPACE ChooseAddressSpace()
 {
-    const uint64_t space = std::clamp(PhysicalAddressSpaceSize(), kLeastSpace, kMostSpace);
-    if (CpuHas1GbPages())
-        return {space, kLeastSpace};
-    const uint64_t mapped = std::min(space, std::max(SpaceInCpuHob(), kMostDirectories * kGiB));
-    return {mapped, mapped};
+    const uint64_t space = ReachableAddressLimit();
+    return {space, CpuHas1GbPages() ? kDirectoriesAtLeast : space};
 }
 
 // The guard pages and the tables lie within the pages of 2 MiB that map their place, which are
@@ -90,18 +60,6 @@ private:
     uint64_t next_;
     uint64_t end_;
 };
-
-uint64_t* TableIn(uint64_t entry)
-{
-    return PointerTo<uint64_t>(entry & kAddressBits);
-}
-
-void FillTable(uint64_t* table, uint64_t first, uint64_t step)
-{
-#pragma clang loop unroll_count(8)
-    for (uint64_t i = 0; i < kEntriesPerTable; i++)
-        table[i] = first + i * step;
-}
 
 uint64_t* BuildIdentityMap(TABLE_POOL& pool, const ADDRESS_SPACE& space)
 {

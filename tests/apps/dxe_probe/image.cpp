@@ -9,6 +9,8 @@
 #include "base/dxe/tpl.h"
 #include "base/io.h"
 #include "base/machine.h"
+#include "base/page_table.h"
+#include "base/serial.h"
 #include "uefi/protocol/loaded_image.h"
 
 namespace {
@@ -100,6 +102,51 @@ EFI_STATUS WriteToThePageTables()
     return EFI_SUCCESS;
 }
 
+// The guard page below the stack: the first page that the firmware left unmapped.
+uint64_t FindUnmappedPage()
+{
+    using namespace page_table;
+    uint64_t found = 0;
+    ForEachTableOfPagesBelow4Gib(
+        ReadControlRegister(CONTROL_REGISTER::Cr3), [&](uint64_t start, const uint64_t* pages) {
+            for (uint64_t page = 0; page < kEntriesPerTable && found == 0; page++) {
+                if ((pages[page] & kPresent) == 0)
+                    found = start + page * EFI_PAGE_SIZE;
+            }
+        });
+    return found;
+}
+
+constinit uint8_t gMemoryMap[64 * kKiB] = {};
+
+EFI_STATUS ExitBootServices()
+{
+    EFI_STATUS status = EFI_INVALID_PARAMETER;
+    while (status == EFI_INVALID_PARAMETER) {
+        size_t size = sizeof(gMemoryMap);
+        size_t key = 0;
+        size_t descriptorSize = 0;
+        uint32_t version = 0;
+        TRY(gBootServices->GetMemoryMap(&size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(gMemoryMap),
+                                        &key, &descriptorSize, &version));
+        status = gBootServices->ExitBootServices(gImageHandle, key);
+    }
+    return status;
+}
+
+// Guard pages and page tables are boot services data, which is the loader's after ExitBootServices.
+EFI_STATUS WriteAfterExit()
+{
+    auto* guard = PointerTo<volatile uint64_t>(TRY(Require(FindUnmappedPage(), EFI_NOT_FOUND)));
+    auto* top = PointerTo<volatile uint64_t>(ReadControlRegister(CONTROL_REGISTER::Cr3) &
+                                             page_table::kAddressBits);
+    TRY(ExitBootServices());
+    *guard = 1;
+    top[page_table::kEntriesPerTable - 1] = top[page_table::kEntriesPerTable - 1];
+    SerialPortWrite("wrote to a guard page and to the page tables\n");
+    HaltForever();
+}
+
 // What the FADT says of the sleep controls, up to PM1a_CNT_BLK.
 struct [[gnu::packed]] FADT_POWER_BLOCKS {
     ACPI_FADT_LINKS Links;
@@ -161,6 +208,7 @@ constexpr struct {
     {u"sleep-32", SleepToWakeIn32BitMode},
     {u"overflow-stack", OverflowTheStack},
     {u"write-page-tables", WriteToThePageTables},
+    {u"write-after-leaving", WriteAfterExit},
 };
 
 EFI_STATUS Main()

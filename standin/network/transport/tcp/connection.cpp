@@ -276,11 +276,11 @@ void Connection::StartAlarm()
     isRepeatDue_ = false;
 }
 
-// One probe for each tail, and none while a time-out is being recovered from.
+// One probe for each tail, and none during a recovery from loss (RFC 8985).
 void Connection::AwaitAcknowledgement()
 {
     isRepeatDue_ = false;
-    isProbeDue_ = !hasProbed_ && sender_.IsAtTail();
+    isProbeDue_ = !hasProbed_ && !sender_.IsRecovering() && sender_.IsAtTail();
     channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
     alarmIsSet_ = true;
 }

@@ -9,6 +9,7 @@ void Sender::Start(SEQUENCE first, uint32_t segmentSize, uint32_t peerWindow)
 {
     acknowledged_ = next_ = highest_ = end_ = first;
     recoverTo_.reset();
+    timedOutTo_.reset();
     oldestIsDue_ = false;
     duplicates_ = 0;
     segmentSize_ = segmentSize;
@@ -85,6 +86,8 @@ void Sender::OnAdvance(uint32_t count)
 {
     acknowledged_ += count;
     next_ = std::max(next_, acknowledged_);
+    if (timedOutTo_ && !(acknowledged_ < *timedOutTo_))
+        timedOutTo_.reset();
 
     // An acknowledgement that stops short points at the next segment that was lost.
     oldestIsDue_ = recoverTo_ && acknowledged_ < *recoverTo_;
@@ -103,9 +106,11 @@ void Sender::OnAdvance(uint32_t count)
 
 void Sender::OnTimeout()
 {
+    // A probe of a shut window is no loss.
     if (!IsPeerFull()) {
         NoteLoss();
         congestionWindow_ = segmentSize_;
+        timedOutTo_ = highest_;
     }
     next_ = acknowledged_;
     oldestIsDue_ = true;

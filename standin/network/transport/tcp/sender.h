@@ -22,6 +22,9 @@ public:
     bool IsAtTail() const { return next_ == end_ && !IsIdle() && !IsPeerFull(); }
     bool IsPeerFull() const { return peerWindow_ == 0; }
 
+    // From a loss until all that was sent when it was noticed is acknowledged.
+    bool IsRecovering() const { return recoverTo_ || timedOutTo_; }
+
     // Gives the number of bytes that it had room for.
     size_t Queue(Bytes data);
 
@@ -50,6 +53,7 @@ private:
     SEQUENCE highest_ = {};
     SEQUENCE end_ = {};
     std::optional<SEQUENCE> recoverTo_;
+    std::optional<SEQUENCE> timedOutTo_;
     bool oldestIsDue_ = false;
     uint32_t duplicates_ = 0;
     uint32_t segmentSize_ = 0;

@@ -144,6 +144,7 @@ TEST_F(VariableStoreTest, APowerCutAtAnyByteLeavesTheOldValueOrTheNewAndAUsableS
             PowerOn();
             Values found = All();
             ASSERT_TRUE(found == before || found == after) << cut;
+            ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << cut;
             ASSERT_EQ(Set(u"B", found[u"B"] = "next"), EFI_SUCCESS);
             PowerOn();
             ASSERT_EQ(All(), found) << cut;
@@ -262,6 +263,32 @@ TEST_F(VariableStoreTest, AHurtHeaderOfTheOnlyBankLosesNothingAndIsMendedByTheNe
         PowerOn();
         EXPECT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << offset;
         EXPECT_EQ(All(), (Values{{u"A", "a"}, {u"B", "c"}}));
+    }
+}
+
+// The change after a damaged header was adopted erases that bank once the new one is sealed.
+TEST_F(VariableStoreTest, AnEraseOfTheAdoptedBankThatFailsOrIsCutShortCostsNothing)
+{
+    const auto adoptDamagedBank = [&] {
+        std::ranges::fill(flash_.Contents, UINT8_MAX);
+        PowerOn();
+        Set(u"A", "a");
+        flash_.Contents[0] ^= 1;
+        PowerOn();
+        ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Damaged);
+    };
+    adoptDamagedBank();
+    flash_.BytesUntilCut = SIZE_MAX / 2;
+    ASSERT_EQ(Set(u"A", "b"), EFI_SUCCESS);
+    const size_t eraseEnd = SIZE_MAX / 2 - flash_.BytesUntilCut;
+
+    for (size_t cut = eraseEnd - flash_.BlockSize; cut <= eraseEnd; cut++) {
+        adoptDamagedBank();
+        flash_.BytesUntilCut = cut;
+        ASSERT_EQ(Set(u"A", "b"), EFI_SUCCESS) << cut;
+        PowerOn();
+        ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact) << cut;
+        ASSERT_EQ(All(), (Values{{u"A", "b"}})) << cut;
     }
 }
 

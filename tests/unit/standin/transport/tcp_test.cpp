@@ -96,7 +96,7 @@ TEST_F(TcpConnection, ProbesAShutWindowForAsLongAsThePeerAnswers)
     EXPECT_EQ(LastSent().Sequence, kOurs);
     EXPECT_EQ(LastSent().Data.size(), 100U);
 
-    TimeOut(); // the probe for the tail, which counts for nothing
+    // The alarm set while the window was shut rings as a time-out, and no probe follows one.
     TimeOut();
     TimeOut();
     EXPECT_TRUE(Tcp.IsOpen());
@@ -130,6 +130,28 @@ TEST_F(TcpConnection, ResendsALostLastSegmentLongBeforeItsTimeOut)
     // The probe went unanswered: the time-out starts again from the oldest byte.
     TimeOut();
     EXPECT_EQ(LastSent().Sequence, kOurs + 600);
+}
+
+// Until all that was sent before a time-out is acknowledged, what the time-out resends is no tail.
+TEST_F(TcpConnection, ProbesNoTailWhileATimeOutIsRecoveredFrom)
+{
+    constexpr uint32_t kTimeout = 200;
+    Arrive({kTheirs, kOurs, kAck, UINT16_MAX});
+    Tcp.Queue(Data(1000));
+    Tcp.Flush();
+    TimeOut(); // the probe
+    TimeOut();
+    ASSERT_EQ(LastSent().Sequence, kOurs);
+    ASSERT_LT(LastSent().Data.size(), 1000U);
+
+    Arrive({kTheirs, kOurs + LastSent().Data.size(), kAck, UINT16_MAX});
+    EXPECT_EQ(LastSent().Sequence + LastSent().Data.size(), kOurs + 1000);
+    EXPECT_GE(Wire().Alarm, kTimeout);
+
+    Arrive({kTheirs, kOurs + 1000, kAck, UINT16_MAX});
+    Tcp.Queue(Data(100));
+    Tcp.Flush();
+    EXPECT_LT(Wire().Alarm, kTimeout / 4);
 }
 
 TEST_F(TcpConnection, ShutsItsWindowOnASlowReaderAndSaysWhenItOpens)
