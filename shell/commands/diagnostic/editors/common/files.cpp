@@ -56,6 +56,7 @@ const char16_t* MessageOf(REPLACE_STEP failed)
         return u"Directory Can Not Be Saved";
     case REPLACE_STEP::CreateSpare:
         return u"Create File Failed";
+    case REPLACE_STEP::OldStays:
     case REPLACE_STEP::PutInPlace:
         return u"Write File Failed";
     case REPLACE_STEP::None:
