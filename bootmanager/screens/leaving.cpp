@@ -3,6 +3,7 @@
 #include "base/dxe/console.h"
 #include "bootmanager/options/boot.h"
 #include "bootmanager/screens/console_mode.h"
+#include "bootmanager/screens/texts.h"
 #include "uefi/protocol/form_browser.h"
 
 namespace setup {
@@ -26,6 +27,15 @@ static void PromptResetIfRequired()
         PromptResetAfterChange();
 }
 
+// Before the image starts, some failures have more to say than their status.
+static void ExplainFailure(const boot::LOAD_OPTION_RECORD& option)
+{
+    if (option.DidNotFitInMemory())
+        ConsolePrint(FetchHiiString(Msg::TooLittleMemory), option.UnaffordableSize);
+    else if (option.HeldNoBootableImage())
+        ConsolePrint("%s", FetchHiiString(Msg::NoBootableImage));
+}
+
 void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
 {
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = gSystemTable->ConOut;
@@ -35,6 +45,12 @@ void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
 
     SwitchConsoleMode(CONSOLE_USE::Boot);
     boot::BootLoadOption(option);
+    // The screen is left as the boot left it until the user has read it.
+    if (IsError(option.Status)) {
+        ExplainFailure(option);
+        ConsolePrint("%s", FetchHiiString(Msg::PressAnyKey));
+        (void)WaitForKey();
+    }
     SwitchConsoleMode(CONSOLE_USE::Setup);
 }
 

@@ -377,8 +377,8 @@ def test_a_uri_from_the_form_that_cannot_be_used_is_not_asked_for(
     assert ">" not in web.log
 
 
-TOO_LARGE = "There is too little memory for its file of {} bytes."
-NO_IMAGE = "What it names is not a bootable image."
+TOO_LARGE = "There is too little memory for the boot option's file of {} bytes."
+NO_IMAGE = "The boot option names no bootable image."
 
 
 @pytest.mark.parametrize(
