@@ -401,6 +401,20 @@ def test_a_file_that_cannot_boot_says_why(network, root, http_boot, name, size, 
     assert made == (["HEAD"] if size > MIB else ["HEAD", "GET"])
 
 
+def test_the_boot_manager_says_why_a_file_cannot_boot(network, root, http_boot):
+    with open(root / "a.efi", "wb") as file:
+        file.truncate(8 << 30)
+    network.nginx(root)
+    machine = http_boot(f"{SERVER}/a.efi", memory=256)
+    machine.expect("did not boot")
+    machine.enter_shell()
+    setup = SetupScreen.from_shell(machine)
+    setup.enter("Boot Manager")
+    setup.leave_by("UEFI HTTPv4")
+    machine.expect(TOO_LARGE.format(8 << 30))
+    machine.expect("Press any key to continue...")
+
+
 def test_a_link_that_is_down_is_reported(http_boot):
     machine = http_boot("ftp://nowhere/")
     machine.enter_shell()
