@@ -133,25 +133,11 @@ EFI_STATUS BootMenu::AppendOption(IFR_OPCODE_BUFFER& rows, const LOAD_OPTION_REC
     return EFI_SUCCESS;
 }
 
-// What a boot that never started its image can say beyond its status.
-void ExplainFailure(const LOAD_OPTION_RECORD& option)
-{
-    if (option.DidNotFitInMemory())
-        ConsolePrint(FetchHiiString(Msg::TooLittleMemory), option.UnaffordableSize);
-    else if (option.HeldNoBootableImage())
-        ConsolePrint("%s", FetchHiiString(Msg::NoBootableImage));
-}
-
 EFI_STATUS BootMenu::BootChosenOption(EFI_QUESTION_ID question) const
 {
     TRY(Require(question >= 1 && question <= listed_.Size(), EFI_NOT_FOUND));
     LOAD_OPTION_RECORD option = TRY(ReadBootOption(listed_[question - 1]));
     setup::BootFromSetup(option);
-    if (IsError(option.Status)) {
-        ExplainFailure(option);
-        ConsolePrint("%s", FetchHiiString(Msg::PressAnyKey));
-        (void)WaitForKey();
-    }
     return EFI_SUCCESS;
 }
 

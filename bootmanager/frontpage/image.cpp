@@ -13,11 +13,13 @@
 #include "bootmanager/options/connect.h"
 #include "bootmanager/screens/console_mode.h"
 #include "bootmanager/screens/leaving.h"
+#include "bootmanager/screens/texts.h"
 #include "uefi/protocol/boot_logo.h"
 
 namespace front_page {
 
 constexpr EFI_GUID gOwnStringsGuid = "136a3048-752a-4bf6-a757-0936119538ed"_guid;
+constexpr EFI_GUID gLeavingStringsGuid = "d8270a81-809d-4a9e-8103-27a82052aa67"_guid;
 constexpr uint32_t kProgressUserSetup = 0x03050007;
 
 static void RunFrontPageLoop()
@@ -43,6 +45,9 @@ static EFI_STATUS ShowSetupFrontPage()
     const RegisteredPackageList strings(
         RegisterHiiPackageList(gOwnStringsGuid, gImageHandle, {gStrings.Packages}));
     const ScopedValue lookedUpThere(gStrings.Handle, strings.get());
+    const RegisteredPackageList leaving(
+        RegisterHiiPackageList(gLeavingStringsGuid, gImageHandle, {setup::gStrings.Packages}));
+    const ScopedValue leavingLookedUpThere(setup::gStrings.Handle, leaving.get());
 
     setup::SwitchConsoleMode(setup::CONSOLE_USE::Setup);
     RunFrontPageLoop();

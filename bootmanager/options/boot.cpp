@@ -2,6 +2,7 @@
 
 #include "base/dxe/event.h"
 #include "base/dxe/variable.h"
+#include "base/pe_loader.h"
 #include "base/status_code.h"
 #include "bootmanager/options/connect.h"
 #include "bootmanager/options/downloaded_disk.h"
@@ -57,7 +58,15 @@ void AnnounceBoot(const LOAD_OPTION_RECORD& option)
     UpdateMemoryTypeBins(option.IsInBootCategory());
 }
 
-Result<EFI_HANDLE> Load(OPTION_IMAGE image)
+// What placing the image asks for: its size once loaded, as its headers give it.
+uint64_t LoadedSizeOf(Bytes file)
+{
+    const Result<PE_IMAGE_LOAD_CONTEXT> image = GetImageInfo(file);
+    return image ? image->ImageSize : file.size();
+}
+
+// An image that did not fit leaves the size that it asked for in `unaffordableSize`.
+Result<EFI_HANDLE> Load(OPTION_IMAGE image, uint64_t& unaffordableSize)
 {
     ReportStatus(EFI_PROGRESS_CODE, kProgressLoadingImage);
     EFI_HANDLE handle = nullptr;
@@ -66,6 +75,8 @@ Result<EFI_HANDLE> Load(OPTION_IMAGE image)
     // An image that may not be started has been loaded all the same.
     if (status == EFI_SECURITY_VIOLATION)
         gBootServices->UnloadImage(handle);
+    if (status == EFI_OUT_OF_RESOURCES && !image.File.IsEmpty())
+        unaffordableSize = LoadedSizeOf(image.File);
     TRY(status);
     return handle;
 }
@@ -101,7 +112,7 @@ EFI_STATUS LoadAndStart(LOAD_OPTION_RECORD& option)
     OPTION_IMAGE image =
         TRY(FetchOptionImage(option.OptionKind, option.FilePath.get(), &option.UnaffordableSize));
     const DownloadedDisk disk(RamDiskPathOf(image.FullPath.get()));
-    EFI_HANDLE handle = TRY(Load(std::move(image)));
+    EFI_HANDLE handle = TRY(Load(std::move(image), option.UnaffordableSize));
     Start(handle, option);
     return EFI_SUCCESS;
 }

@@ -24,8 +24,8 @@ struct LOAD_OPTION_RECORD {
     PoolArray<uint8_t> OptionalData;
 
     // What the last attempt to boot it came to. Until the image has Started, EFI_OUT_OF_RESOURCES
-    // with an UnaffordableSize says that its file did not fit in memory, and EFI_LOAD_ERROR that
-    // what was found held no bootable image.
+    // with an UnaffordableSize says that its file, or the image made of it, did not fit in memory,
+    // and EFI_LOAD_ERROR that what was found held no bootable image.
     EFI_STATUS Status = EFI_SUCCESS;
     PoolArray<uint8_t> ExitData;
     bool Started = false;

@@ -1,20 +1,12 @@
 #include "bootmanager/screens/leaving.h"
 
 #include "base/dxe/console.h"
-#include "base/hii/package_list.h"
-#include "base/scope.h"
 #include "bootmanager/options/boot.h"
 #include "bootmanager/screens/console_mode.h"
 #include "bootmanager/screens/texts.h"
 #include "uefi/protocol/form_browser.h"
 
 namespace setup {
-namespace {
-
-constexpr EFI_GUID gLeavingTextsGuid = "160f6d16-c4df-4a2a-9b70-8c95e6beec1f"_guid;
-
-} // namespace
-
 void ResetCold()
 {
     gRuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
@@ -22,10 +14,6 @@ void ResetCold()
 
 void PromptResetAfterChange()
 {
-    // Only the prompt needs these texts, so they are in the database for its time alone.
-    const RegisteredPackageList texts(
-        RegisterHiiPackageList(gLeavingTextsGuid, gImageHandle, {gStrings.Packages}));
-    const ScopedValue lookedUpThere(gStrings.Handle, texts.get());
     if (!IsError(PopupUntilEnter(kPopupAttribute, {FetchHiiString(Msg::ResetToApply),
                                                    FetchHiiString(Msg::PressEnterToReset)})))
         ResetCold();
@@ -38,6 +26,15 @@ static void PromptResetIfRequired()
         PromptResetAfterChange();
 }
 
+// Before the image starts, some failures have more to say than their status.
+static void ExplainFailure(const boot::LOAD_OPTION_RECORD& option)
+{
+    if (option.DidNotFitInMemory())
+        ConsolePrint(FetchHiiString(Msg::TooLittleMemory), option.UnaffordableSize);
+    else if (option.HeldNoBootableImage())
+        ConsolePrint("%s", FetchHiiString(Msg::NoBootableImage));
+}
+
 void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
 {
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* console = gSystemTable->ConOut;
@@ -47,6 +44,12 @@ void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
 
     SwitchConsoleMode(CONSOLE_USE::Boot);
     boot::BootLoadOption(option);
+    // The screen is left as the boot left it until the user has read it.
+    if (IsError(option.Status)) {
+        ExplainFailure(option);
+        ConsolePrint("%s", FetchHiiString(Msg::PressAnyKey));
+        (void)WaitForKey();
+    }
     SwitchConsoleMode(CONSOLE_USE::Setup);
 }
 

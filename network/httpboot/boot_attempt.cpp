@@ -78,11 +78,11 @@ EFI_STATUS BootAttempt::DiscoverBootInfo()
     return RebuildChildDevicePath();
 }
 
-// HTTPS needs TLS on the adapter, and falls back to plain text never.
+// HTTPS needs TLS, which may be served from any handle, and falls back to plain text never.
 EFI_STATUS BootAttempt::CheckTransport()
 {
     const bool isHttps = info_.BootFileUri.Text.View().starts_with("https:");
-    if (isHttps && !HasProtocol(child_.Controller, gTlsServiceBindingGuid))
+    if (isHttps && !LocateHandles(gTlsServiceBindingGuid))
         return Explain(Msg::NoHttps, EFI_UNSUPPORTED);
     return EFI_SUCCESS;
 }

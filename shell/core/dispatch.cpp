@@ -97,19 +97,19 @@ EFI_STATUS RunWithRedirection(WideView line, const WideString& name, const FOUND
     const Result<WideView> rest = redirection.SetUp(line);
     const EFI_STATUS status =
         rest ? RunByKind(TrimBlanks(*rest), name, command, commandStatus) : rest.Status();
+    // The error line goes where the command's output went.
+    if (IsError(status)) {
+        const SCRIPT_FILE_RECORD* script = ActiveScript();
+        if (script && script->CurrentLine)
+            Print(Msg::ScriptError, status, script->CurrentLine->LineNumber);
+        else
+            Print(Msg::CommandError, status);
+    }
     // What the command did matters less than that its output is not all there.
     if (const EFI_STATUS lost = redirection.Finish(); IsError(lost)) {
         commandStatus = lost;
         SetLastErrorVariable(ToCommandStatus(lost));
     }
-    if (!IsError(status))
-        return status;
-
-    const SCRIPT_FILE_RECORD* script = ActiveScript();
-    if (script && script->CurrentLine)
-        Print(Msg::ScriptError, status, script->CurrentLine->LineNumber);
-    else
-        Print(Msg::CommandError, status);
     return status;
 }
 

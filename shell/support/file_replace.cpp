@@ -11,6 +11,7 @@ constexpr size_t kSpareNames = 100;
 
 struct OLD_FILE {
     bool Exists = false;
+    bool CanGo = true;
     uint64_t Attributes = 0;
 };
 
@@ -23,8 +24,12 @@ Result<OLD_FILE> FindOldFile(WideView name)
         return OLD_FILE{.Exists = old.Status() != EFI_NOT_FOUND};
     const PoolPtr<EFI_FILE_INFO> info = LibGetFileInfo(*old);
     TRY(Require(!info || !IsDirectory(*info), EFI_ACCESS_DENIED));
+    // A volume that lets a read-only file be opened for writing still will not delete it.
+    const bool readOnly = info && (info->Attribute & EFI_FILE_READ_ONLY) != 0;
+    const bool canGo = !readOnly && OpenFileByPathName(name, kFileReadWrite);
     constexpr uint64_t kNotKept = EFI_FILE_READ_ONLY | EFI_FILE_DIRECTORY;
-    return OLD_FILE{.Exists = true, .Attributes = info ? info->Attribute & ~kNotKept : 0};
+    return OLD_FILE{
+        .Exists = true, .CanGo = canGo, .Attributes = info ? info->Attribute & ~kNotKept : 0};
 }
 
 Result<WideString> UnusedSpareName(WideView name)
@@ -85,6 +90,8 @@ EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HA
 {
     failed = REPLACE_STEP::OldIsDirectory;
     const OLD_FILE old = TRY(FindOldFile(name));
+    failed = REPLACE_STEP::OldStays;
+    TRY(Require(!old.Exists || old.CanGo, EFI_ACCESS_DENIED));
     failed = REPLACE_STEP::CreateSpare;
     const WideString spareName = TRY(UnusedSpareName(name));
     TRY(WriteSpare(spareName, old.Attributes, write, failed));

@@ -13,15 +13,16 @@ namespace shell {
 enum class REPLACE_STEP : uint8_t {
     None,
     OldIsDirectory, // EFI_ACCESS_DENIED
+    OldStays,       // read-only, or not to be written: EFI_ACCESS_DENIED before anything is written
     CreateSpare,    // no free name beside it, or it could not be made
     WriteSpare,     // the status of `write`, or of closing the spare
     PutInPlace,     // the old file or the spare would not go: EFI_ACCESS_DENIED
 };
 
-// Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes
-// except read-only. On failure `failed` tells the step, and the old file is there as it was with no
-// spare beside it; only when the old file went and the spare would not take its name does the
-// spare stay, as the one copy.
+// Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes.
+// A read-only old file is refused before `write` is called. On failure `failed` tells the step, and
+// the old file is there as it was with no spare beside it; only when the old file went and the
+// spare would not take its name does the spare stay, as the one copy.
 EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,
                              REPLACE_STEP& failed);
 

@@ -94,10 +94,10 @@ void ExplainFailure(const LOAD_OPTION_RECORD& option)
     ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
                  option.Status);
     if (option.DidNotFitInMemory())
-        ConsolePrint("  There is too little memory for its file of %lu bytes.\n",
+        ConsolePrint("  There is too little memory for the boot option's file of %lu bytes.\n",
                      option.UnaffordableSize);
     else if (option.HeldNoBootableImage())
-        ConsolePrint("  What it names is not a bootable image.\n");
+        ConsolePrint("  The boot option names no bootable image.\n");
 }
 
 // Says whether the image ran and returned success.

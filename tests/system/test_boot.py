@@ -89,7 +89,7 @@ def test_a_disk_without_a_real_loader_is_passed_over(boot, fat_disk):
     loader = fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")}, table="dos")
     machine = boot(disks=[text, loader])
     machine.expect("Boot0000 (UEFI Misc Device) did not boot: Load Error")
-    machine.expect("\n  What it names is not a bootable image.\n")
+    machine.expect("\n  The boot option names no bootable image.\n")
     machine.expect("Hello from an image []")
 
 

@@ -147,6 +147,13 @@ def test_mm_writes_what_dmem_and_the_monitor_see(shell):
     assert session.last_error() == ABORTED_BY_USER
     assert machine.read_memory(page, 8) == b"\xab" + written[1:]
 
+    # A walk that leaves the space names the address that it reached.
+    machine.send_line("mm 0xFFFF -io")
+    machine.expect(": 0x")
+    machine.send_line("")
+    machine.expect("mm: Invalid argument - '10000'\n")
+    machine.expect_prompt()
+
 
 @pytest.mark.parametrize(
     "cpu, unmapped",

@@ -377,8 +377,8 @@ def test_a_uri_from_the_form_that_cannot_be_used_is_not_asked_for(
     assert ">" not in web.log
 
 
-TOO_LARGE = "There is too little memory for its file of {} bytes."
-NO_IMAGE = "What it names is not a bootable image."
+TOO_LARGE = "There is too little memory for the boot option's file of {} bytes."
+NO_IMAGE = "The boot option names no bootable image."
 
 
 @pytest.mark.parametrize(
@@ -399,6 +399,20 @@ def test_a_file_that_cannot_boot_says_why(network, root, http_boot, name, size, 
     machine.expect(f"\n  {cause.format(size)}\n")
     made = re.findall(r"(?m)^> \S+ (\S+)", web.log)
     assert made == (["HEAD"] if size > MIB else ["HEAD", "GET"])
+
+
+def test_the_boot_manager_says_why_a_file_cannot_boot(network, root, http_boot):
+    with open(root / "a.efi", "wb") as file:
+        file.truncate(8 << 30)
+    network.nginx(root)
+    machine = http_boot(f"{SERVER}/a.efi", memory=256)
+    machine.expect("did not boot")
+    machine.enter_shell()
+    setup = SetupScreen.from_shell(machine)
+    setup.enter("Boot Manager")
+    setup.leave_by("UEFI HTTPv4")
+    machine.expect(TOO_LARGE.format(8 << 30))
+    machine.expect("Press any key to continue...")
 
 
 def test_a_link_that_is_down_is_reported(http_boot):

@@ -158,10 +158,15 @@ def test_options_beyond_the_hundredth_survive_every_page(shell, board):
 
 
 def test_a_file_boots_from_the_explorer_which_stays_open(shell):
-    setup, _ = with_options(shell, [], files={"EFI/a/x.efi": Image("Hello")})
+    files = {"EFI/a/x.efi": Image("Hello"), "EFI/a/y.efi": "text"}
+    setup, _ = with_options(shell, [], files=files)
     setup.walk(MAINTENANCE, "Boot From File", "", "<EFI>", "<a>")
     setup.leave_by("x.efi")
     setup.machine.expect("Hello from an image")
+    setup.expect_title("File Explorer").leave_by("y.efi")
+    setup.machine.expect("The boot option names no bootable image.\n")
+    setup.machine.expect("Press any key to continue...")
+    setup.machine.send(" ")
     assert "x.efi" in setup.expect_title("File Explorer").rows
 
 

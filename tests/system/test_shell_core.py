@@ -168,9 +168,11 @@ def test_redirection_writes_what_mtools_reads(shell):
         "echo old old old > u", "echo a > u", "echo b >> u", "echo a >a t", "echo b 1>>a t",
         "echo c >> empty.txt", 'echo d >a "tree\\my file"', "echo e > NUL",
         "probe complain ff 2> nul", "probe complain gg 2> e", "probe complain hh 2>> e",
+        "junk > j",
     ]  # fmt: skip
     session.check((line, "") for line in lines)
     disk = session.disk
+    assert disk.read("j") == ucs2(MARK + "Command Error Status: Unsupported\r\n")
     assert disk.read("u") == ucs2(MARK + "a\r\nb\r\n")
     assert disk.read("t") == b"a\r\nb\r\n"
     assert disk.read("empty.txt") == ucs2(MARK + "c\r\n")

@@ -76,3 +76,12 @@ def test_a_save_that_does_not_fit_keeps_the_old_file_and_makes_no_new_one(shell,
         session.check([(f"dmpstore -all -s fs1:\\{name}", not_saved, VOLUME_FULL)])
     assert full.names() == ["OLD.TXT", "filler"] and full.read("OLD.TXT") == old
     full.check()
+
+
+def test_a_save_onto_a_read_only_file_is_refused_before_any_variable(shell):
+    session = shell({"old.txt": "old"})
+    session.check([
+        ("attrib +r old.txt", "", 0),
+        ("dmpstore -all -s old.txt", "dmpstore: Cannot delete file - 'old.txt'\n", INVALID_PARAMETER),
+    ])  # fmt: skip
+    assert session.disk.read("old.txt") == b"old" and session.disk.names() == ["old.txt"]

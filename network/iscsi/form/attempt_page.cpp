@@ -40,11 +40,7 @@ EFI_STATUS CheckEnabledAttempt(const ISCSI_ATTEMPT_RECORD& attempt)
     if (attempt.UsesMutualChap()) {
         TRY(Demand(attempt.ReverseChapName[0] && attempt.ReverseChapSecret[0],
                    Msg::NoReverseChapAccount));
-        // With one secret for both ends, a target that knows it not could pass the initiator's
-        // challenge back to it on another connection, and hand over the answer (RFC 7143, 12.1.3).
-        const bool isShared = BytesEqualInConstantTime(BytesOf(TextOf(attempt.ChapSecret)),
-                                                       BytesOf(TextOf(attempt.ReverseChapSecret)));
-        TRY(Demand(!isShared, Msg::SameChapSecrets));
+        TRY(Demand(!attempt.SharesChapSecrets(), Msg::SameChapSecrets));
     }
     return EFI_SUCCESS;
 }

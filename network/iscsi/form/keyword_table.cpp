@@ -41,7 +41,7 @@ template <auto Member>
 EFI_STATUS StoreSecret(ATTEMPT& attempt, const KEYWORD_VALUE& value)
 {
     StoreText(attempt.*Member, value.Text);
-    return EFI_SUCCESS;
+    return Demand(!attempt.SharesChapSecrets(), Msg::SameChapSecrets);
 }
 
 template <auto Member, Msg IfEmpty>

@@ -54,6 +54,8 @@ EFI_STATUS ISCSI_SESSION::ConnectionLogin(const TCP_SOCKET_CONFIG& config, uint1
 
 EFI_STATUS ISCSI_SESSION::SessionLogin()
 {
+    // However the attempt was stored, no target hears a secret that would prove it too.
+    TRY(Require(!Attempt.SharesChapSecrets(), EFI_SECURITY_VIOLATION));
     TRY(RequireMedia(stack_.Controller));
     TCP_SOCKET_CONFIG config = {.LocalAddress = Attempt.LocalIp.v4,
                                 .SubnetMask = Attempt.SubnetMask,

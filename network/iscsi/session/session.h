@@ -31,7 +31,8 @@ public:
         : Attempt(attempt), stack_(stack)
     {}
 
-    // Drops any connection and logs in, following one redirection.
+    // Drops any connection and logs in, following one redirection. EFI_SECURITY_VIOLATION, before
+    // any connection, for mutual CHAP with one secret for both ways.
     EFI_STATUS LogIn();
 
     // Resets the connection without a logout.

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "base/memory.h"
 #include "base/text.h"
 #include "network/iscsi/settings/wiped.h"
 
@@ -90,6 +91,14 @@ struct [[gnu::packed]] ISCSI_ATTEMPT_RECORD {
     }
     bool UsesChap() const { return AuthenticationType == kAuthenticationChap; }
     bool UsesMutualChap() const { return UsesChap() && ChapType == kChapMutual; }
+
+    // With one secret for both ends, a target that knows it not could pass the initiator's
+    // challenge back to it on another connection, and hand over the answer (RFC 7143, 12.1.3).
+    bool SharesChapSecrets() const
+    {
+        return UsesMutualChap() && BytesEqualInConstantTime(BytesOf(TextOf(ChapSecret)),
+                                                            BytesOf(TextOf(ReverseChapSecret)));
+    }
 };
 static_assert(sizeof(ISCSI_ATTEMPT_RECORD) == 1049);
 static_assert(offsetof(ISCSI_ATTEMPT_RECORD, TargetPort) == 182);

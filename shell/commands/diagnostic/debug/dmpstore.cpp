@@ -235,6 +235,8 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
     switch (failed) {
     case REPLACE_STEP::OldIsDirectory:
         return call.Refuse(Msg::FileIsDirectory, name);
+    case REPLACE_STEP::OldStays:
+        return call.Refuse(Msg::CannotDeleteFile, name);
     case REPLACE_STEP::CreateSpare:
         return call.Refuse(Msg::CannotOpenFile, name);
     case REPLACE_STEP::WriteSpare:

@@ -3,6 +3,7 @@
 
 #include "base/address_space.h"
 #include "base/dxe/protocol.h"
+#include "base/format.h"
 #include "base/io.h"
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/debug/root_bridge.h"
@@ -81,13 +82,13 @@ bool Claims(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL& bridge, const UNIT& unit)
     return ResourcesInclude(resources, unit.Space.ResourceType, wanted);
 }
 
-// Complains of an address that does not exist in its space.
-EFI_STATUS FindRootBridgeForAddress(const Call& call, UNIT& unit)
+// Complains of an address that does not exist in its space, naming it as `named`.
+EFI_STATUS FindRootBridgeForAddress(const Call& call, UNIT& unit, WideView named)
 {
     const bool exists = unit.Space.Type == MmAccessIo ? unit.Address <= kLastPort
                                                       : IsReachableRange(unit.Address, unit.Size);
     if (!unit.Space.IsPci() && !exists)
-        return call.InvalidArgument(call.Operand(0));
+        return call.InvalidArgument(named);
     if (unit.Space.Type == MmAccessMem)
         return EFI_SUCCESS;
 
@@ -190,7 +191,8 @@ EFI_STATUS Walk(const Call& call, UNIT unit)
         }
         Print(u"\r\n");
         unit.Address += unit.Size;
-        TRY(FindRootBridgeForAddress(call, unit));
+        const WideString reached = TRY(Allocated(Format(u"%lX", unit.Address)));
+        TRY(FindRootBridgeForAddress(call, unit, reached));
     }
 }
 
@@ -214,7 +216,7 @@ Result<UNIT> ChosenUnit(const Call& call)
 EFI_STATUS Mm(const Call& call)
 {
     UNIT unit = TRY(ChosenUnit(call));
-    TRY(FindRootBridgeForAddress(call, unit));
+    TRY(FindRootBridgeForAddress(call, unit, call.Operand(0)));
     if (call.Operand(1)) {
         const uint64_t value = TRY(HexOperand(call, 1, 0));
         return unit.Holds(value) ? Store(call, unit, value) : call.InvalidArgument(call.Operand(1));

@@ -8,6 +8,7 @@
 #include "tests/apps/sample_form/texts.h"
 #include "tests/support/disk_tools.h"
 #include "tests/unit/bootmanager/options/options_test.h"
+#include "uefi/pe_image.h"
 #include "uefi/protocol/component_name.h"
 #include "uefi/protocol/driver_health.h"
 #include "uefi/protocol/usb_io.h"
@@ -121,20 +122,27 @@ TEST_F(Booting, AUsbDeviceIsKnownByItsClassOrItsSerialNumber)
     EXPECT_EQ(boot(BytesOf(wwid.Header)), "14");
 }
 
-TEST_F(Booting, EachLoaderOfAUriDownloadsOnce)
-{
-    struct LOADER : EFI_LOAD_FILE_PROTOCOL {
-        std::vector<uint8_t> File;
-        int Downloads;
-    };
-    const auto load = [](EFI_LOAD_FILE_PROTOCOL* self, DpView, bool, size_t* size, void* buffer) {
+// A network boot's loader, which hands over its file whole.
+struct LOADER : EFI_LOAD_FILE_PROTOCOL {
+    explicit LOADER(std::vector<uint8_t> file) : EFI_LOAD_FILE_PROTOCOL{Load}, File(std::move(file))
+    {}
+
+    static EFI_STATUS Load(EFI_LOAD_FILE_PROTOCOL* self, DpView, bool, size_t* size, void* buffer)
+    {
         auto& loader = *static_cast<LOADER*>(self);
         TRY(Require(std::exchange(*size, loader.File.size()) > 0, EFI_BUFFER_TOO_SMALL));
         loader.Downloads++;
         MoveBytes(buffer, loader.File.data(), *size);
         return EFI_SUCCESS;
-    };
-    LOADER driver = {{load}, ImageFile("Storage")}, application = {{load}, ImageFile("Hello")};
+    }
+
+    std::vector<uint8_t> File;
+    int Downloads = 0;
+};
+
+TEST_F(Booting, EachLoaderOfAUriDownloadsOnce)
+{
+    LOADER driver(ImageFile("Storage")), application(ImageFile("Hello"));
     Device(Path(u"MAC(01,1)/IPv4(0.0.0.0)/Uri()"), &driver);
     Device(Path(u"MAC(02,1)/IPv4(0.0.0.0)/Uri()"), &application);
 
@@ -142,6 +150,26 @@ TEST_F(Booting, EachLoaderOfAUriDownloadsOnce)
     EXPECT_EQ(Boot(Path(u"MAC(02,1)/IPv4(10.0.0.1)/Dns(10.0.0.2)/Uri(http://host/a.efi)")),
               kGreeting);
     EXPECT_EQ(std::pair(driver.Downloads, application.Downloads), std::pair(1, 2));
+}
+
+// The file fits, but the image that its headers describe does not.
+TEST_F(Booting, AnImageTooLargeToPlaceGivesTheSizeItAskedFor)
+{
+    constexpr uint32_t kHugeImage = 0x7FFFF000;
+    std::vector<uint8_t> file = ImageFile("Hello");
+    const auto peHeader = ReadAt<uint32_t>(file, offsetof(IMAGE_DOS_HEADER, PeHeaderOffset));
+    ASSERT_TRUE(peHeader);
+    const size_t field =
+        *peHeader + sizeof(IMAGE_PE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER64, SizeOfImage);
+    MoveBytes(file.data() + field, &kHugeImage, sizeof(kHugeImage));
+    LOADER loader(std::move(file));
+    Device(Path(u"MAC(02,1)/IPv4(0.0.0.0)/Uri()"), &loader);
+
+    LOAD_OPTION_RECORD option = Option(u"Test", Path(u"Uri(http://host/a.efi)"), {});
+    BootLoadOption(option);
+    EXPECT_EQ(option.Status, EFI_OUT_OF_RESOURCES);
+    EXPECT_TRUE(option.DidNotFitInMemory());
+    EXPECT_EQ(option.UnaffordableSize, kHugeImage);
 }
 
 TEST_F(Booting, DriversAreRepairedFirstAndAHopelessOneDoesNotHoldTheBootUp)

@@ -3,8 +3,11 @@
 #include "base/dxe/pcd.h"
 #include "base/dxe/protocol.h"
 #include "base/hii/config_strings.h"
+#include "base/hii/package_list.h"
+#include "base/scope.h"
 #include "bootmanager/options/consoles.h"
 #include "bootmanager/screens/leaving.h"
+#include "bootmanager/screens/texts.h"
 #include "tests/support/forms/form_user.h"
 #include "tests/unit/bootmanager/options/options_test.h"
 #include "uefi/protocol/hii_config_access.h"
@@ -451,6 +454,10 @@ TEST_F(SetupScreens, TheResetPromptWaitsForEnterAndAFailingKeyboardResetsNothing
         keys.pop_front();
         return key;
     });
+    // The front page registers the setup screens' texts when it starts.
+    const RegisteredPackageList texts(RegisterHiiPackageList(
+        "d8270a81-809d-4a9e-8103-27a82052aa67"_guid, gImageHandle, {setup::gStrings.Packages}));
+    const ScopedValue lookedUpThere(setup::gStrings.Handle, texts.get());
     setup::PromptResetAfterChange();
     EXPECT_TRUE(keys.empty());
     EXPECT_NE(console.Text().find("Press ENTER to reset"), std::string::npos);

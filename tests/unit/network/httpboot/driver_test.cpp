@@ -10,6 +10,7 @@
 #include "uefi/protocol/form_browser.h"
 #include "uefi/protocol/http_boot_callback.h"
 #include "uefi/protocol/load_file.h"
+#include "uefi/protocol/tls.h"
 
 namespace httpboot {
 namespace {
@@ -138,6 +139,21 @@ TEST_F(HttpBoot, ADiskThatDoesNotFitIsNotASuccess)
     EXPECT_EQ(LoadFile(size = sizeof(buffer), buffer), EFI_BUFFER_TOO_SMALL);
     EXPECT_EQ(size, kFile.size());
     EXPECT_THAT(Console(), HasSubstr("Error: Buffer size is smaller than the requested file."));
+}
+
+// The TLS service binding need not share the adapter's handle.
+TEST_F(HttpBoot, HttpsIsAskedForWhereverTheFirmwareOffersTls)
+{
+    OfferedUri = "https://10.0.0.1/a.efi";
+    EXPECT_EQ(Fetch({kWhole}).Status(), EFI_UNSUPPORTED);
+    EXPECT_THAT(Console(), HasSubstr("Error: HTTPS is not supported on this platform."));
+    EXPECT_TRUE(Requests.empty());
+
+    EFI_SERVICE_BINDING_PROTOCOL tls = {};
+    EFI_HANDLE elsewhere = nullptr;
+    ASSERT_EQ(InstallProtocols(elsewhere, {{gTlsServiceBindingGuid, &tls}}), EFI_SUCCESS);
+    EXPECT_EQ(Fetch({kWhole, kWhole}).ValueOr(""), kFile);
+    UninstallProtocols(elsewhere, {{gTlsServiceBindingGuid, &tls}});
 }
 
 TEST_F(HttpBoot, ThePlatformsCredentialsAreSentWholeAndNotForEver)

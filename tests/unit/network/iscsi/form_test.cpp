@@ -244,6 +244,11 @@ TEST_F(IscsiForm, MutualChapNeedsASecretForEachWay)
         StoreText(attempt.ReverseChapSecret, kOther);
     });
     Target.Reconnect();
+    EXPECT_EQ(Set("iSCSIReverseChapSecret:1", WideView(u"twelve-chars")), EFI_INVALID_PARAMETER);
+    EXPECT_EQ(Set("iSCSIChapSecret:1", WideView(u"sixteen-letters!")), EFI_INVALID_PARAMETER);
+    EXPECT_STREQ(ReadAttempt(1)->ChapSecret, kSecret);
+    EXPECT_STREQ(ReadAttempt(1)->ReverseChapSecret, kOther);
+
     FormUser user([] { Show(); });
     user.Enter("Attempt 1");
     user.Fill("Reverse CHAP Secret", kSecret);

@@ -121,6 +121,21 @@ TEST_F(IscsiSession, MutualChapCannotBeSkipped)
     EXPECT_EQ(Target.Sent.size(), 1);
 }
 
+// As an attempt stored by older firmware may have it.
+TEST_F(IscsiSession, MutualChapWithOneSecretIsNeverTried)
+{
+    Target.Configure([](ISCSI_ATTEMPT_RECORD& attempt) {
+        attempt.AuthenticationType = kAuthenticationChap;
+        attempt.ChapType = kChapMutual;
+        StoreText(attempt.ChapName, "guest");
+        StoreText(attempt.ChapSecret, "twelve-chars");
+        StoreText(attempt.ReverseChapName, "host");
+        StoreText(attempt.ReverseChapSecret, "twelve-chars");
+    });
+    EXPECT_FALSE(Target.Reconnect());
+    EXPECT_TRUE(Target.Connections.empty());
+}
+
 TEST_F(IscsiSession, RedirectionsNeverReachTheStoredTarget)
 {
     Target.OnLogin = [&] {

@@ -56,6 +56,7 @@ std::optional<Msg> MessageOf(REPLACE_STEP failed)
         return Msg::EditorDirectoryNotSaved;
     case REPLACE_STEP::CreateSpare:
         return Msg::EditorCreateFailed;
+    case REPLACE_STEP::OldStays:
     case REPLACE_STEP::PutInPlace:
         return Msg::EditorWriteFailed;
     case REPLACE_STEP::None:
