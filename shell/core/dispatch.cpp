@@ -150,12 +150,16 @@ void ForgetVanishedDirectory()
     }
 }
 
-EFI_STATUS RunText(WideView text, EFI_STATUS& commandStatus)
+EFI_STATUS RunText(WideView text, EFI_STATUS& commandStatus, PIPE_PART part)
 {
     const BufferFreeScope lentTexts;
     const WideString line = TRY(PreprocessCommandLine(text));
+    // Substituted again, a left side can bring out a further pipeline, and the left side of that
+    // one another, each longer than the last, until the nesting runs out.
+    if (HasUnquotedPipe(line) && part == PIPE_PART::Left)
+        return EFI_INVALID_PARAMETER;
     if (HasUnquotedPipe(line))
-        return RunPipeline(line, commandStatus);
+        return RunPipeline(line, commandStatus, part == PIPE_PART::Rest);
     const EFI_STATUS status = RunSingleCommand(line, commandStatus);
     ForgetVanishedDirectory();
     return status;
@@ -179,11 +183,11 @@ FOUND_COMMAND FindCommand(const WideString& word)
     return {isScript ? CommandKindScript : CommandKindImage, std::move(path)};
 }
 
-EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus)
+EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus, PIPE_PART part)
 {
     commandStatus = EFI_SUCCESS;
     line = TrimBlanks(CutComment(line));
-    const EFI_STATUS status = line.empty() ? EFI_SUCCESS : RunText(line, commandStatus);
+    const EFI_STATUS status = line.empty() ? EFI_SUCCESS : RunText(line, commandStatus, part);
     if (commandStatus == EFI_SUCCESS)
         commandStatus = status;
     return status;

@@ -21,9 +21,17 @@ struct FOUND_COMMAND {
 // What the first word of a line stands for.
 FOUND_COMMAND FindCommand(const WideString& word);
 
+// Where a line stands in a pipeline.
+enum class PIPE_PART : uint8_t {
+    Whole,
+    Left, // one command, whose output a pipe takes
+    Rest, // what follows a pipe; its commands were looked for with those of the whole pipeline
+};
+
 // The result tells whether the shell could run the line, and an error stops a script.
 // `commandStatus` receives the command's own verdict.
-EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus);
+EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus,
+                          PIPE_PART part = PIPE_PART::Whole);
 EFI_STATUS RunCommandLine(WideView line);
 
 // One pass of the read loop.

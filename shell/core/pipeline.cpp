@@ -48,7 +48,9 @@ EFI_STATUS CheckPipeSegments(WideView line)
     return EFI_SUCCESS;
 }
 
-// A right side with further pipes becomes a pipeline of its own, which this pipe feeds.
+// A right side with further pipes becomes a pipeline of its own, which this pipe feeds. Its
+// commands were looked for with those of this one: looking again at each pipe would make a long
+// pipeline cost the square of its length.
 EFI_STATUS RunPipeSplit(const PIPE_SPLIT& split, EFI_STATUS& commandStatus)
 {
     if (split.Left.empty() || (split.Ascii && split.Right.empty()))
@@ -61,18 +63,19 @@ EFI_STATUS RunPipeSplit(const PIPE_SPLIT& split, EFI_STATUS& commandStatus)
     PIPE_STATE pipe = {.PipeOutput = carrier, .PipeInput = outer ? outer->PipeInput : nullptr};
     const ScopedValue innermost(gShell.InnermostPipe, &pipe);
     const ScopedValue nesting(gShell.Nesting, gShell.Nesting + 1);
-    TRY(RunCommandLine(split.Left, commandStatus));
+    TRY(RunCommandLine(split.Left, commandStatus, PIPE_PART::Left));
 
     pipe = {.PipeOutput = nullptr, .PipeInput = carrier};
     TRY(LibSetFilePosition(carrier, 0));
-    return RunCommandLine(split.Right, commandStatus);
+    return RunCommandLine(split.Right, commandStatus, PIPE_PART::Rest);
 }
 
 } // namespace
 
-EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus)
+EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus, bool commandsFound)
 {
-    TRY(CheckPipeSegments(line));
+    if (!commandsFound)
+        TRY(CheckPipeSegments(line));
     const EFI_STATUS status = RunPipeSplit(SplitAtFirstPipe(line), commandStatus);
     if (IsError(status))
         Print(core::Msg::InvalidPipe);

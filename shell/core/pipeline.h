@@ -13,6 +13,7 @@ struct PIPE_STATE {
 };
 
 // The line must hold an unquoted '|'. The command status is that of the last command that ran.
-EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus);
+// Its commands are looked for before any runs, unless that was done already.
+EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus, bool commandsFound);
 
 } // namespace shell
