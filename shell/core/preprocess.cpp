@@ -131,8 +131,13 @@ WideString SubstituteVariables(WideView text)
 WideString ConvertHelpQuestion(WideView text)
 {
     WideString line(text);
-    for (WideView walk = text; line && walk.find(u'?') != kNone;) {
+    // Past the last '?' no argument can ask for help; searching for one before each argument would
+    // cost the square of a long line.
+    const size_t lastQuestion = text.rfind(u'?');
+    for (WideView walk = text; line && lastQuestion != kNone;) {
         const size_t start = text.size() - walk.size();
+        if (start > lastQuestion)
+            break;
         const Result<WideString> argument = TakeNextArgument(walk);
         if (argument.Status() == EFI_OUT_OF_RESOURCES)
             return WideString::Missing();
