@@ -48,69 +48,67 @@ Result<COMMAND_RESULT> CallHandler(WideView line, const WideString& name)
 }
 
 // A script goes on after an ordinary command that fails, but not after a keyword or a break.
-EFI_STATUS RunInternalCommand(WideView line, const WideString& name, EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunInternalCommand(WideView line, const WideString& name)
 {
     const Result<COMMAND_RESULT> result = CallHandler(line, name);
     if (!result) {
-        commandStatus = result.Status();
         if (!ActiveScript() || IsScriptOnlyKeyword(name.CStr()))
             return result.Status();
-        SetLastErrorVariable(ToCommandStatus(result.Status()));
-        return EFI_SUCCESS;
+        return COMMAND_OUTCOME::Verdict(result.Status(), true);
     }
 
-    commandStatus = ToEfiStatus(result->Status);
-    if (result->CanAffectLastError)
-        SetLastErrorVariable(result->Status);
+    COMMAND_OUTCOME outcome =
+        COMMAND_OUTCOME::Verdict(ToEfiStatus(result->Status), result->CanAffectLastError);
     if (ExitWasRequested() || result->Status == SHELL_SUCCESS)
-        return EFI_SUCCESS;
+        return outcome;
     const bool broken = ActiveScript() && result->Status == SHELL_ABORTED_BY_USER;
-    return broken || IsScriptOnlyKeyword(name.CStr()) ? EFI_ABORTED : EFI_SUCCESS;
+    if (broken || IsScriptOnlyKeyword(name.CStr()))
+        outcome.Status = EFI_ABORTED;
+    return outcome;
 }
 
-EFI_STATUS RunImage(WideView line, const WideString& path, EFI_STATUS& commandStatus)
+// The verdict of an image is the low half of its exit status.
+COMMAND_OUTCOME RunImage(WideView line, const WideString& path)
 {
     const DpOwner location = TRY(Allocated(DpOwner(GetDevicePathFromFilePath(path.CStr()))));
     EFI_STATUS exitStatus = EFI_SUCCESS;
     const EFI_STATUS status =
         RunImageWithParameters(gImageHandle, location.get(), line, nullptr, exitStatus);
     const auto code = static_cast<uint32_t>(IsError(status) ? status : exitStatus);
-    commandStatus = static_cast<EFI_STATUS>(code);
-    SetLastErrorVariable(code);
-    return status;
+    COMMAND_OUTCOME outcome = COMMAND_OUTCOME::Verdict(static_cast<EFI_STATUS>(code), true);
+    outcome.Status = status;
+    return outcome;
 }
 
-EFI_STATUS RunByKind(WideView line, const WideString& name, const FOUND_COMMAND& command,
-                     EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunByKind(WideView line, const WideString& name, const FOUND_COMMAND& command)
 {
     if (command.Kind == CommandKindInternal)
-        return RunInternalCommand(line, name, commandStatus);
+        return RunInternalCommand(line, name);
     if (command.Kind == CommandKindScript)
-        return RunScriptFile(command.Path, line, commandStatus);
-    return RunImage(line, command.Path, commandStatus);
+        return RunScriptFile(command.Path, line);
+    return RunImage(line, command.Path);
 }
 
-EFI_STATUS RunWithRedirection(WideView line, const WideString& name, const FOUND_COMMAND& command,
-                              EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunWithRedirection(WideView line, const WideString& name,
+                                   const FOUND_COMMAND& command)
 {
     Redirection redirection;
     const Result<WideView> rest = redirection.SetUp(line);
-    const EFI_STATUS status =
-        rest ? RunByKind(TrimBlanks(*rest), name, command, commandStatus) : rest.Status();
+    COMMAND_OUTCOME outcome = rest ? RunByKind(TrimBlanks(*rest), name, command) : rest.Status();
     // The error line goes where the command's output went.
-    if (IsError(status)) {
+    if (IsError(outcome.Status)) {
         const SCRIPT_FILE_RECORD* script = ActiveScript();
         if (script && script->CurrentLine)
-            Print(Msg::ScriptError, status, script->CurrentLine->LineNumber);
+            Print(Msg::ScriptError, outcome.Status, script->CurrentLine->LineNumber);
         else
-            Print(Msg::CommandError, status);
+            Print(Msg::CommandError, outcome.Status);
     }
     // What the command did matters less than that its output is not all there.
     if (const EFI_STATUS lost = redirection.Finish(); IsError(lost)) {
-        commandStatus = lost;
-        SetLastErrorVariable(ToCommandStatus(lost));
+        outcome.CommandStatus = lost;
+        outcome.TellsLastError = true;
     }
-    return status;
+    return outcome;
 }
 
 EFI_STATUS ChangeCurrentMapping(const WideString& name)
@@ -121,7 +119,7 @@ EFI_STATUS ChangeCurrentMapping(const WideString& name)
     return status;
 }
 
-EFI_STATUS RunSingleCommand(WideView line, EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunSingleCommand(WideView line)
 {
     WideView walk = line;
     const Result<WideString> name = TakeNextArgument(walk);
@@ -132,10 +130,8 @@ EFI_STATUS RunSingleCommand(WideView line, EFI_STATUS& commandStatus)
     if (command.Kind == CommandKindMapping)
         return ChangeCurrentMapping(*name);
     if (command.Kind != CommandKindUnknown)
-        return RunWithRedirection(line, *name, command, commandStatus);
-    ReportUnknownCommand(name ? name->View() : line);
-    commandStatus = EFI_NOT_FOUND;
-    return EFI_SUCCESS;
+        return RunWithRedirection(line, *name, command);
+    return ReportUnknownCommand(name ? name->View() : line);
 }
 
 // A command may have removed the current directory, or its whole volume.
@@ -150,15 +146,19 @@ void ForgetVanishedDirectory()
     }
 }
 
-EFI_STATUS RunText(WideView text, EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunText(WideView text, PIPE_PART part)
 {
     const BufferFreeScope lentTexts;
     const WideString line = TRY(PreprocessCommandLine(text));
+    // Substituted again, a left side can bring out a further pipeline, and the left side of that
+    // one another, each longer than the last, until the nesting runs out.
+    if (HasUnquotedPipe(line) && part == PIPE_PART::Left)
+        return EFI_INVALID_PARAMETER;
     if (HasUnquotedPipe(line))
-        return RunPipeline(line, commandStatus);
-    const EFI_STATUS status = RunSingleCommand(line, commandStatus);
+        return RunPipeline(line, part == PIPE_PART::Rest);
+    const COMMAND_OUTCOME outcome = RunSingleCommand(line);
     ForgetVanishedDirectory();
-    return status;
+    return outcome;
 }
 
 } // namespace
@@ -179,20 +179,16 @@ FOUND_COMMAND FindCommand(const WideString& word)
     return {isScript ? CommandKindScript : CommandKindImage, std::move(path)};
 }
 
-EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus)
+// Whatever ran, its verdict becomes "lasterror" here, once its redirection is undone.
+COMMAND_OUTCOME RunCommandLine(WideView line, PIPE_PART part)
 {
-    commandStatus = EFI_SUCCESS;
     line = TrimBlanks(CutComment(line));
-    const EFI_STATUS status = line.empty() ? EFI_SUCCESS : RunText(line, commandStatus);
-    if (commandStatus == EFI_SUCCESS)
-        commandStatus = status;
-    return status;
-}
-
-EFI_STATUS RunCommandLine(WideView line)
-{
-    EFI_STATUS commandStatus = EFI_SUCCESS;
-    return RunCommandLine(line, commandStatus);
+    COMMAND_OUTCOME outcome = line.empty() ? COMMAND_OUTCOME() : RunText(line, part);
+    if (std::exchange(outcome.TellsLastError, false))
+        SetLastErrorVariable(ToCommandStatus(outcome.CommandStatus));
+    if (outcome.CommandStatus == EFI_SUCCESS)
+        outcome.CommandStatus = outcome.Status;
+    return outcome;
 }
 
 EFI_STATUS ReadAndRunOneLine()
@@ -210,7 +206,7 @@ EFI_STATUS ReadAndRunOneLine()
         SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
     }
     TRY(typed.Status());
-    return RunCommandLine(ViewOf(line.Data(), typed->size() / sizeof(char16_t)));
+    return RunCommandLine(ViewOf(line.Data(), typed->size() / sizeof(char16_t))).Status;
 }
 
 void PrintPrompt()
@@ -232,10 +228,10 @@ void SetLastErrorVariable(uint64_t status)
     StoreShellVariable(u"lasterror", text, true);
 }
 
-void ReportUnknownCommand(WideView word)
+COMMAND_OUTCOME ReportUnknownCommand(WideView word)
 {
     Print(Msg::NotRecognized, word);
-    SetLastErrorVariable(SHELL_NOT_FOUND);
+    return COMMAND_OUTCOME::Verdict(EFI_NOT_FOUND, true);
 }
 
 } // namespace shell

@@ -21,10 +21,37 @@ struct FOUND_COMMAND {
 // What the first word of a line stands for.
 FOUND_COMMAND FindCommand(const WideString& word);
 
-// The result tells whether the shell could run the line, and an error stops a script.
-// `commandStatus` receives the command's own verdict.
-EFI_STATUS RunCommandLine(WideView line, EFI_STATUS& commandStatus);
-EFI_STATUS RunCommandLine(WideView line);
+// Where a line stands in a pipeline.
+enum class PIPE_PART : uint8_t {
+    Whole,
+    Left, // one command, whose output a pipe takes
+    Rest, // what follows a pipe; its commands were looked for with those of the whole pipeline
+};
+
+// What became of a line or of one of its commands.
+struct COMMAND_OUTCOME {
+    // A status alone is the shell's, and the command said nothing.
+    constexpr COMMAND_OUTCOME(EFI_STATUS status = EFI_SUCCESS) : Status(status) {}
+
+    // What the command said, and whether "lasterror" is to tell it.
+    static constexpr COMMAND_OUTCOME Verdict(EFI_STATUS commandStatus, bool tellsLastError)
+    {
+        COMMAND_OUTCOME outcome;
+        outcome.CommandStatus = commandStatus;
+        outcome.TellsLastError = tellsLastError;
+        return outcome;
+    }
+
+    // Whether the shell could run it. An error has been told on the console, and stops a script.
+    EFI_STATUS Status;
+    // The command's own verdict. Once the line has ended, the shell's status where the command
+    // said nothing.
+    EFI_STATUS CommandStatus = EFI_SUCCESS;
+    // The line sets "lasterror" to the verdict when it ends, and then clears this.
+    bool TellsLastError = false;
+};
+
+COMMAND_OUTCOME RunCommandLine(WideView line, PIPE_PART part = PIPE_PART::Whole);
 
 // One pass of the read loop.
 EFI_STATUS ReadAndRunOneLine();
@@ -32,7 +59,7 @@ EFI_STATUS ReadAndRunOneLine();
 void PrintPrompt();
 void SetLastErrorVariable(uint64_t status);
 
-// Prints that the word is not recognized, and sets "lasterror".
-void ReportUnknownCommand(WideView word);
+// Prints that the word is not recognized; "lasterror" is to tell EFI_NOT_FOUND.
+COMMAND_OUTCOME ReportUnknownCommand(WideView word);
 
 } // namespace shell

@@ -60,7 +60,9 @@ EFI_STATUS RunCommandLineWithEnvironment(WideView line, const char16_t* const* e
 {
     TemporaryEnvironment variables;
     TRY(variables.Enter(environment));
-    return RunCommandLine(line, commandStatus);
+    const COMMAND_OUTCOME outcome = RunCommandLine(line);
+    commandStatus = outcome.CommandStatus;
+    return outcome.Status;
 }
 
 EFI_STATUS RunInNestedShell(EFI_HANDLE parent, WideView line, const char16_t* const* environment,

@@ -26,30 +26,34 @@ PIPE_SPLIT SplitAtFirstPipe(WideView line)
     return {line.substr(0, bar), ascii ? SkipBlanks(right.substr(1)) : right, ascii};
 }
 
-EFI_STATUS CheckPipeSegment(WideView segment)
+COMMAND_OUTCOME CheckPipeSegment(WideView segment)
 {
     const WideString line = TRY(PreprocessCommandLine(segment));
     WideView walk = line;
     const Result<WideString> word = TakeNextArgument(walk);
     if (!word || FindCommand(*word).Kind != CommandKindUnknown)
         return EFI_SUCCESS;
-    ReportUnknownCommand(*word);
-    return EFI_NOT_FOUND;
+    COMMAND_OUTCOME unknown = ReportUnknownCommand(*word);
+    unknown.Status = EFI_NOT_FOUND;
+    return unknown;
 }
 
 // All but the last.
-EFI_STATUS CheckPipeSegments(WideView line)
+COMMAND_OUTCOME CheckPipeSegments(WideView line)
 {
     while (HasUnquotedPipe(line)) {
         const PIPE_SPLIT split = SplitAtFirstPipe(line);
-        TRY(CheckPipeSegment(split.Left));
+        if (COMMAND_OUTCOME checked = CheckPipeSegment(split.Left); IsError(checked.Status))
+            return checked;
         line = split.Right;
     }
     return EFI_SUCCESS;
 }
 
-// A right side with further pipes becomes a pipeline of its own, which this pipe feeds.
-EFI_STATUS RunPipeSplit(const PIPE_SPLIT& split, EFI_STATUS& commandStatus)
+// A right side with further pipes becomes a pipeline of its own, which this pipe feeds. Its
+// commands were looked for with those of this one: looking again at each pipe would make a long
+// pipeline cost the square of its length.
+COMMAND_OUTCOME RunPipeSplit(const PIPE_SPLIT& split)
 {
     if (split.Left.empty() || (split.Ascii && split.Right.empty()))
         return EFI_INVALID_PARAMETER;
@@ -61,22 +65,30 @@ EFI_STATUS RunPipeSplit(const PIPE_SPLIT& split, EFI_STATUS& commandStatus)
     PIPE_STATE pipe = {.PipeOutput = carrier, .PipeInput = outer ? outer->PipeInput : nullptr};
     const ScopedValue innermost(gShell.InnermostPipe, &pipe);
     const ScopedValue nesting(gShell.Nesting, gShell.Nesting + 1);
-    TRY(RunCommandLine(split.Left, commandStatus));
+    COMMAND_OUTCOME left = RunCommandLine(split.Left, PIPE_PART::Left);
+    if (IsError(left.Status))
+        return left;
 
     pipe = {.PipeOutput = nullptr, .PipeInput = carrier};
-    TRY(LibSetFilePosition(carrier, 0));
-    return RunCommandLine(split.Right, commandStatus);
+    if (const EFI_STATUS status = LibSetFilePosition(carrier, 0); IsError(status)) {
+        left.Status = status;
+        return left;
+    }
+    return RunCommandLine(split.Right, PIPE_PART::Rest);
 }
 
 } // namespace
 
-EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus)
+COMMAND_OUTCOME RunPipeline(WideView line, bool commandsFound)
 {
-    TRY(CheckPipeSegments(line));
-    const EFI_STATUS status = RunPipeSplit(SplitAtFirstPipe(line), commandStatus);
-    if (IsError(status))
+    if (!commandsFound) {
+        if (COMMAND_OUTCOME checked = CheckPipeSegments(line); IsError(checked.Status))
+            return checked;
+    }
+    const COMMAND_OUTCOME outcome = RunPipeSplit(SplitAtFirstPipe(line));
+    if (IsError(outcome.Status))
         Print(core::Msg::InvalidPipe);
-    return status;
+    return outcome;
 }
 
 } // namespace shell

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "shell/core/dispatch.h"
 #include "uefi/protocol/shell.h"
 
 namespace shell {
@@ -12,7 +13,8 @@ struct PIPE_STATE {
     SHELL_FILE_HANDLE PipeInput;
 };
 
-// The line must hold an unquoted '|'. The command status is that of the last command that ran.
-EFI_STATUS RunPipeline(WideView line, EFI_STATUS& commandStatus);
+// The line must hold an unquoted '|'. The verdict is that of the last command that ran. Its
+// commands are looked for before any runs, unless that was done already.
+COMMAND_OUTCOME RunPipeline(WideView line, bool commandsFound);
 
 } // namespace shell

@@ -42,18 +42,66 @@ bool IsValidVariableName(WideView name)
            std::all_of(name.begin(), name.end(), isAllowed);
 }
 
+// What is kept is copied down in one pass: removing each reference where it stands would move the
+// rest of the line once for every reference. The line as it now reads is text[0, kept) followed by
+// text[at, end), so a '%' right behind a removed reference is escaped by what stood in front of it.
+class UnsetReferenceRemover {
+public:
+    explicit UnsetReferenceRemover(WideString& line) : line_(line), text_(line.View()) {}
+
+    void Run()
+    {
+        for (size_t open = 0; (open = FindPercent(open)) != kNone;) {
+            const size_t close = FindPercent(open + 1);
+            if (close == kNone)
+                break;
+            const WideView name = text_.substr(open + 1, close - open - 1);
+            if (IsValidVariableName(name)) {
+                KeepUpTo(open);
+                at_ = open = close + 1;
+            } else { // a quote between the two shows that they are no pair
+                open = FindUnescaped(name, kQuote) != kNone ? close : close + 1;
+            }
+        }
+        KeepUpTo(text_.size());
+        line_.Truncate(kept_);
+    }
+
+private:
+    // The character in front of text_[index] in the line as it now reads; 0 at its start.
+    char16_t InFrontOf(size_t index) const
+    {
+        if (index > at_)
+            return text_[index - 1];
+        return kept_ > 0 ? line_.Data()[kept_ - 1] : 0;
+    }
+
+    size_t FindPercent(size_t from) const
+    {
+        size_t found = text_.find(kPercent, from);
+        while (found != kNone && InFrontOf(found) == kEscape)
+            found = text_.find(kPercent, found + 1);
+        return found;
+    }
+
+    void KeepUpTo(size_t end)
+    {
+        if (kept_ != at_)
+            MoveBytes(line_.Data() + kept_, line_.Data() + at_, (end - at_) * sizeof(char16_t));
+        kept_ += end - at_;
+        at_ = end;
+    }
+
+    WideString& line_;
+    const WideView text_;
+    size_t kept_ = 0;
+    size_t at_ = 0;
+};
+
 void RemoveUnsetVariableReferences(WideString& line)
 {
-    for (size_t open = 0; (open = FindUnescaped(line, kPercent, open)) != kNone;) {
-        const size_t close = FindUnescaped(line, kPercent, open + 1);
-        if (close == kNone)
-            return;
-        const WideView name = line.View().substr(open + 1, close - open - 1);
-        if (IsValidVariableName(name))
-            line.Remove(open, close - open + 1);
-        else // a quote between the two shows that they are no pair
-            open = FindUnescaped(name, kQuote) != kNone ? close : close + 1;
-    }
+    if (!line.IsEmpty())
+        UnsetReferenceRemover(line).Run();
 }
 
 WideString SubstituteVariables(WideView text)
@@ -83,8 +131,13 @@ WideString SubstituteVariables(WideView text)
 WideString ConvertHelpQuestion(WideView text)
 {
     WideString line(text);
-    for (WideView walk = text; line && walk.find(u'?') != kNone;) {
+    // Past the last '?' no argument can ask for help; searching for one before each argument would
+    // cost the square of a long line.
+    const size_t lastQuestion = text.rfind(u'?');
+    for (WideView walk = text; line && lastQuestion != kNone;) {
         const size_t start = text.size() - walk.size();
+        if (start > lastQuestion)
+            break;
         const Result<WideString> argument = TakeNextArgument(walk);
         if (argument.Status() == EFI_OUT_OF_RESOURCES)
             return WideString::Missing();

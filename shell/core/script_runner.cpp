@@ -85,7 +85,7 @@ EFI_STATUS RunSilently(WideView command)
 {
     const bool wasOn = ScriptEchoIsOn();
     SetScriptEcho(false);
-    const EFI_STATUS status = RunCommandLine(command);
+    const EFI_STATUS status = RunCommandLine(command).Status;
     if (command != u"echo -off" && command != u"echo -on")
         SetScriptEcho(wasOn);
     return status;
@@ -100,7 +100,7 @@ EFI_STATUS EchoAndRun(WideView line)
         PrintPrompt();
         Print("%s\r\n", line);
     }
-    return RunCommandLine(command);
+    return RunCommandLine(command).Status;
 }
 
 // As a typed line that does not fit, but the script ends: its next lines may need this one.
@@ -110,19 +110,22 @@ void RefuseLongLine(const SCRIPT_LINE_RECORD& line)
     SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
 }
 
-// Whether the script goes on after a line that ended so.
-bool ContinuesAfter(EFI_STATUS lineStatus, EFI_STATUS& exitCode)
+// An exit that leaves this script only: it ends, and its caller goes on.
+EFI_STATUS TakeExitCode()
 {
-    if (ExitLeavesScriptOnly()) {
-        exitCode = static_cast<EFI_STATUS>(RequestedExitCode());
-        SetLastErrorVariable(exitCode);
-        ToggleExitRequest(false, 0);
-        return false;
-    }
+    const auto code = static_cast<EFI_STATUS>(RequestedExitCode());
+    SetLastErrorVariable(code);
+    ToggleExitRequest(false, 0);
+    return code;
+}
+
+// Whether the script goes on after a line that ended so.
+bool ContinuesAfter(EFI_STATUS lineStatus)
+{
     return !BreakWasRequested() && !IsError(lineStatus) && !ExitWasRequested();
 }
 
-EFI_STATUS RunLines(SCRIPT_FILE_RECORD& script, EFI_STATUS& exitCode)
+COMMAND_OUTCOME RunLines(SCRIPT_FILE_RECORD& script)
 {
     const ScriptScope active(script);
     script.CurrentLine = script.Lines.First();
@@ -134,8 +137,13 @@ EFI_STATUS RunLines(SCRIPT_FILE_RECORD& script, EFI_STATUS& exitCode)
         }
         const WideString line = TRY(std::move(expanded));
         const bool isLabel = SkipBlanks(running->Text).starts_with(kLabelStart);
-        if (!isLabel && !SkipBlanks(line).empty() && !ContinuesAfter(EchoAndRun(line), exitCode))
-            break;
+        if (!isLabel && !SkipBlanks(line).empty()) {
+            const EFI_STATUS status = EchoAndRun(line);
+            if (ExitLeavesScriptOnly())
+                return COMMAND_OUTCOME::Verdict(TakeExitCode(), false);
+            if (!ContinuesAfter(status))
+                break;
+        }
         const bool jumped = script.CurrentLine != running;
         if (!jumped)
             MovePast(script, *running);
@@ -145,7 +153,7 @@ EFI_STATUS RunLines(SCRIPT_FILE_RECORD& script, EFI_STATUS& exitCode)
 
 } // namespace
 
-EFI_STATUS RunScriptFile(WideView path, WideView commandLine, EFI_STATUS& exitCode)
+COMMAND_OUTCOME RunScriptFile(WideView path, WideView commandLine)
 {
     TRY(Require(gShell.Nesting < kMaxNesting, EFI_OUT_OF_RESOURCES));
     const ScopedValue nesting(gShell.Nesting, gShell.Nesting + 1);
@@ -153,10 +161,10 @@ EFI_STATUS RunScriptFile(WideView path, WideView commandLine, EFI_STATUS& exitCo
     TRY(LoadScript(script, path, commandLine));
 
     const bool echoWasOn = ScriptEchoIsOn();
-    const EFI_STATUS status = RunLines(script, exitCode);
+    const COMMAND_OUTCOME outcome = RunLines(script);
     if (!ActiveScript())
         SetScriptEcho(echoWasOn);
-    return status;
+    return outcome;
 }
 
 } // namespace shell

@@ -20,11 +20,10 @@ constexpr EFI_INPUT_KEY kEscapeKey = {SCAN_ESC, 0};
 
 EFI_STATUS RunGivenLine()
 {
-    EFI_STATUS commandStatus = EFI_SUCCESS;
-    const EFI_STATUS status = RunCommandLine(gShell.Options.LineToRun, commandStatus);
+    const COMMAND_OUTCOME outcome = RunCommandLine(gShell.Options.LineToRun);
     if (gShell.Options.Exit && !ExitWasRequested())
-        ToggleExitRequest(false, commandStatus);
-    return status;
+        ToggleExitRequest(false, outcome.CommandStatus);
+    return outcome.Status;
 }
 
 // The key that cut it short, if any.
@@ -71,8 +70,7 @@ EFI_STATUS RunStartupFileOrScript()
         return EFI_SUCCESS;
 
     const WideString path = LocateStartupScript();
-    EFI_STATUS exitCode = EFI_SUCCESS;
-    return path ? RunScriptFile(path, kStartupScript, exitCode) : EFI_SUCCESS;
+    return path ? RunScriptFile(path, kStartupScript).Status : EFI_SUCCESS;
 }
 
 } // namespace shell

@@ -110,6 +110,8 @@ SESSIONS = {
         ("echo a | nosuch | probe dump", UNKNOWN.format("nosuch")),
         ("echo a |", "Invalid use of pipe (|).\n"),
         ("echo a > f | probe dump", INVALID + "Invalid use of pipe (|).\n"),
+        ('echo "x | probe dump" >v p', ""),
+        ("echo ^%p^% | probe dump", "Invalid use of pipe (|).\n"),
     ],
     "scripts": [
         ('args "a b" c', "[FS0:\\probe.EFI][args][a b][c][]\nFS0:\\args.NSH\n"),
