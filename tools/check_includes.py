@@ -11,8 +11,10 @@ LIBRARIES = ["pei/lib", "network/netlib", "bootmanager/options", "bootmanager/ex
 # The stand-in reads the settings database in the PEI phase, so it knows that format.
 FORMATS = ["platform/pcd/database"]
 
-# The trees whose image is made of parts. Its image.cpp gathers them, so it may include them all.
-IMAGES_OF_PARTS = ["shell", "bootmanager"]
+# The trees whose image is made of parts, and the file of that image which gathers them, so may
+# include them all: the image.cpp beside the folder's kestry_image(). Other files of that name are
+# ordinary code of their part.
+IMAGES_OF_PARTS = {"shell": "shell/image.cpp", "bootmanager": "bootmanager/frontpage/image.cpp"}
 
 # The command sets stand side by side on the shared command frame and the shell's core, and so do
 # the setup screens on what they share: none includes another.
@@ -49,7 +51,7 @@ PARTS = {
 def unit_of(path):
     """The library, module or part of an image that a file belongs to."""
     top, second = path.split("/")[:2]
-    if top in IMAGES_OF_PARTS and path.endswith("/image.cpp"):
+    if IMAGES_OF_PARTS.get(top) == path:
         return top
     for folder in LIBRARIES + FORMATS + list(PARTS):
         if path.startswith(folder + "/"):
@@ -77,7 +79,7 @@ def main():
                 continue
             path = str(file.relative_to(ROOT))
             unit = unit_of(path)
-            if unit in IMAGES_OF_PARTS and not path.endswith("/image.cpp"):
+            if unit in IMAGES_OF_PARTS and path != IMAGES_OF_PARTS[unit]:
                 faults.append(f"{path}: belongs to no part of {unit} in tools/check_includes.py")
             for included in re.findall(r'^#include "(.+)"', file.read_text(), re.MULTILINE):
                 if "/" not in included or not may_include(unit, unit_of(included)):

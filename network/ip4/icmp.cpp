@@ -74,13 +74,15 @@ void IcmpRedirect(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADE
     }
 }
 
-void DeliverQuery(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
+// The table answers echo requests and takes redirects itself; the other queries and errors come
+// here, already long enough for their class.
+void IcmpQueryInput(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
 {
     DistributeToInstances(service, std::move(datagram));
 }
 
 // Only the instances that accept errors see it.
-void DeliverError(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
+void IcmpErrorInput(IPV4_NIC_SERVICE& service, DATAGRAM datagram, const ICMP_HEADER& /*header*/)
 {
     datagram.DeliveryStatus = EFI_ICMP_ERROR;
     DistributeToInstances(service, std::move(datagram));
@@ -95,11 +97,16 @@ struct ICMP_TYPE_ROW {
 
 // Other types are not taken.
 constexpr ICMP_TYPE_ROW kIcmpTypes[] = {
-    {kEchoReply, 1, false, DeliverQuery},          {kUnreachable, 13, true, DeliverError},
-    {kSourceQuench, 1, true, DeliverError},        {kRedirect, 4, true, IcmpRedirect},
-    {kEchoRequest, 1, false, EchoAnswer},          {kTimeExceeded, 2, true, DeliverError},
-    {kParameterProblem, 1, true, DeliverError},    {kTimestamp, 0, false, DeliverQuery},
-    {kInformationRequest, 0, false, DeliverQuery}, {kInformationReply, 0, false, DeliverQuery},
+    {kEchoReply, 1, false, IcmpQueryInput},
+    {kUnreachable, 13, true, IcmpErrorInput},
+    {kSourceQuench, 1, true, IcmpErrorInput},
+    {kRedirect, 4, true, IcmpRedirect},
+    {kEchoRequest, 1, false, EchoAnswer},
+    {kTimeExceeded, 2, true, IcmpErrorInput},
+    {kParameterProblem, 1, true, IcmpErrorInput},
+    {kTimestamp, 0, false, IcmpQueryInput},
+    {kInformationRequest, 0, false, IcmpQueryInput},
+    {kInformationReply, 0, false, IcmpQueryInput},
 };
 
 constexpr size_t kListedCount = [] {

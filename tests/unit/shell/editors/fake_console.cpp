@@ -1,8 +1,5 @@
 #include "tests/unit/shell/editors/fake_console.h"
 
-#include "shell/commands/diagnostic/debug/messages.h"
-#include "standin/hii/protocols.h"
-
 namespace {
 
 FakeConsole* gConsole;
@@ -65,30 +62,10 @@ FakeConsole::FakeConsole()
 
     using shell::debug1::gEditorScreen;
     gEditorScreen = {.Rows = kRows, .Columns = kColumns, .Colours = kNormal, .Keys = &in_};
-    OfferTexts();
-}
-
-// The editors' texts come from the stand-in's HII database.
-void FakeConsole::OfferTexts()
-{
-    BootServices.LocateProtocol = [](const EFI_GUID* guid, void*, void** interface) {
-        if (*guid == EFI_HII_STRING_PROTOCOL::kGuid)
-            *interface = &standin::hii::gStringProtocol;
-        else if (*guid == EFI_HII_DATABASE_PROTOCOL::kGuid)
-            *interface = &standin::hii::gDatabase;
-        else
-            return EFI_NOT_FOUND;
-        return EFI_SUCCESS;
-    };
-    using shell::debug1::gStrings;
-    texts_.reset(RegisterHiiPackageList({}, nullptr, {gStrings.Packages}));
-    gStrings.Handle = texts_.get();
 }
 
 FakeConsole::~FakeConsole()
 {
-    shell::debug1::gStrings.Handle = nullptr;
-    texts_.reset();
     shell::debug1::gEditorScreen = {};
     gConsole = nullptr;
 }

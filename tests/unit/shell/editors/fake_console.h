@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/hii/package_list.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "tests/support/forms/hii_firmware.h"
+#include "tests/unit/shell/editors/debug_texts.h"
 
 class FakeConsole : public FakeFirmware {
 public:
@@ -37,7 +37,6 @@ public:
 
 private:
     static FakeConsole* Self();
-    void OfferTexts();
     void Put(char16_t character);
 
     EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL out_ = {};
@@ -47,5 +46,5 @@ private:
     std::vector<std::vector<size_t>> attributes_;
     std::deque<EFI_KEY_DATA> keys_;
     bool scrolled_ = false;
-    RegisteredPackageList texts_;
+    DebugTexts texts_{*this};
 };

@@ -2,7 +2,6 @@
 #include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
-#include "tests/unit/shell/editors/debug_texts.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
 #include "tests/unit/shell/support/texts.h"
@@ -44,7 +43,6 @@ protected:
     }
 
 private:
-    DebugTexts texts_{*this};
     EFI_CPU_IO2_PROTOCOL io_ = {.Mem = {ReadMemory, WriteMemory}};
 };
 

@@ -51,7 +51,7 @@ EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
     return answer == u'Y' ? SaveAs(buffer, name) : EFI_SUCCESS;
 }
 
-EFI_STATUS SaveFile(TextEditor& editor)
+EFI_STATUS TextMenuSaveFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
     const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName)));
@@ -79,14 +79,14 @@ Result<bool> SaveBeforeLeaving(TextBuffer& buffer)
     return answer != u'C';
 }
 
-EFI_STATUS Exit(TextEditor& editor)
+EFI_STATUS TextMenuExit(TextEditor& editor)
 {
     const bool leave = TRY(SaveBeforeLeaving(editor.Buffer));
     editor.Exit = leave;
     return EFI_SUCCESS;
 }
 
-EFI_STATUS GoToLine(TextEditor& editor)
+EFI_STATUS TextMenuGoToLine(TextEditor& editor)
 {
     const WideString answer = TRY(PromptBarAsk(Msg::EditGoToLine, kLineNumberLimit));
     if (answer.IsEmpty())
@@ -112,7 +112,7 @@ bool SearchAndShow(TextEditor& editor, WideView text, size_t offset)
     return true;
 }
 
-EFI_STATUS Search(TextEditor& editor)
+EFI_STATUS TextMenuSearch(TextEditor& editor)
 {
     const WideString text = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (text.IsEmpty())
@@ -142,7 +142,7 @@ EFI_STATUS ReplaceAll(TextEditor& editor, WideView search, WideView replacement)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS SearchReplace(TextEditor& editor)
+EFI_STATUS TextMenuSearchReplace(TextEditor& editor)
 {
     const WideString search = TRY(PromptBarAsk(Msg::EditSearchFor, kSearchLimit));
     if (search.IsEmpty())
@@ -169,13 +169,13 @@ EFI_STATUS SearchReplace(TextEditor& editor)
     }
 }
 
-EFI_STATUS CutLine(TextEditor& editor)
+EFI_STATUS TextMenuCutLine(TextEditor& editor)
 {
     const EFI_STATUS status = editor.Buffer.EditCutLine(editor.Clipboard);
     return status == EFI_NOT_FOUND ? EFI_SUCCESS : status;
 }
 
-EFI_STATUS PasteLine(TextEditor& editor)
+EFI_STATUS TextMenuPasteLine(TextEditor& editor)
 {
     if (!editor.Clipboard)
         return StatusBarSetMessage(Msg::EditNothingToPaste);
@@ -190,7 +190,7 @@ EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 }
 
 // A file that cannot be opened leaves the one before it, as it was saved.
-EFI_STATUS OpenFile(TextEditor& editor)
+EFI_STATUS TextMenuOpenFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
     if (buffer.FileModified) {
@@ -222,7 +222,7 @@ EFI_STATUS OpenFile(TextEditor& editor)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS FileType(TextEditor& editor)
+EFI_STATUS TextMenuFileType(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
     if (buffer.ReadOnly)
@@ -232,7 +232,7 @@ EFI_STATUS FileType(TextEditor& editor)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS Help(TextEditor& editor)
+EFI_STATUS TextMenuHelp(TextEditor& editor)
 {
     ShowEditorHelp(kHelpLines);
     // The help covers the title bar as well.
@@ -254,10 +254,11 @@ EFI_STATUS EndingQuietly()
 }
 
 constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    EndingQuietly<GoToLine>, EndingQuietly<SaveFile>,      EndingQuietly<Exit>,
-    EndingQuietly<Search>,   EndingQuietly<SearchReplace>, OnEditor<CutLine>,
-    OnEditor<PasteLine>,     EndingQuietly<OpenFile>,      OnEditor<FileType>,
-    OnEditor<FileType>,
+    EndingQuietly<TextMenuGoToLine>,      EndingQuietly<TextMenuSaveFile>,
+    EndingQuietly<TextMenuExit>,          EndingQuietly<TextMenuSearch>,
+    EndingQuietly<TextMenuSearchReplace>, OnEditor<TextMenuCutLine>,
+    OnEditor<TextMenuPasteLine>,          EndingQuietly<TextMenuOpenFile>,
+    OnEditor<TextMenuFileType>,           OnEditor<TextMenuFileType>,
 };
 
 } // namespace
@@ -265,16 +266,16 @@ constexpr EDITOR_FUNCTION kFunctionKeys[] = {
 constinit const EDITOR_KEYS kTextEditorKeys = {
     .FunctionKeys = kFunctionKeys,
     .ControlKeys = ControlKeyTable({
-        {'E', OnEditor<Help>},
-        {'F', EndingQuietly<Search>},
-        {'G', EndingQuietly<GoToLine>},
-        {'K', OnEditor<CutLine>},
-        {'O', EndingQuietly<OpenFile>},
-        {'Q', EndingQuietly<Exit>},
-        {'R', EndingQuietly<SearchReplace>},
-        {'S', EndingQuietly<SaveFile>},
-        {'T', OnEditor<FileType>},
-        {'U', OnEditor<PasteLine>},
+        {'E', OnEditor<TextMenuHelp>},
+        {'F', EndingQuietly<TextMenuSearch>},
+        {'G', EndingQuietly<TextMenuGoToLine>},
+        {'K', OnEditor<TextMenuCutLine>},
+        {'O', EndingQuietly<TextMenuOpenFile>},
+        {'Q', EndingQuietly<TextMenuExit>},
+        {'R', EndingQuietly<TextMenuSearchReplace>},
+        {'S', EndingQuietly<TextMenuSaveFile>},
+        {'T', OnEditor<TextMenuFileType>},
+        {'U', OnEditor<TextMenuPasteLine>},
     }),
 };
 
