@@ -64,8 +64,8 @@ TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
         const std::vector<uint8_t> bytes = Counting(test.Size);
         ASSERT_TRUE(Image().Lines.Assign(bytes));
         EXPECT_EQ(Image().Lines.LineCount(), test.Lines) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines), test.LastLineSize) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines + 1), 0u);
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines - 1), test.LastLineSize) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines), 0u);
     }
 }
 
@@ -112,22 +112,22 @@ TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
     EXPECT_EQ(Image().Lines.At(5), 0xAA);
     EXPECT_EQ(Image().Lines.At(20), 18);
-    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{2, 5}));
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{3, HexDigitColumn(5)}));
+    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{1, 4}));
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{1, HexDigitColumn(4)}));
 }
 
 TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
 {
     ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
     Image().HexCursorMoveToOffset(0);
-    Image().HexCursorMoveTo(23, 1, true); // the last text row shows line 23
+    Image().HexCursorMoveTo(22, 0, true); // the last of 23 text rows shows the 23rd line
+    EXPECT_EQ(Image().LowVisibleRow, 0u);
+    Image().HexCursorMoveTo(23, 0, true);
     EXPECT_EQ(Image().LowVisibleRow, 1u);
-    Image().HexCursorMoveTo(24, 1, true);
-    EXPECT_EQ(Image().LowVisibleRow, 2u);
-    EXPECT_EQ(Image().DisplayPosition.Row, 24u);
-    Image().HexCursorMoveTo(1, 3, false);
-    EXPECT_EQ(Image().LowVisibleRow, 1u);
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
+    EXPECT_EQ(Image().DisplayPosition.Row, 22u);
+    Image().HexCursorMoveTo(0, 2, false);
+    EXPECT_EQ(Image().LowVisibleRow, 0u);
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{0, HexDigitColumn(2) + 1}));
 }
 
 // A disk that insists on buffers aligned to 4 KiB, as some controllers do.

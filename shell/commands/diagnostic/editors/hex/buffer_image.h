@@ -11,7 +11,8 @@ namespace shell::debug1 {
 
 constexpr size_t kHexBytesPerLine = 16;
 
-// A screen cell or a place in the image, both 1-based.
+// A place in the image, its line and byte from 0, or a cell of the text area: its row from 0 and
+// its screen column as the layout below gives it.
 struct HEX_POSITION {
     size_t Row = 0;
     size_t Column = 0;
@@ -25,10 +26,10 @@ constexpr size_t kHexGroupGapColumn = 34;
 constexpr size_t kHexLastDigitColumn = 57;
 constexpr size_t kHexAsciiColumn = 59; // 0-based, as it is printed
 
-// The screen column of a byte's high digit.
+// The screen column of the high digit of a byte (from 0 in its line).
 constexpr size_t HexDigitColumn(size_t byte)
 {
-    return 3 * byte + (byte <= kHexBytesPerLine / 2 ? 7 : 8);
+    return 3 * byte + (byte < kHexBytesPerLine / 2 ? 10 : 11);
 }
 
 class HexImage {
@@ -37,7 +38,7 @@ public:
     size_t LineCount() const { return lines_; }
     Bytes All() const { return bytes_.Span(); }
 
-    // The bytes of a line, 1-based; empty behind the last.
+    // The bytes of a line, from 0; empty behind the last.
     std::span<uint8_t> Line(size_t row) const;
     size_t LineSize(size_t row) const { return Line(row).size(); }
 

@@ -25,36 +25,48 @@ size_t SelectedAttribute()
     return (normal & 0x0F) << 4 | normal >> 4;
 }
 
-// Writes columns [first, last) of `row` (0-based) in the attribute.
+// The console's cell (from 0) of a column and a row of the text area.
+size_t ConsoleColumn(size_t column)
+{
+    return column - 1;
+}
+
+size_t ConsoleRow(size_t row)
+{
+    return row + kFirstTextRow - 1;
+}
+
+// Writes console columns [first, last) of a text row in the attribute.
 void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t attribute)
 {
     if (first >= last)
         return;
     SetAttribute(attribute);
-    WriteAt(first, row, {text + first, last - first});
+    WriteAt(first, ConsoleRow(row), {text + first, last - first});
 }
 
 } // namespace
 
-HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(size_t line)
 {
     const size_t start = gHexEditor.SelectStart;
     const size_t end = gHexEditor.SelectEnd;
     if (start == 0 || end == 0)
-        return {};
-    const size_t startLine = (start - 1) / kHexBytesPerLine + 1;
-    const size_t endLine = (end - 1) / kHexBytesPerLine + 1;
+        return std::nullopt;
+    const size_t startLine = (start - 1) / kHexBytesPerLine;
+    const size_t endLine = (end - 1) / kHexBytesPerLine;
     if (line < startLine || line > endLine)
-        return {};
-    return {line == startLine ? (start - 1) % kHexBytesPerLine + 1 : 1,
-            line == endLine ? (end - 1) % kHexBytesPerLine + 1 : kHexBytesPerLine};
+        return std::nullopt;
+    return HEX_SELECTED_BYTES{line == startLine ? (start - 1) % kHexBytesPerLine : 0,
+                              line == endLine ? (end - 1) % kHexBytesPerLine
+                                              : kHexBytesPerLine - 1};
 }
 
 bool HexCellSelected(size_t row, size_t column)
 {
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().HexLineOnRow(row));
-    return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
-           column <= HexDigitColumn(selected.Last) + 1;
+    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(Image().HexLineOnRow(row));
+    return selected && column >= HexDigitColumn(selected->First) &&
+           column <= HexDigitColumn(selected->Last) + 1;
 }
 
 HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
@@ -63,12 +75,12 @@ HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
     const size_t gap = kHexGroupGapColumn - kHexFirstDigitColumn;
     size_t cell = column - kHexFirstDigitColumn;
     if (cell == gap) {
-        byte = kHexBytesPerLine / 2;
+        byte = kHexBytesPerLine / 2 - 1;
         return HEX_DIGIT::Blank;
     }
     if (cell > gap)
         cell--;
-    byte = cell / 3 + 1;
+    byte = cell / 3;
     constexpr HEX_DIGIT kDigits[] = {HEX_DIGIT::High, HEX_DIGIT::Low, HEX_DIGIT::Blank};
     return kDigits[cell % 3];
 }
@@ -79,12 +91,12 @@ void HexLineDraw(size_t line, size_t row)
     char16_t text[kRowWidth + 1];
     for (char16_t& cell : text)
         cell = u' ';
-    WideFormat({text, kOffsetWidth + 1}, u"%08X", (line - 1) * kHexBytesPerLine);
+    WideFormat({text, kOffsetWidth + 1}, u"%08X", line * kHexBytesPerLine);
     text[kOffsetWidth - 1] = u' ';
     for (size_t index = 0; index < bytes.size(); index++) {
         char16_t digits[3];
         WideFormat(digits, u"%02x", bytes[index]);
-        const size_t column = HexDigitColumn(index + 1) - 1;
+        const size_t column = ConsoleColumn(HexDigitColumn(index));
         text[column] = digits[0];
         text[column + 1] = digits[1];
         text[kHexAsciiColumn + index] = ShownCharacter(bytes[index]);
@@ -94,17 +106,17 @@ void HexLineDraw(size_t line, size_t row)
     const bool byPointer = Image().Redraw.ByPointer;
     const size_t first = byPointer ? kOffsetWidth : 0;
     const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
-    const size_t screenRow = row - 1;
-    if (selected.First == 0) {
-        Put(text, screenRow, first, last, NormalAttribute());
+    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(line);
+    if (!selected) {
+        Put(text, row, first, last, NormalAttribute());
         return;
     }
-    const size_t from = HexDigitColumn(selected.First) - 1;
-    const size_t to = HexDigitColumn(selected.Last) + 1;
-    Put(text, screenRow, first, from, NormalAttribute());
-    Put(text, screenRow, from, to, SelectedAttribute());
-    Put(text, screenRow, to, last, NormalAttribute());
+    // The block ends with the low digit of its last byte.
+    const size_t from = ConsoleColumn(HexDigitColumn(selected->First));
+    const size_t to = ConsoleColumn(HexDigitColumn(selected->Last)) + 2;
+    Put(text, row, first, from, NormalAttribute());
+    Put(text, row, from, to, SelectedAttribute());
+    Put(text, row, to, last, NormalAttribute());
 }
 
 // A cell as it looks, or, for the marker, in the other colours.
@@ -115,12 +127,12 @@ void DrawCell(HEX_POSITION cell, bool marker)
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
     const std::span<const uint8_t> bytes = Image().Lines.Line(Image().HexLineOnRow(cell.Row));
-    if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
-        const uint8_t value = bytes[byte - 1];
+    if (digit != HEX_DIGIT::Blank && byte < bytes.size()) {
+        const uint8_t value = bytes[byte];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
     }
     SetAttribute(selected ? SelectedAttribute() : NormalAttribute());
-    WriteAt(cell.Column - 1, cell.Row - 1, text);
+    WriteAt(ConsoleColumn(cell.Column), ConsoleRow(cell.Row), text);
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
@@ -130,12 +142,12 @@ void HexMouseMarkerDraw(bool rowsDrawn)
     if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
     redraw.Marker = false;
-    const HEX_POSITION before = redraw.MarkerAt;
-    const bool moved = Image().MousePosition != before;
+    const std::optional<HEX_POSITION> before = redraw.MarkerAt;
+    const bool moved = before != Image().MousePosition;
     if (!moved && redraw.ByPointer && !rowsDrawn)
         return;
-    if (moved && before.Row >= kFirstTextRow)
-        DrawCell(before, false);
+    if (moved && before)
+        DrawCell(*before, false);
     DrawCell(Image().MousePosition, true);
     redraw.MarkerAt = Image().MousePosition;
     SetAttribute(NormalAttribute());
@@ -144,7 +156,7 @@ void HexMouseMarkerDraw(bool rowsDrawn)
 void HexCursorPlace()
 {
     const HEX_POSITION& at = Image().DisplayPosition;
-    PlaceCursor(at.Column - 1, at.Row - 1);
+    PlaceCursor(ConsoleColumn(at.Column), ConsoleRow(at.Row));
 }
 
 EFI_STATUS HexImageDraw()
@@ -162,13 +174,13 @@ EFI_STATUS HexImageDraw()
     if (!redraw.Rows) {
         HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
-        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
+        for (size_t row = 0; row < TextRowCount(); row++) {
             const size_t line = image.HexLineOnRow(row);
-            if (line <= image.Lines.LineCount()) {
+            if (line < image.Lines.LineCount()) {
                 HexLineDraw(line, row);
             } else {
                 SetAttribute(NormalAttribute());
-                EditorBlankRow(row);
+                EditorBlankRow(ConsoleRow(row) + 1);
             }
         }
     }

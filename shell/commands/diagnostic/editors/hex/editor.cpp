@@ -82,7 +82,7 @@ private:
 EFI_STATUS HexImageSetup()
 {
     HEX_BUFFER_IMAGE& image = Image();
-    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
+    image.DisplayPosition = image.MousePosition = {0, kHexFirstDigitColumn};
     // Memory is read through CPU I/O 2, and the editor does not start without it.
     image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
     return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);

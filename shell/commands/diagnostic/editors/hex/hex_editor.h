@@ -5,6 +5,8 @@
 // does what changes it itself, and keeps the record of what the screen must show again.
 #pragma once
 
+#include <optional>
+
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
@@ -53,12 +55,12 @@ struct HEX_SOURCE {
 // source says so here, so that a key costs the terminal only what it changed.
 struct HEX_REDRAW {
     bool Title = false;
-    bool Status = false;    // the cursor moved
-    bool Rows = false;      // every row between the bars
-    bool Line = false;      // the cursor's row alone
-    bool Marker = false;    // the pointer's marker
-    bool ByPointer = false; // only the hex area changed, by the pointer
-    HEX_POSITION MarkerAt;  // where the marker is shown; row 0 while it is not
+    bool Status = false;                  // the cursor moved
+    bool Rows = false;                    // every row between the bars
+    bool Line = false;                    // the cursor's row alone
+    bool Marker = false;                  // the pointer's marker
+    bool ByPointer = false;               // only the hex area changed, by the pointer
+    std::optional<HEX_POSITION> MarkerAt; // the text area's cell that shows the marker
 
     void All() { Title = Status = Rows = true; }
     // A change on the cursor's line, or one that moves what lies below it.
@@ -67,12 +69,16 @@ struct HEX_REDRAW {
 
 // The bytes with the cursor and the view on them, and the source they came from. What changes
 // them marks in Redraw what the screen must show again.
+//
+// Lines and bytes count from 0. The buffer keeps only the cursor's and the pointer's cells in the
+// text area, so that scrolling follows a screen of TextRowCount() rows; where that area lies on
+// the screen is the view's business.
 struct HEX_BUFFER_IMAGE {
     HexImage Lines;
-    HEX_POSITION DisplayPosition;
-    HEX_POSITION MousePosition;
-    HEX_POSITION BufferPosition; // line, and byte in that line
-    size_t LowVisibleRow = 1;    // the line on the first text row
+    HEX_POSITION DisplayPosition; // the cursor's cell
+    HEX_POSITION MousePosition;   // the pointer marker's cell
+    HEX_POSITION BufferPosition;  // line, and byte in that line
+    size_t LowVisibleRow = 0;     // the line on the first text row
     bool HighBits = true;
     bool Modified = false;
     HEX_BUFFER_KIND BufferType = HexBufferNone;
@@ -84,11 +90,11 @@ struct HEX_BUFFER_IMAGE {
     // The 0-based offset of the cursor.
     size_t HexCursorOffset() const
     {
-        return (BufferPosition.Row - 1) * kHexBytesPerLine + BufferPosition.Column - 1;
+        return BufferPosition.Row * kHexBytesPerLine + BufferPosition.Column;
     }
 
-    // The line shown on a row between the bars.
-    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row - kFirstTextRow; }
+    // The line shown on a row of the text area.
+    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row; }
 
     // Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
     void HexCursorMoveTo(size_t row, size_t byte, bool highBits);

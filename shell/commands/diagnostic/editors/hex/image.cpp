@@ -20,22 +20,21 @@ void HEX_BUFFER_IMAGE::HexCursorMoveTo(size_t row, size_t byte, bool highBits)
     HEX_POSITION display = DisplayPosition;
     const size_t lastVisible = LowVisibleRow + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
-    // near the top brings the view back to line 1.
+    // near the top brings the view back to the first line.
     if (row < LowVisibleRow) {
-        if (row + 1 < display.Row)
-            display.Row = row + 1;
+        display.Row = std::min(display.Row, row);
     } else if (row <= lastVisible) {
-        display.Row = row - LowVisibleRow + kFirstTextRow;
+        display.Row = row - LowVisibleRow;
     }
     BufferPosition = {row, byte};
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
-    ShowAt(display, row + kFirstTextRow - display.Row);
+    ShowAt(display, row - display.Row);
     HighBits = highBits;
 }
 
 void HEX_BUFFER_IMAGE::HexCursorMoveToOffset(size_t offset)
 {
-    HexCursorMoveTo(offset / kHexBytesPerLine + 1, offset % kHexBytesPerLine + 1, true);
+    HexCursorMoveTo(offset / kHexBytesPerLine, offset % kHexBytesPerLine, true);
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
@@ -67,9 +66,9 @@ void HEX_BUFFER_IMAGE::TakeLines(HexImage lines, HEX_BUFFER_KIND kind)
 {
     Lines = std::move(lines);
     BufferType = kind;
-    ShowAt({kFirstTextRow, kHexFirstDigitColumn}, 1);
+    ShowAt({0, kHexFirstDigitColumn}, 0);
     MousePosition = DisplayPosition;
-    BufferPosition = {1, 1};
+    BufferPosition = {0, 0};
     HighBits = true;
     Modified = false;
     // Another source, or the same one read again, has a title of its own.

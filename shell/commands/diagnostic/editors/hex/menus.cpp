@@ -181,7 +181,7 @@ EFI_STATUS HexMenuPaste()
         return HexSay(Msg::HexNothingToPaste);
     HEX_BUFFER_IMAGE& image = Image();
     const HEX_POSITION at = image.BufferPosition;
-    const bool staysOnLine = at.Row == image.Lines.LineCount() &&
+    const bool staysOnLine = at.Row + 1 == image.Lines.LineCount() &&
                              image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
     TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
     image.SetModified(true);

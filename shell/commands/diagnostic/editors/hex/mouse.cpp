@@ -20,7 +20,7 @@ void MoveMarker(int32_t columns, int32_t rows)
         return static_cast<size_t>(std::clamp<int64_t>(to, int64_t(least), int64_t(most)));
     };
     marker.Column = moved(marker.Column, columns, kHexFirstDigitColumn, kHexLastDigitColumn);
-    marker.Row = moved(marker.Row, rows, kFirstTextRow, gEditorScreen.Rows - 1);
+    marker.Row = moved(marker.Row, rows, 0, TextRowCount() - 1);
 }
 
 // The byte under the marker, or the one behind a blank.
@@ -38,19 +38,19 @@ void Click(bool alreadyDown)
     const size_t lines = image.Lines.LineCount();
     const size_t row =
         image.MousePosition.Row + image.BufferPosition.Row - image.DisplayPosition.Row;
-    const size_t line = std::min(row, lines);
+    const size_t line = std::min(row, lines - 1);
     const size_t byte = ByteUnderMarker();
     const size_t size = image.Lines.LineSize(line);
-    if (byte <= size)
+    if (byte < size)
         image.HexCursorMoveTo(line, byte, true);
     else if (!alreadyDown)
-        image.HexCursorMoveTo(line, size + 1, true);
+        image.HexCursorMoveTo(line, size, true);
     else if (size > 0)
-        image.HexCursorMoveTo(line, size, false);
-    else if (line > 1)
-        image.HexCursorMoveTo(line - 1, kHexBytesPerLine, false);
+        image.HexCursorMoveTo(line, size - 1, false);
+    else if (line > 0)
+        image.HexCursorMoveTo(line - 1, kHexBytesPerLine - 1, false);
     else
-        image.HexCursorMoveTo(1, 1, true);
+        image.HexCursorMoveTo(0, 0, true);
     image.MousePosition = image.DisplayPosition;
 }
 
