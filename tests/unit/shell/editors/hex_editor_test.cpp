@@ -53,12 +53,12 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
     std::vector<uint8_t> memory = Counting(24, 0x40);
     const uint64_t address = AddressOf(memory.data());
 
-    ASSERT_EQ(MemImageRead(address, 20, false), EFI_SUCCESS);
+    ASSERT_EQ(Image().MemImageRead(address, 20, false), EFI_SUCCESS);
     EXPECT_EQ(Message(), "2 Lines Read");
     ASSERT_TRUE(Image().Lines.AppendByte(0x99));
     Image().Lines.At(19) = 0x11;
     Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     std::vector<uint8_t> expected = Counting(24, 0x40);
     expected[19] = 0x11;
     EXPECT_EQ(memory, expected); // the appended byte stays out
@@ -66,7 +66,7 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
     // A shortened image is padded with zeros.
     ASSERT_EQ(Image().HexImageDeleteRange(0, 2), EFI_SUCCESS);
     Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     expected = Counting(17, 0x42);
     for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
         expected.push_back(tail);
@@ -75,8 +75,8 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
 TEST_F(HexEditorScreen, AMemoryRangeThatWrapsIsNotRead)
 {
-    EXPECT_EQ(MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
-    EXPECT_EQ(MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(Image().MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(Image().MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Message(), "Memory Specified Not Accessible");
     EXPECT_EQ(Image().BufferType, HexBufferNone);
 }
@@ -127,7 +127,7 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
 TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
 {
     std::vector<uint8_t> memory = Counting(20);
-    ASSERT_EQ(MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
+    ASSERT_EQ(Image().MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
     Press(SCAN_ESC);
     EXPECT_EQ(HexMenuOpenFile(), EFI_SUCCESS);
     EXPECT_EQ(Image().BufferType, HexBufferMemory);

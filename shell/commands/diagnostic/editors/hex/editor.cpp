@@ -119,7 +119,7 @@ void HexEditorRelease()
 
 EFI_STATUS Edit(const HEX_SOURCE& source)
 {
-    TRY(HexImageRead(source, false));
+    TRY(gHexEditor.ReadSource(source));
     HexEditorRefresh();
     HexEditorLoop loop;
     return RunEditorKeyLoop(loop);

@@ -109,8 +109,21 @@ struct HEX_BUFFER_IMAGE {
     // The title shows the mark.
     void SetModified(bool modified);
 
-    // Takes the lines of a source of `kind`, with the cursor and the view at their start.
-    void TakeLines(HexImage lines, HEX_BUFFER_KIND kind);
+    // The source that the image was read from.
+    HEX_SOURCE HexCurrentSource() const;
+
+    // Each leaves a status message when it fails; `quiet` reads say nothing of success. A failed
+    // read leaves the image, its kind and its source as they were.
+    EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
+    EFI_STATUS HexImageSave(const HEX_SOURCE& source);
+
+    EFI_STATUS FileImageRead(WideView name, bool quiet);
+    EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
+    // Through MemImage.IoFncs, which the editor finds as it starts.
+    EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
+    EFI_STATUS FileImageSave(WideView name);
+    EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
+    EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
 
     // A key without modifiers whose scan code is at most Page Down.
     EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key);
@@ -127,6 +140,8 @@ struct HEX_BUFFER_IMAGE {
     EFI_STATUS HexDeleteKey();
 
 private:
+    // Makes `lines` the image of a source of `kind`, with the cursor and the view at their start.
+    EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
     void ShowAt(HEX_POSITION display, size_t lowVisibleRow);
     size_t SizeOf(size_t line) const;
     void MoveToLine(size_t line);
@@ -156,6 +171,14 @@ struct HEX_EDITOR {
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
     bool EditorExit = false;
+
+    // A read that the user asked for forgets the block; a quiet one, which restores, keeps it.
+    EFI_STATUS ReadSource(const HEX_SOURCE& source)
+    {
+        TRY(BufferImage.HexImageRead(source, false));
+        SelectStart = SelectEnd = 0;
+        return EFI_SUCCESS;
+    }
 };
 
 extern constinit HEX_EDITOR gHexEditor;
@@ -164,20 +187,5 @@ inline HEX_BUFFER_IMAGE& Image()
 {
     return gHexEditor.BufferImage;
 }
-
-// The source that the image was read from.
-HEX_SOURCE HexCurrentSource();
-
-// Each leaves a status message when it fails; `quiet` reads keep the selection and say nothing of
-// success. A failed read leaves the image, its kind and its source as they were.
-EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
-EFI_STATUS HexImageSave(const HEX_SOURCE& source);
-
-EFI_STATUS FileImageRead(WideView name, bool quiet);
-EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
-EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
-EFI_STATUS FileImageSave(WideView name);
-EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
-EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
 
 } // namespace shell::debug1

@@ -62,7 +62,7 @@ void HEX_BUFFER_IMAGE::SetModified(bool modified)
     Modified = modified;
 }
 
-void HEX_BUFFER_IMAGE::TakeLines(HexImage lines, HEX_BUFFER_KIND kind)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
 {
     Lines = std::move(lines);
     BufferType = kind;
@@ -74,35 +74,27 @@ void HEX_BUFFER_IMAGE::TakeLines(HexImage lines, HEX_BUFFER_KIND kind)
     // Another source, or the same one read again, has a title of its own.
     Redraw.Title = Redraw.Rows = Redraw.Marker = true;
     Redraw.Line = false;
-}
-
-EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
-{
-    Image().TakeLines(std::move(lines), kind);
-    if (!quiet) {
-        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Image().Lines.LineCount());
-        gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    }
+    if (!quiet)
+        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Lines.LineCount());
     return EFI_SUCCESS;
 }
 
-HEX_SOURCE HexCurrentSource()
+HEX_SOURCE HEX_BUFFER_IMAGE::HexCurrentSource() const
 {
-    const HEX_BUFFER_IMAGE& image = Image();
-    switch (image.BufferType) {
+    switch (BufferType) {
     case HexBufferFile:
-        return {HexBufferFile, image.FileImage.FileName};
+        return {HexBufferFile, FileImage.FileName};
     case HexBufferDisk:
-        return {HexBufferDisk, image.DiskImage.Name, image.DiskImage.Offset, image.DiskImage.Size};
+        return {HexBufferDisk, DiskImage.Name, DiskImage.Offset, DiskImage.Size};
     case HexBufferMemory:
-        return {HexBufferMemory, {}, image.MemImage.Offset, image.MemImage.Size};
+        return {HexBufferMemory, {}, MemImage.Offset, MemImage.Size};
     case HexBufferNone:
         break;
     }
     return {};
 }
 
-EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageRead(const HEX_SOURCE& source, bool quiet)
 {
     switch (source.Kind) {
     case HexBufferFile:
@@ -117,9 +109,9 @@ EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet)
     return EFI_NOT_FOUND;
 }
 
-EFI_STATUS HexImageSave(const HEX_SOURCE& source)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageSave(const HEX_SOURCE& source)
 {
-    switch (Image().BufferType) {
+    switch (BufferType) {
     case HexBufferFile:
         return FileImageSave(source.Name);
     case HexBufferDisk:

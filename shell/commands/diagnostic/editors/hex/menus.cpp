@@ -75,7 +75,7 @@ Result<bool> MayLeaveChanges()
     if (!choice || *choice == u'C')
         return false;
     if (*choice == u'Y') {
-        TRY(HexImageSave(HexCurrentSource()));
+        TRY(Image().HexImageSave(Image().HexCurrentSource()));
         // The next question stands below a title without the mark.
         HexEditorDrawTitle();
     }
@@ -85,10 +85,10 @@ Result<bool> MayLeaveChanges()
 // A failed open reads the source that was there again; changes the user declined to save go.
 EFI_STATUS ReadOrRestore(const HEX_SOURCE& wanted, EFI_STATUS failure)
 {
-    const HEX_SOURCE previous = HexCurrentSource();
-    if (!IsError(HexImageRead(wanted, false)))
+    const HEX_SOURCE previous = Image().HexCurrentSource();
+    if (!IsError(gHexEditor.ReadSource(wanted)))
         return EFI_SUCCESS;
-    HexImageRead(previous, true);
+    Image().HexImageRead(previous, true);
     return failure;
 }
 
@@ -120,7 +120,7 @@ EFI_STATUS SaveFileUnder(WideView name)
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
     }
-    return IsError(FileImageSave(name)) ? EFI_LOAD_ERROR : EFI_SUCCESS;
+    return IsError(Image().FileImageSave(name)) ? EFI_LOAD_ERROR : EFI_SUCCESS;
 }
 
 } // namespace
@@ -206,7 +206,7 @@ EFI_STATUS HexMenuSaveBuffer()
         const Result<char16_t> choice = Choose(Msg::HexAskSaveDangerous);
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
-        const EFI_STATUS saved = HexImageSave(HexCurrentSource());
+        const EFI_STATUS saved = image.HexImageSave(image.HexCurrentSource());
         return IsError(saved) ? HexFail(saved, Msg::HexProblemsWriting) : saved;
     }
 
@@ -226,14 +226,14 @@ EFI_STATUS HexMenuOpenFile()
 {
     if (!TRY(MayLeaveChanges()))
         return EFI_SUCCESS;
-    const HEX_SOURCE previous = HexCurrentSource();
+    const HEX_SOURCE previous = Image().HexCurrentSource();
     const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
     if (!name) {
-        const EFI_STATUS restored = HexImageRead(previous, true);
+        const EFI_STATUS restored = Image().HexImageRead(previous, true);
         return name.Status() == EFI_NOT_READY ? restored : name.Status();
     }
     if (!EditorFileNameAllowed(*name)) {
-        HexImageRead(previous, true);
+        Image().HexImageRead(previous, true);
         return HexSay(Msg::EditorInvalidName);
     }
     return ReadOrRestore({HexBufferFile, *name}, EFI_LOAD_ERROR);
