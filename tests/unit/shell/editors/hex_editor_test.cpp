@@ -88,7 +88,7 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
     gHexEditor.SelectStart = 2;
     gHexEditor.SelectEnd = 3;
     Image().Redraw.Rows = true;
-    ASSERT_EQ(HexImageDraw(), EFI_SUCCESS);
+    ASSERT_EQ(HexImageDraw(gHexEditor), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
                       "                 .[2J...A?%H");
@@ -107,17 +107,17 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
     gHexEditor.SelectEnd = 32;
     Image().HexCursorMoveToOffset(20);
     ASSERT_EQ(Image().HexImageDeleteRange(20, 4), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
     EXPECT_EQ(Message(), "No Block is Selected");
     EXPECT_EQ(Image().Lines.Size(), 28u);
 
     // A block that still lies in the bytes is cut, and pasted as often as wanted.
     gHexEditor.SelectStart = 3;
     gHexEditor.SelectEnd = 5;
-    EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
-    EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
     const std::vector<uint8_t> bytes = ImageBytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{2, 3, 4, 2, 3, 4, 0, 1}));
@@ -129,7 +129,7 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
     std::vector<uint8_t> memory = Counting(20);
     ASSERT_EQ(Image().MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
     Press(SCAN_ESC);
-    EXPECT_EQ(HexMenuOpenFile(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuOpenFile(gHexEditor), EFI_SUCCESS);
     EXPECT_EQ(Image().BufferType, HexBufferMemory);
     EXPECT_EQ(ImageBytes(), memory);
 }
@@ -137,7 +137,7 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
 TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
 {
     struct CASE {
-        EDITOR_FUNCTION Function;
+        EFI_STATUS (*Function)(HEX_EDITOR&);
         std::u16string Typed;
         EFI_STATUS Status;
         const char* Message;
@@ -155,7 +155,7 @@ TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
         Image().HexCursorMoveToOffset(20);
         StatusBarSetMessage(u"");
         Type(test.Typed);
-        EXPECT_EQ(test.Function(), test.Status) << Plain(test.Typed);
+        EXPECT_EQ(test.Function(gHexEditor), test.Status) << Plain(test.Typed);
         EXPECT_EQ(Message(), test.Message) << Plain(test.Typed);
         EXPECT_EQ(ImageBytes(), Counting(20));
         EXPECT_FALSE(KeysLeft());
@@ -174,8 +174,8 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     Image().HexCursorMoveToOffset(0);
     Image().MousePosition = {0, kHexFirstDigitColumn};
     const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
-        HexEditorMouseInput({columns * kColumn, rows * kRow, 0, down, false});
-        HexImageDraw();
+        HexEditorMouseInput(gHexEditor, {columns * kColumn, rows * kRow, 0, down, false});
+        HexImageDraw(gHexEditor);
     };
 
     pointerDoes(3, 0, true); // onto the high digit of byte 2, and press

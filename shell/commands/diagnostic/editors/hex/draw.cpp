@@ -47,10 +47,10 @@ void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t att
 
 } // namespace
 
-std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(size_t line)
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line)
 {
-    const size_t start = gHexEditor.SelectStart;
-    const size_t end = gHexEditor.SelectEnd;
+    const size_t start = editor.SelectStart;
+    const size_t end = editor.SelectEnd;
     if (start == 0 || end == 0)
         return std::nullopt;
     const size_t startLine = (start - 1) / kHexBytesPerLine;
@@ -62,9 +62,10 @@ std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(size_t line)
                                               : kHexBytesPerLine - 1};
 }
 
-bool HexCellSelected(size_t row, size_t column)
+bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column)
 {
-    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(Image().HexLineOnRow(row));
+    const std::optional<HEX_SELECTED_BYTES> selected =
+        HexSelectedBytes(editor, editor.BufferImage.HexLineOnRow(row));
     return selected && column >= HexDigitColumn(selected->First) &&
            column <= HexDigitColumn(selected->Last) + 1;
 }
@@ -85,9 +86,9 @@ HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
     return kDigits[cell % 3];
 }
 
-void HexLineDraw(size_t line, size_t row)
+void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
 {
-    const std::span<const uint8_t> bytes = Image().Lines.Line(line);
+    const std::span<const uint8_t> bytes = editor.BufferImage.Lines.Line(line);
     char16_t text[kRowWidth + 1];
     for (char16_t& cell : text)
         cell = u' ';
@@ -103,10 +104,10 @@ void HexLineDraw(size_t line, size_t row)
     }
 
     // What the mouse changes is only the hex area.
-    const bool byPointer = Image().Redraw.ByPointer;
+    const bool byPointer = editor.BufferImage.Redraw.ByPointer;
     const size_t first = byPointer ? kOffsetWidth : 0;
     const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
-    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(line);
+    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(editor, line);
     if (!selected) {
         Put(text, row, first, last, NormalAttribute());
         return;
@@ -120,13 +121,14 @@ void HexLineDraw(size_t line, size_t row)
 }
 
 // A cell as it looks, or, for the marker, in the other colours.
-void DrawCell(HEX_POSITION cell, bool marker)
+void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
 {
-    const bool selected = HexCellSelected(cell.Row, cell.Column) != marker;
+    const HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    const bool selected = HexCellSelected(editor, cell.Row, cell.Column) != marker;
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().HexLineOnRow(cell.Row));
+    const std::span<const uint8_t> bytes = image.Lines.Line(image.HexLineOnRow(cell.Row));
     if (digit != HEX_DIGIT::Blank && byte < bytes.size()) {
         const uint8_t value = bytes[byte];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
@@ -136,48 +138,49 @@ void DrawCell(HEX_POSITION cell, bool marker)
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
-void HexMouseMarkerDraw(bool rowsDrawn)
+void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn)
 {
-    HEX_REDRAW& redraw = Image().Redraw;
+    const HEX_POSITION& marker = editor.BufferImage.MousePosition;
+    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
     if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
     redraw.Marker = false;
     const std::optional<HEX_POSITION> before = redraw.MarkerAt;
-    const bool moved = before != Image().MousePosition;
+    const bool moved = before != marker;
     if (!moved && redraw.ByPointer && !rowsDrawn)
         return;
     if (moved && before)
-        DrawCell(*before, false);
-    DrawCell(Image().MousePosition, true);
-    redraw.MarkerAt = Image().MousePosition;
+        DrawCell(editor, *before, false);
+    DrawCell(editor, marker, true);
+    redraw.MarkerAt = marker;
     SetAttribute(NormalAttribute());
 }
 
-void HexCursorPlace()
+void HexCursorPlace(const HEX_BUFFER_IMAGE& image)
 {
-    const HEX_POSITION& at = Image().DisplayPosition;
+    const HEX_POSITION& at = image.DisplayPosition;
     PlaceCursor(ConsoleColumn(at.Column), ConsoleRow(at.Row));
 }
 
-EFI_STATUS HexImageDraw()
+EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
 {
-    HEX_BUFFER_IMAGE& image = Image();
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     HEX_REDRAW& redraw = image.Redraw;
     if (!redraw.Rows && !redraw.Line) {
-        HexMouseMarkerDraw(false);
-        HexCursorPlace();
+        HexMouseMarkerDraw(editor, false);
+        HexCursorPlace(image);
         redraw.ByPointer = false;
         return EFI_SUCCESS;
     }
 
     ShowCursor(false);
     if (!redraw.Rows) {
-        HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
+        HexLineDraw(editor, image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
         for (size_t row = 0; row < TextRowCount(); row++) {
             const size_t line = image.HexLineOnRow(row);
             if (line < image.Lines.LineCount()) {
-                HexLineDraw(line, row);
+                HexLineDraw(editor, line, row);
             } else {
                 SetAttribute(NormalAttribute());
                 EditorBlankRow(ConsoleRow(row) + 1);
@@ -185,8 +188,8 @@ EFI_STATUS HexImageDraw()
         }
     }
     SetAttribute(NormalAttribute());
-    HexMouseMarkerDraw(true);
-    HexCursorPlace();
+    HexMouseMarkerDraw(editor, true);
+    HexCursorPlace(image);
     redraw.Rows = redraw.Line = redraw.ByPointer = false;
     ShowCursor(true);
     return EFI_SUCCESS;

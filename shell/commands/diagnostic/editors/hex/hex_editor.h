@@ -181,11 +181,8 @@ struct HEX_EDITOR {
     }
 };
 
+// The one editor that runs; the command and the menu keys' tables reach it, everything else is
+// given it.
 extern constinit HEX_EDITOR gHexEditor;
-
-inline HEX_BUFFER_IMAGE& Image()
-{
-    return gHexEditor.BufferImage;
-}
 
 } // namespace shell::debug1
