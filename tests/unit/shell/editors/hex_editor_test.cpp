@@ -93,10 +93,10 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
                       "                 .[2J...A?%H");
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
-    EXPECT_EQ(AttributeAt(HexDigitColumn(1) - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 1 - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 2 - 1, 1), kNormal); // the blank behind the block
-    EXPECT_EQ(AttributeAt(HexDigitColumn(0) - 1, 1), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(1), 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 1, 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 2, 1), kNormal); // the blank behind the block
+    EXPECT_EQ(AttributeAt(HexDigitColumn(0), 1), kNormal);
     EXPECT_EQ(Row(2), "");
 }
 
@@ -186,12 +186,12 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     EXPECT_EQ(gHexEditor.SelectEnd, 21u);
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
-    EXPECT_EQ(AttributeAt(HexDigitColumn(1) - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(15), 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(0) - 1, 1), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(1), 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(15) + 1, 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(0), 1), kNormal);
     // The marker stands on the cursor, in the other colours.
-    EXPECT_EQ(AttributeAt(HexDigitColumn(4) - 1, 2), kNormal);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(3) - 1, 2), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(4), 2), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(3), 2), selected);
 
     // A block dragged backwards is none.
     pointerDoes(0, 0, true);

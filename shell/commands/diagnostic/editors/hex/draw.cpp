@@ -11,7 +11,7 @@ namespace {
 
 // 0-based columns of a row.
 constexpr size_t kRowWidth = kHexAsciiColumn + kHexBytesPerLine;
-constexpr size_t kOffsetWidth = kHexFirstDigitColumn - 1;
+constexpr size_t kOffsetWidth = kHexFirstDigitColumn;
 
 size_t NormalAttribute()
 {
@@ -25,18 +25,13 @@ size_t SelectedAttribute()
     return (normal & 0x0F) << 4 | normal >> 4;
 }
 
-// The console's cell (from 0) of a column and a row of the text area.
-size_t ConsoleColumn(size_t column)
-{
-    return column - 1;
-}
-
+// The console's row of a row of the text area.
 size_t ConsoleRow(size_t row)
 {
     return row + kFirstTextRow - 1;
 }
 
-// Writes console columns [first, last) of a text row in the attribute.
+// Writes columns [first, last) of a text row in the attribute.
 void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t attribute)
 {
     if (first >= last)
@@ -97,7 +92,7 @@ void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
     for (size_t index = 0; index < bytes.size(); index++) {
         char16_t digits[3];
         WideFormat(digits, u"%02x", bytes[index]);
-        const size_t column = ConsoleColumn(HexDigitColumn(index));
+        const size_t column = HexDigitColumn(index);
         text[column] = digits[0];
         text[column + 1] = digits[1];
         text[kHexAsciiColumn + index] = ShownCharacter(bytes[index]);
@@ -113,8 +108,8 @@ void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
         return;
     }
     // The block ends with the low digit of its last byte.
-    const size_t from = ConsoleColumn(HexDigitColumn(selected->First));
-    const size_t to = ConsoleColumn(HexDigitColumn(selected->Last)) + 2;
+    const size_t from = HexDigitColumn(selected->First);
+    const size_t to = HexDigitColumn(selected->Last) + 2;
     Put(text, row, first, from, NormalAttribute());
     Put(text, row, from, to, SelectedAttribute());
     Put(text, row, to, last, NormalAttribute());
@@ -134,7 +129,7 @@ void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
     }
     SetAttribute(selected ? SelectedAttribute() : NormalAttribute());
-    WriteAt(ConsoleColumn(cell.Column), ConsoleRow(cell.Row), text);
+    WriteAt(cell.Column, ConsoleRow(cell.Row), text);
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
@@ -159,7 +154,7 @@ void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn)
 void HexCursorPlace(const HEX_BUFFER_IMAGE& image)
 {
     const HEX_POSITION& at = image.DisplayPosition;
-    PlaceCursor(ConsoleColumn(at.Column), ConsoleRow(at.Row));
+    PlaceCursor(at.Column, ConsoleRow(at.Row));
 }
 
 EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
