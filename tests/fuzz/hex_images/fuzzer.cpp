@@ -22,14 +22,14 @@ void RequireSameAs(const HexImage& image, const std::vector<uint8_t>& model)
     if (!BytesEqual(image.All(), model) || (image.LineCount() != lines && !justFilled))
         __builtin_trap();
     size_t offset = 0;
-    for (size_t row = 1; row <= image.LineCount(); row++) {
+    for (size_t row = 0; row < image.LineCount(); row++) {
         const std::span<const uint8_t> line = image.Line(row);
-        if ((row < image.LineCount() && line.size() != kHexBytesPerLine) ||
+        if ((row + 1 < image.LineCount() && line.size() != kHexBytesPerLine) ||
             !BytesEqual(line, Bytes(model).subspan(offset, line.size())))
             __builtin_trap();
         offset += line.size();
     }
-    if (offset != model.size() || !image.Line(image.LineCount() + 1).empty())
+    if (offset != model.size() || !image.Line(image.LineCount()).empty())
         __builtin_trap();
 
     std::vector<uint8_t> copy(model.size() + 1, 0xA5);
@@ -63,7 +63,7 @@ void Edit(HexImage& image, std::vector<uint8_t>& model, Bytes edit)
         image.AppendEmptyLine();
         break;
     case kAppendByte:
-        if (image.LineSize(image.LineCount()) < kHexBytesPerLine && image.AppendByte(edit[1]))
+        if (image.LineSize(image.LineCount() - 1) < kHexBytesPerLine && image.AppendByte(edit[1]))
             model.push_back(edit[1]);
         break;
     }

@@ -51,12 +51,12 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
     std::vector<uint8_t> memory = Counting(24, 0x40);
     const uint64_t address = AddressOf(memory.data());
 
-    ASSERT_EQ(MemImageRead(address, 20, false), EFI_SUCCESS);
+    ASSERT_EQ(Image().MemImageRead(address, 20, false), EFI_SUCCESS);
     EXPECT_EQ(Message(), "2 Lines Read");
     ASSERT_TRUE(Image().Lines.AppendByte(0x99));
     Image().Lines.At(19) = 0x11;
     Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     std::vector<uint8_t> expected = Counting(24, 0x40);
     expected[19] = 0x11;
     EXPECT_EQ(memory, expected); // the appended byte stays out
@@ -64,7 +64,7 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
     // A shortened image is padded with zeros.
     ASSERT_EQ(Image().HexImageDeleteRange(0, 2), EFI_SUCCESS);
     Image().Modified = true;
-    ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+    ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     expected = Counting(17, 0x42);
     for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
         expected.push_back(tail);
@@ -73,8 +73,8 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
 TEST_F(HexEditorScreen, AMemoryRangeThatWrapsIsNotRead)
 {
-    EXPECT_EQ(MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
-    EXPECT_EQ(MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(Image().MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
+    EXPECT_EQ(Image().MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Message(), "Memory Specified Not Accessible");
     EXPECT_EQ(Image().BufferType, HexBufferNone);
 }
@@ -86,15 +86,15 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
     gHexEditor.SelectStart = 2;
     gHexEditor.SelectEnd = 3;
     Image().Redraw.Rows = true;
-    ASSERT_EQ(HexImageDraw(), EFI_SUCCESS);
+    ASSERT_EQ(HexImageDraw(gHexEditor), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
                       "                 .[2J...A?%H");
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
-    EXPECT_EQ(AttributeAt(HexDigitColumn(2) - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(3) + 1 - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(3) + 2 - 1, 1), kNormal); // the blank behind the block
-    EXPECT_EQ(AttributeAt(HexDigitColumn(1) - 1, 1), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(1), 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 1, 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(2) + 2, 1), kNormal); // the blank behind the block
+    EXPECT_EQ(AttributeAt(HexDigitColumn(0), 1), kNormal);
     EXPECT_EQ(Row(2), "");
 }
 
@@ -105,17 +105,17 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
     gHexEditor.SelectEnd = 32;
     Image().HexCursorMoveToOffset(20);
     ASSERT_EQ(Image().HexImageDeleteRange(20, 4), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
     EXPECT_EQ(Message(), "No Block is Selected");
     EXPECT_EQ(Image().Lines.Size(), 28u);
 
     // A block that still lies in the bytes is cut, and pasted as often as wanted.
     gHexEditor.SelectStart = 3;
     gHexEditor.SelectEnd = 5;
-    EXPECT_EQ(HexMenuCut(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
-    EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuPaste(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
     const std::vector<uint8_t> bytes = ImageBytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{2, 3, 4, 2, 3, 4, 0, 1}));
@@ -125,9 +125,9 @@ TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
 TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
 {
     std::vector<uint8_t> memory = Counting(20);
-    ASSERT_EQ(MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
+    ASSERT_EQ(Image().MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
     Press(SCAN_ESC);
-    EXPECT_EQ(HexMenuOpenFile(), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuOpenFile(gHexEditor), EFI_SUCCESS);
     EXPECT_EQ(Image().BufferType, HexBufferMemory);
     EXPECT_EQ(ImageBytes(), memory);
 }
@@ -135,7 +135,7 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
 TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
 {
     struct CASE {
-        EDITOR_FUNCTION Function;
+        EFI_STATUS (*Function)(HEX_EDITOR&);
         std::u16string Typed;
         EFI_STATUS Status;
         const char* Message;
@@ -153,7 +153,7 @@ TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
         Image().HexCursorMoveToOffset(20);
         StatusBarSetMessage(u"");
         Type(test.Typed);
-        EXPECT_EQ(test.Function(), test.Status) << Plain(test.Typed);
+        EXPECT_EQ(test.Function(gHexEditor), test.Status) << Plain(test.Typed);
         EXPECT_EQ(Message(), test.Message) << Plain(test.Typed);
         EXPECT_EQ(ImageBytes(), Counting(20));
         EXPECT_FALSE(KeysLeft());
@@ -170,10 +170,10 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     gEditorScreen.Pointer = &pointer;
     ASSERT_TRUE(Image().Lines.Assign(Counting(48)));
     Image().HexCursorMoveToOffset(0);
-    Image().MousePosition = {2, kHexFirstDigitColumn};
+    Image().MousePosition = {0, kHexFirstDigitColumn};
     const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
-        HexEditorMouseInput({columns * kColumn, rows * kRow, 0, down, false});
-        HexImageDraw();
+        HexEditorMouseInput(gHexEditor, {columns * kColumn, rows * kRow, 0, down, false});
+        HexImageDraw(gHexEditor);
     };
 
     pointerDoes(3, 0, true); // onto the high digit of byte 2, and press
@@ -184,12 +184,12 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     EXPECT_EQ(gHexEditor.SelectEnd, 21u);
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
-    EXPECT_EQ(AttributeAt(HexDigitColumn(2) - 1, 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(16), 1), selected);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(1) - 1, 1), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(1), 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(15) + 1, 1), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(0), 1), kNormal);
     // The marker stands on the cursor, in the other colours.
-    EXPECT_EQ(AttributeAt(HexDigitColumn(5) - 1, 2), kNormal);
-    EXPECT_EQ(AttributeAt(HexDigitColumn(4) - 1, 2), selected);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(4), 2), kNormal);
+    EXPECT_EQ(AttributeAt(HexDigitColumn(3), 2), selected);
 
     // A block dragged backwards is none.
     pointerDoes(0, 0, true);

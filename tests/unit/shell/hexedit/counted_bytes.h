@@ -1,4 +1,4 @@
-// Images of counted bytes, for the tests of hexedit.
+// Images of counted bytes, and the one editor's image, for the tests of hexedit.
 #pragma once
 
 #include <vector>
@@ -14,6 +14,11 @@ inline std::vector<uint8_t> Counting(size_t size, uint8_t first = 0)
     for (size_t index = 0; index < size; index++)
         bytes[index] = static_cast<uint8_t>(first + index);
     return bytes;
+}
+
+inline HEX_BUFFER_IMAGE& Image()
+{
+    return gHexEditor.BufferImage;
 }
 
 inline std::vector<uint8_t> ImageBytes()

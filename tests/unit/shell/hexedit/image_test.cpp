@@ -64,8 +64,8 @@ TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
         const std::vector<uint8_t> bytes = Counting(test.Size);
         ASSERT_TRUE(Image().Lines.Assign(bytes));
         EXPECT_EQ(Image().Lines.LineCount(), test.Lines) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines), test.LastLineSize) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines + 1), 0u);
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines - 1), test.LastLineSize) << test.Size;
+        EXPECT_EQ(Image().Lines.LineSize(test.Lines), 0u);
     }
 }
 
@@ -112,22 +112,22 @@ TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
     EXPECT_EQ(Image().Lines.At(5), 0xAA);
     EXPECT_EQ(Image().Lines.At(20), 18);
-    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{2, 5}));
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{3, HexDigitColumn(5)}));
+    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{1, 4}));
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{1, HexDigitColumn(4)}));
 }
 
 TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
 {
     ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
     Image().HexCursorMoveToOffset(0);
-    Image().HexCursorMoveTo(23, 1, true); // the last text row shows line 23
+    Image().HexCursorMoveTo(22, 0, true); // the last of 23 text rows shows the 23rd line
+    EXPECT_EQ(Image().LowVisibleRow, 0u);
+    Image().HexCursorMoveTo(23, 0, true);
     EXPECT_EQ(Image().LowVisibleRow, 1u);
-    Image().HexCursorMoveTo(24, 1, true);
-    EXPECT_EQ(Image().LowVisibleRow, 2u);
-    EXPECT_EQ(Image().DisplayPosition.Row, 24u);
-    Image().HexCursorMoveTo(1, 3, false);
-    EXPECT_EQ(Image().LowVisibleRow, 1u);
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{2, HexDigitColumn(3) + 1}));
+    EXPECT_EQ(Image().DisplayPosition.Row, 22u);
+    Image().HexCursorMoveTo(0, 2, false);
+    EXPECT_EQ(Image().LowVisibleRow, 0u);
+    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{0, HexDigitColumn(2) + 1}));
 }
 
 // A disk that insists on buffers aligned to 4 KiB, as some controllers do.
@@ -154,7 +154,7 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
     constexpr uint64_t kSectors = 64, kLast = kSectors - 1;
     InShell(kSectors, "true", [&] {
         InsistOnAlignment(*ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(Disk));
-        ASSERT_EQ(DiskImageRead(u"blk0", kLast, 1, false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(Image().DiskImageRead(u"blk0", kLast, 1, false), EFI_SUCCESS) << Message();
         EXPECT_EQ(Message(), "33 Lines Read");
 
         struct CASE {
@@ -172,18 +172,19 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
             {u"nosuch", 0, 1, EFI_INVALID_PARAMETER, "Cannot Find Device"},
         };
         for (const CASE& test : cases) {
-            EXPECT_EQ(HexImageRead({HexBufferDisk, test.Device, test.Offset, test.Count}, false),
-                      test.Status);
+            EXPECT_EQ(
+                Image().HexImageRead({HexBufferDisk, test.Device, test.Offset, test.Count}, false),
+                test.Status);
             EXPECT_EQ(Message(), test.Message);
             // What failed to read changed nothing: a save still goes to the block read last.
-            EXPECT_EQ(HexCurrentSource().Offset, kLast);
+            EXPECT_EQ(Image().HexCurrentSource().Offset, kLast);
             EXPECT_EQ(Image().Lines.Size(), kSectorSize);
         }
 
         const std::vector<uint8_t> before = Volume;
         Image().Lines.At(5) = 0x5A;
         Image().Modified = true;
-        ASSERT_EQ(HexImageSave(HexCurrentSource()), EFI_SUCCESS);
+        ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
         EXPECT_FALSE(Image().Modified);
         for (size_t index = 0; index < Volume.size(); index++) {
             if (index != kLast * kSectorSize + 5)
@@ -201,11 +202,11 @@ constexpr char kFillVolume[] =
 TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
 {
     InShell(128, kFillVolume, [&] {
-        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const std::vector<uint8_t> more(4096, 0x77);
         ASSERT_EQ(Image().HexImageInsertBytes(3, more), EFI_SUCCESS);
         Image().Modified = true;
-        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
+        EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
         EXPECT_EQ(Message(), "Write File Failed");
         EXPECT_TRUE(Image().Modified);
     });
@@ -217,11 +218,11 @@ TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
 TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
 {
     InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +h +s ::a.bin", [&] {
-        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const uint8_t bytes[] = {'n', 'e', 'w', ' '};
         ASSERT_EQ(Image().HexImageInsertBytes(0, bytes), EFI_SUCCESS);
         Image().Modified = true;
-        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_SUCCESS);
+        EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_SUCCESS);
         EXPECT_EQ(Message(), "1 Lines Written");
         EXPECT_FALSE(Image().Modified);
     });
@@ -235,7 +236,7 @@ TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
 TEST_F(HexImageTest, ANameInAMissingFolderIsRefusedAndMakesNothing)
 {
     InShell(128, "true", [&] {
-        EXPECT_EQ(FileImageRead(u"a\\new.bin", false), EFI_NOT_FOUND);
+        EXPECT_EQ(Image().FileImageRead(u"a\\new.bin", false), EFI_NOT_FOUND);
         EXPECT_EQ(Message(), "Read error on file a\\new.bin: Not Found");
     });
     EXPECT_EQ(Mtools("mdir -b -a -i $f :: | wc -l"), "0\n");
@@ -245,11 +246,11 @@ TEST_F(HexImageTest, ANameInAMissingFolderIsRefusedAndMakesNothing)
 TEST_F(HexImageTest, AReadOnlyFileIsRefusedAsAFailure)
 {
     InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
-        ASSERT_EQ(FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
+        ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         EXPECT_TRUE(Image().FileImage.ReadOnly);
         Image().Lines.At(0) = 'O';
         Image().Modified = true;
-        EXPECT_EQ(FileImageSave(u"a.bin"), EFI_ACCESS_DENIED);
+        EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_ACCESS_DENIED);
         EXPECT_EQ(Message(), "Read Only File Can Not Be Saved");
         EXPECT_TRUE(Image().Modified);
     });
@@ -310,12 +311,12 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
             return std::string(file.Bytes.begin(), file.Bytes.end());
         };
         const auto edit = [] {
-            if (IsError(FileImageRead(u"a.bin", true)))
+            if (IsError(Image().FileImageRead(u"a.bin", true)))
                 return;
             ASSERT_EQ(Image().Lines.Size(), 3u);
             Image().Lines.At(0) ^= 0x20;
             Image().Modified = true;
-            FileImageSave(u"a.bin");
+            Image().FileImageSave(u"a.bin");
         };
         edit();
         gHexEditor = {};

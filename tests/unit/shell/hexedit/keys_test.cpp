@@ -8,6 +8,7 @@
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/support/fake_firmware.h"
 #include "tests/unit/shell/editors/debug_texts.h"
+#include "tests/unit/shell/hexedit/counted_bytes.h"
 
 namespace shell::debug1 {
 namespace {

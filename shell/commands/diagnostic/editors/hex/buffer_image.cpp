@@ -4,8 +4,8 @@ namespace shell::debug1 {
 
 std::span<uint8_t> HexImage::Line(size_t row) const
 {
-    const size_t start = (row - 1) * kHexBytesPerLine;
-    if (row == 0 || row > lines_ || start >= bytes_.Size())
+    const size_t start = row * kHexBytesPerLine;
+    if (row >= lines_ || start >= bytes_.Size())
         return {};
     return bytes_.Span().subspan(start, std::min(kHexBytesPerLine, bytes_.Size() - start));
 }
@@ -22,7 +22,7 @@ bool HexImage::Assign(Bytes bytes)
 
 void HexImage::AppendEmptyLine()
 {
-    if (LineSize(lines_) == kHexBytesPerLine)
+    if (LineSize(lines_ - 1) == kHexBytesPerLine)
         lines_++;
 }
 

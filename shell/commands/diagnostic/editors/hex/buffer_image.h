@@ -11,7 +11,8 @@ namespace shell::debug1 {
 
 constexpr size_t kHexBytesPerLine = 16;
 
-// A screen cell or a place in the image, both 1-based.
+// A place in the image, its line and byte, or a cell of the text area, its row and column; all
+// from 0.
 struct HEX_POSITION {
     size_t Row = 0;
     size_t Column = 0;
@@ -19,16 +20,16 @@ struct HEX_POSITION {
     bool operator==(const HEX_POSITION&) const = default;
 };
 
-// Screen columns of a line: the offset, two groups of eight bytes and the ASCII column.
-constexpr size_t kHexFirstDigitColumn = 10;
-constexpr size_t kHexGroupGapColumn = 34;
-constexpr size_t kHexLastDigitColumn = 57;
-constexpr size_t kHexAsciiColumn = 59; // 0-based, as it is printed
+// Columns of a line, from 0: the offset, two groups of eight bytes and the ASCII column.
+constexpr size_t kHexFirstDigitColumn = 9;
+constexpr size_t kHexGroupGapColumn = 33;
+constexpr size_t kHexLastDigitColumn = 56;
+constexpr size_t kHexAsciiColumn = 59;
 
-// The screen column of a byte's high digit.
+// The column of the high digit of a byte of its line.
 constexpr size_t HexDigitColumn(size_t byte)
 {
-    return 3 * byte + (byte <= kHexBytesPerLine / 2 ? 7 : 8);
+    return 3 * byte + (byte < kHexBytesPerLine / 2 ? 9 : 10);
 }
 
 class HexImage {
@@ -37,7 +38,7 @@ public:
     size_t LineCount() const { return lines_; }
     Bytes All() const { return bytes_.Span(); }
 
-    // The bytes of a line, 1-based; empty behind the last.
+    // The bytes of a line, from 0; empty behind the last.
     std::span<uint8_t> Line(size_t row) const;
     size_t LineSize(size_t row) const { return Line(row).size(); }
 

@@ -46,7 +46,8 @@ Result<MutableBytes> AlignedBuffer(PoolArray<uint8_t>& room, const EFI_BLOCK_IO_
 
 } // namespace
 
-EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet)
+EFI_STATUS HEX_BUFFER_IMAGE::DiskImageRead(WideView device, uint64_t offset, uint64_t count,
+                                           bool quiet)
 {
     EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
     const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
@@ -63,13 +64,13 @@ EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool 
     WideString name(device);
     if (!lines.Assign(*blocks) || !name)
         return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
-    Image().DiskImage = {std::move(name), media.BlockSize, size_t(count), offset};
+    DiskImage = {std::move(name), media.BlockSize, size_t(count), offset};
     return HexImageAccept(std::move(lines), HexBufferDisk, quiet);
 }
 
-EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count)
+EFI_STATUS HEX_BUFFER_IMAGE::DiskImageSave(WideView device, uint64_t offset, uint64_t count)
 {
-    if (!Image().Modified)
+    if (!Modified)
         return EFI_SUCCESS;
     EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
     const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
@@ -78,10 +79,10 @@ EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count)
     // A shortened image leaves zeros at the end of the range; a longer one is cut.
     PoolArray<uint8_t> room;
     const MutableBytes blocks = TRY(AlignedBuffer(room, media, size));
-    Image().Lines.CopyTo(blocks);
+    Lines.CopyTo(blocks);
     TRY(Require(!IsError(blockIo->WriteBlocks(blockIo, media.MediaId, offset, size, blocks.data())),
                 EFI_LOAD_ERROR));
-    Image().SetModified(false);
+    SetModified(false);
     return EFI_SUCCESS;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 // 0-based columns of a row.
 constexpr size_t kRowWidth = kHexAsciiColumn + kHexBytesPerLine;
-constexpr size_t kOffsetWidth = kHexFirstDigitColumn - 1;
+constexpr size_t kOffsetWidth = kHexFirstDigitColumn;
 
 size_t NormalAttribute()
 {
@@ -25,36 +25,44 @@ size_t SelectedAttribute()
     return (normal & 0x0F) << 4 | normal >> 4;
 }
 
-// Writes columns [first, last) of `row` (0-based) in the attribute.
+// The console's row of a row of the text area.
+size_t ConsoleRow(size_t row)
+{
+    return row + kFirstTextRow - 1;
+}
+
+// Writes columns [first, last) of a text row in the attribute.
 void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t attribute)
 {
     if (first >= last)
         return;
     SetAttribute(attribute);
-    WriteAt(first, row, {text + first, last - first});
+    WriteAt(first, ConsoleRow(row), {text + first, last - first});
 }
 
 } // namespace
 
-HEX_SELECTED_BYTES HexSelectedBytes(size_t line)
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line)
 {
-    const size_t start = gHexEditor.SelectStart;
-    const size_t end = gHexEditor.SelectEnd;
+    const size_t start = editor.SelectStart;
+    const size_t end = editor.SelectEnd;
     if (start == 0 || end == 0)
-        return {};
-    const size_t startLine = (start - 1) / kHexBytesPerLine + 1;
-    const size_t endLine = (end - 1) / kHexBytesPerLine + 1;
+        return std::nullopt;
+    const size_t startLine = (start - 1) / kHexBytesPerLine;
+    const size_t endLine = (end - 1) / kHexBytesPerLine;
     if (line < startLine || line > endLine)
-        return {};
-    return {line == startLine ? (start - 1) % kHexBytesPerLine + 1 : 1,
-            line == endLine ? (end - 1) % kHexBytesPerLine + 1 : kHexBytesPerLine};
+        return std::nullopt;
+    return HEX_SELECTED_BYTES{line == startLine ? (start - 1) % kHexBytesPerLine : 0,
+                              line == endLine ? (end - 1) % kHexBytesPerLine
+                                              : kHexBytesPerLine - 1};
 }
 
-bool HexCellSelected(size_t row, size_t column)
+bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column)
 {
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(Image().HexLineOnRow(row));
-    return selected.First != 0 && column >= HexDigitColumn(selected.First) &&
-           column <= HexDigitColumn(selected.Last) + 1;
+    const std::optional<HEX_SELECTED_BYTES> selected =
+        HexSelectedBytes(editor, editor.BufferImage.HexLineOnRow(row));
+    return selected && column >= HexDigitColumn(selected->First) &&
+           column <= HexDigitColumn(selected->Last) + 1;
 }
 
 HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
@@ -63,118 +71,120 @@ HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
     const size_t gap = kHexGroupGapColumn - kHexFirstDigitColumn;
     size_t cell = column - kHexFirstDigitColumn;
     if (cell == gap) {
-        byte = kHexBytesPerLine / 2;
+        byte = kHexBytesPerLine / 2 - 1;
         return HEX_DIGIT::Blank;
     }
     if (cell > gap)
         cell--;
-    byte = cell / 3 + 1;
+    byte = cell / 3;
     constexpr HEX_DIGIT kDigits[] = {HEX_DIGIT::High, HEX_DIGIT::Low, HEX_DIGIT::Blank};
     return kDigits[cell % 3];
 }
 
-void HexLineDraw(size_t line, size_t row)
+void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
 {
-    const std::span<const uint8_t> bytes = Image().Lines.Line(line);
+    const std::span<const uint8_t> bytes = editor.BufferImage.Lines.Line(line);
     char16_t text[kRowWidth + 1];
     for (char16_t& cell : text)
         cell = u' ';
-    WideFormat({text, kOffsetWidth + 1}, u"%08X", (line - 1) * kHexBytesPerLine);
+    WideFormat({text, kOffsetWidth + 1}, u"%08X", line * kHexBytesPerLine);
     text[kOffsetWidth - 1] = u' ';
     for (size_t index = 0; index < bytes.size(); index++) {
         char16_t digits[3];
         WideFormat(digits, u"%02x", bytes[index]);
-        const size_t column = HexDigitColumn(index + 1) - 1;
+        const size_t column = HexDigitColumn(index);
         text[column] = digits[0];
         text[column + 1] = digits[1];
         text[kHexAsciiColumn + index] = ShownCharacter(bytes[index]);
     }
 
     // What the mouse changes is only the hex area.
-    const bool byPointer = Image().Redraw.ByPointer;
+    const bool byPointer = editor.BufferImage.Redraw.ByPointer;
     const size_t first = byPointer ? kOffsetWidth : 0;
     const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
-    const HEX_SELECTED_BYTES selected = HexSelectedBytes(line);
-    const size_t screenRow = row - 1;
-    if (selected.First == 0) {
-        Put(text, screenRow, first, last, NormalAttribute());
+    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(editor, line);
+    if (!selected) {
+        Put(text, row, first, last, NormalAttribute());
         return;
     }
-    const size_t from = HexDigitColumn(selected.First) - 1;
-    const size_t to = HexDigitColumn(selected.Last) + 1;
-    Put(text, screenRow, first, from, NormalAttribute());
-    Put(text, screenRow, from, to, SelectedAttribute());
-    Put(text, screenRow, to, last, NormalAttribute());
+    // The block ends with the low digit of its last byte.
+    const size_t from = HexDigitColumn(selected->First);
+    const size_t to = HexDigitColumn(selected->Last) + 2;
+    Put(text, row, first, from, NormalAttribute());
+    Put(text, row, from, to, SelectedAttribute());
+    Put(text, row, to, last, NormalAttribute());
 }
 
 // A cell as it looks, or, for the marker, in the other colours.
-void DrawCell(HEX_POSITION cell, bool marker)
+void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
 {
-    const bool selected = HexCellSelected(cell.Row, cell.Column) != marker;
+    const HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    const bool selected = HexCellSelected(editor, cell.Row, cell.Column) != marker;
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = Image().Lines.Line(Image().HexLineOnRow(cell.Row));
-    if (digit != HEX_DIGIT::Blank && byte <= bytes.size()) {
-        const uint8_t value = bytes[byte - 1];
+    const std::span<const uint8_t> bytes = image.Lines.Line(image.HexLineOnRow(cell.Row));
+    if (digit != HEX_DIGIT::Blank && byte < bytes.size()) {
+        const uint8_t value = bytes[byte];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
     }
     SetAttribute(selected ? SelectedAttribute() : NormalAttribute());
-    WriteAt(cell.Column - 1, cell.Row - 1, text);
+    WriteAt(cell.Column, ConsoleRow(cell.Row), text);
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
-void HexMouseMarkerDraw(bool rowsDrawn)
+void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn)
 {
-    HEX_REDRAW& redraw = Image().Redraw;
+    const HEX_POSITION& marker = editor.BufferImage.MousePosition;
+    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
     if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
     redraw.Marker = false;
-    const HEX_POSITION before = redraw.MarkerAt;
-    const bool moved = Image().MousePosition != before;
+    const std::optional<HEX_POSITION> before = redraw.MarkerAt;
+    const bool moved = before != marker;
     if (!moved && redraw.ByPointer && !rowsDrawn)
         return;
-    if (moved && before.Row >= kFirstTextRow)
-        DrawCell(before, false);
-    DrawCell(Image().MousePosition, true);
-    redraw.MarkerAt = Image().MousePosition;
+    if (moved && before)
+        DrawCell(editor, *before, false);
+    DrawCell(editor, marker, true);
+    redraw.MarkerAt = marker;
     SetAttribute(NormalAttribute());
 }
 
-void HexCursorPlace()
+void HexCursorPlace(const HEX_BUFFER_IMAGE& image)
 {
-    const HEX_POSITION& at = Image().DisplayPosition;
-    PlaceCursor(at.Column - 1, at.Row - 1);
+    const HEX_POSITION& at = image.DisplayPosition;
+    PlaceCursor(at.Column, ConsoleRow(at.Row));
 }
 
-EFI_STATUS HexImageDraw()
+EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
 {
-    HEX_BUFFER_IMAGE& image = Image();
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     HEX_REDRAW& redraw = image.Redraw;
     if (!redraw.Rows && !redraw.Line) {
-        HexMouseMarkerDraw(false);
-        HexCursorPlace();
+        HexMouseMarkerDraw(editor, false);
+        HexCursorPlace(image);
         redraw.ByPointer = false;
         return EFI_SUCCESS;
     }
 
     ShowCursor(false);
     if (!redraw.Rows) {
-        HexLineDraw(image.BufferPosition.Row, image.DisplayPosition.Row);
+        HexLineDraw(editor, image.BufferPosition.Row, image.DisplayPosition.Row);
     } else {
-        for (size_t row = kFirstTextRow; row < gEditorScreen.Rows; row++) {
+        for (size_t row = 0; row < TextRowCount(); row++) {
             const size_t line = image.HexLineOnRow(row);
-            if (line <= image.Lines.LineCount()) {
-                HexLineDraw(line, row);
+            if (line < image.Lines.LineCount()) {
+                HexLineDraw(editor, line, row);
             } else {
                 SetAttribute(NormalAttribute());
-                EditorBlankRow(row);
+                EditorBlankRow(ConsoleRow(row) + 1);
             }
         }
     }
     SetAttribute(NormalAttribute());
-    HexMouseMarkerDraw(true);
-    HexCursorPlace();
+    HexMouseMarkerDraw(editor, true);
+    HexCursorPlace(image);
     redraw.Rows = redraw.Line = redraw.ByPointer = false;
     ShowCursor(true);
     return EFI_SUCCESS;

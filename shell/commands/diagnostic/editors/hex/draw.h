@@ -5,29 +5,30 @@
 
 namespace shell::debug1 {
 
-// The bytes of a line that the selection covers, 1-based; First 0 when none.
+// Rows are those of the text area and lines those of the image, both from 0; columns are screen
+// columns, as the layout of a line gives them.
+
+// The bytes of a line that the selection covers, from 0 in the line.
 struct HEX_SELECTED_BYTES {
     size_t First = 0;
     size_t Last = 0;
 };
-HEX_SELECTED_BYTES HexSelectedBytes(size_t line);
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line);
 
-// What a screen column (1-based) of the hex area shows: a digit of a byte (1-based), or the blank
-// behind one.
+// What a column of the hex area shows: a digit of a byte, or the blank behind one.
 enum class HEX_DIGIT : uint8_t { High, Low, Blank };
 HEX_DIGIT HexColumnToByte(size_t column, size_t& byte);
 
-// Whether a screen cell (1-based) shows a selected byte.
-bool HexCellSelected(size_t row, size_t column);
+// Whether a cell shows a selected byte.
+bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column);
 
-// Draws a line (1-based) on a screen row (1-based).
-void HexLineDraw(size_t line, size_t row);
+void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row);
 
 // Moves the pointer's marker, which shows as a cell in the other colours, when it must.
-void HexMouseMarkerDraw(bool rowsDrawn);
+void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn);
 
 // Draws the rows that the redraw record names, and places the cursor.
-EFI_STATUS HexImageDraw();
-void HexCursorPlace();
+EFI_STATUS HexImageDraw(HEX_EDITOR& editor);
+void HexCursorPlace(const HEX_BUFFER_IMAGE& image);
 
 } // namespace shell::debug1

@@ -10,30 +10,9 @@
 namespace shell::debug1 {
 namespace {
 
-constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    HexMenuGoToOffset, HexMenuSaveBuffer, HexMenuExit,     HexMenuSelectStart, HexMenuSelectEnd,
-    HexMenuCut,        HexMenuPaste,      HexMenuOpenFile, HexMenuOpenDisk,    HexMenuOpenMemory,
-};
-
-// A serial terminal sends Tab as Ctrl-I and Enter as Ctrl-M, so there they open a disk or memory.
-constexpr CONTROL_KEY_TABLE kControlKeys = ControlKeyTable({
-    {'D', HexMenuSelectEnd},
-    {'E', HexMenuHelp},
-    {'G', HexMenuGoToOffset},
-    {'I', HexMenuOpenDisk},
-    {'M', HexMenuOpenMemory},
-    {'O', HexMenuOpenFile},
-    {'Q', HexMenuExit},
-    {'S', HexMenuSaveBuffer},
-    {'T', HexMenuSelectStart},
-    {'V', HexMenuPaste},
-    {'X', HexMenuCut},
-});
-
 // The bytes that a disk or memory source holds; a file's may change.
-std::optional<size_t> FixedLength()
+std::optional<size_t> FixedLength(const HEX_BUFFER_IMAGE& image)
 {
-    const HEX_BUFFER_IMAGE& image = Image();
     if (image.BufferType == HexBufferDisk)
         return image.DiskImage.Size * image.DiskImage.BlockSize;
     if (image.BufferType == HexBufferMemory)
@@ -43,46 +22,54 @@ std::optional<size_t> FixedLength()
 
 class HexEditorLoop final : public EDITOR {
 public:
-    constexpr HexEditorLoop() : EDITOR(kHexEditorKeys) {}
+    explicit HexEditorLoop(HEX_EDITOR& editor) : EDITOR(kHexEditorKeys), editor_(editor) {}
 
-    void Snapshot() override { kindBefore_ = Image().BufferType; }
+    void Snapshot() override { kindBefore_ = BufferImage().BufferType; }
 
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override { HexEditorMouseInput(state); }
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override
+    {
+        HexEditorMouseInput(editor_, state);
+    }
 
     // A key that was not understood leaves the marker where it is shown.
-    void KeyArrived(bool understood) override { Image().Redraw.Marker = understood; }
+    void KeyArrived(bool understood) override { BufferImage().Redraw.Marker = understood; }
 
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return Image().HexKeyDispatch(key); }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override
+    {
+        return BufferImage().HexKeyDispatch(key);
+    }
 
     // A disk or memory buffer whose length changed is saved padded or cut: say so once.
     void AfterPass() override
     {
-        const std::optional<size_t> length = FixedLength();
-        if (Image().BufferType != kindBefore_ || !length) {
+        const std::optional<size_t> length = FixedLength(BufferImage());
+        if (BufferImage().BufferType != kindBefore_ || !length) {
             lengthWarned_ = false;
-        } else if (Image().Lines.Size() == *length) {
+        } else if (BufferImage().Lines.Size() == *length) {
             lengthWarned_ = false;
         } else if (!lengthWarned_) {
             HexSay(Msg::HexLengthChanged);
             lengthWarned_ = true;
         }
         // The menu functions, which take no arguments, leave through the editor's record.
-        Exit = gHexEditor.EditorExit;
+        Exit = editor_.EditorExit;
     }
 
-    void Refresh() override { HexEditorRefresh(); }
+    void Refresh() override { HexEditorRefresh(editor_); }
 
-    bool Modified() const override { return Image().Modified; }
+    bool Modified() const override { return editor_.BufferImage.Modified; }
 
 private:
+    HEX_BUFFER_IMAGE& BufferImage() { return editor_.BufferImage; }
+
+    HEX_EDITOR& editor_;
     HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
     bool lengthWarned_ = false;
 };
 
-EFI_STATUS HexImageSetup()
+EFI_STATUS HexImageSetup(HEX_BUFFER_IMAGE& image)
 {
-    HEX_BUFFER_IMAGE& image = Image();
-    image.DisplayPosition = image.MousePosition = {kFirstTextRow, kHexFirstDigitColumn};
+    image.DisplayPosition = image.MousePosition = {0, kHexFirstDigitColumn};
     // Memory is read through CPU I/O 2, and the editor does not start without it.
     image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
     return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);
@@ -94,7 +81,7 @@ struct START_FAILURE {
     std::optional<Msg> Part;
 };
 
-std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
+std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDITOR& editor)
 {
     if (const EFI_STATUS opened = console.Open(); IsError(opened))
         return START_FAILURE{opened};
@@ -102,36 +89,33 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console)
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};
-    if (IsError(HexImageSetup()))
+    if (IsError(HexImageSetup(editor.BufferImage)))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
-    gHexEditor.SelectStart = gHexEditor.SelectEnd = 1;
+    editor.SelectStart = editor.SelectEnd = 1;
     ClearEditorScreen();
-    Image().Redraw.All();
+    editor.BufferImage.Redraw.All();
     return std::nullopt;
 }
 
-void HexEditorRelease()
+void HexEditorRelease(HEX_EDITOR& editor)
 {
     TitleBarFree();
     StatusBarFree();
-    gHexEditor = {};
+    editor = {};
 }
 
-EFI_STATUS Edit(const HEX_SOURCE& source)
+EFI_STATUS Edit(HEX_EDITOR& editor, const HEX_SOURCE& source)
 {
-    TRY(HexImageRead(source, false));
-    HexEditorRefresh();
-    HexEditorLoop loop;
+    TRY(editor.ReadSource(source));
+    HexEditorRefresh(editor);
+    HexEditorLoop loop(editor);
     return RunEditorKeyLoop(loop);
 }
 
 } // namespace
 
-constexpr EDITOR_KEYS kHexEditorKeys = {kFunctionKeys, kControlKeys};
-
-void HexEditorDrawTitle()
+void HexEditorDrawTitle(const HEX_BUFFER_IMAGE& image)
 {
-    const HEX_BUFFER_IMAGE& image = Image();
     TITLE title = {
         .Kind = image.BufferType, .ReadOnly = image.FileImage.ReadOnly, .Modified = image.Modified};
     if (image.BufferType == HexBufferFile) {
@@ -147,31 +131,33 @@ void HexEditorDrawTitle()
     TitleBarDraw(title);
 }
 
-void HexEditorRefresh()
+void HexEditorRefresh(HEX_EDITOR& editor)
 {
-    HEX_REDRAW& redraw = Image().Redraw;
+    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
     if (redraw.Title)
-        HexEditorDrawTitle();
+        HexEditorDrawTitle(editor.BufferImage);
     if (redraw.Status || StatusBarRedrawRequested())
         StatusBarDraw(kNoPosition, kNoPosition, false);
     redraw.Title = redraw.Status = false;
     // Drawn on every pass, so that whatever the pointer selected shows.
-    HexImageDraw();
+    HexImageDraw(editor);
 }
 
-// Whatever is printed comes after the console was given back, which clears the screen.
+// Whatever is printed comes after the console was given back, which clears the screen. The menu
+// keys reach the same editor through their tables.
 EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source)
 {
+    HEX_EDITOR& editor = gHexEditor;
     std::optional<START_FAILURE> failure;
     EFI_STATUS status = EFI_SUCCESS;
     WideString message;
     {
         EditorConsoleOwner console;
-        failure = HexEditorSetup(console);
+        failure = HexEditorSetup(console, editor);
         if (!failure)
-            status = Edit(source);
+            status = Edit(editor, source);
         message = WideString(StatusBarMessage());
-        HexEditorRelease();
+        HexEditorRelease(editor);
     }
     if (failure) {
         if (failure->Part)

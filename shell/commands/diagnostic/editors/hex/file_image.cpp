@@ -7,7 +7,7 @@
 
 namespace shell::debug1 {
 
-EFI_STATUS FileImageRead(WideView name, bool quiet)
+EFI_STATUS HEX_BUFFER_IMAGE::FileImageRead(WideView name, bool quiet)
 {
     WHOLE_FILE contents;
     LOAD_PROBLEM problem = LOAD_PROBLEM::None;
@@ -20,17 +20,16 @@ EFI_STATUS FileImageRead(WideView name, bool quiet)
     if (!lines.Assign(contents.Bytes.Span()) || !copy)
         return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexFileParseError);
 
-    Image().FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
+    FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
     return HexImageAccept(std::move(lines), HexBufferFile, quiet);
 }
 
-EFI_STATUS FileImageSave(WideView name)
+EFI_STATUS HEX_BUFFER_IMAGE::FileImageSave(WideView name)
 {
-    HEX_BUFFER_IMAGE& image = Image();
-    HEX_FILE_IMAGE& file = image.FileImage;
+    HEX_FILE_IMAGE& file = FileImage;
     const bool sameFile = name == file.FileName.View();
     if (sameFile && NameIsFile(name) == EFI_SUCCESS) {
-        if (!image.Modified)
+        if (!Modified)
             return EFI_SUCCESS;
         // Refused, and said so: whoever wanted to leave after saving must stay.
         if (file.ReadOnly)
@@ -40,26 +39,26 @@ EFI_STATUS FileImageSave(WideView name)
         return HexFail(EFI_LOAD_ERROR, Msg::EditorDirectoryNotSaved);
 
     const auto write = [&](SHELL_FILE_HANDLE file) {
-        const EFI_STATUS written = LibWriteFile(file, image.Lines.All());
+        const EFI_STATUS written = LibWriteFile(file, Lines.All());
         if (IsError(written))
             HexSay(Msg::EditorWriteFailed);
         return written;
     };
     TRY(SaveFileSafely(name, write));
 
-    image.SetModified(false);
-    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, image.Lines.LineCount());
+    SetModified(false);
+    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, Lines.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));
         file.FileName = std::move(copy);
-        image.Redraw.Title = true;
+        Redraw.Title = true;
     }
     // A disk or memory buffer saved to a file is that file's buffer from now on.
-    if (file.ReadOnly || image.BufferType != HexBufferFile)
-        image.Redraw.Title = true;
+    if (file.ReadOnly || BufferType != HexBufferFile)
+        Redraw.Title = true;
     file.ReadOnly = false;
-    image.BufferType = HexBufferFile;
+    BufferType = HexBufferFile;
     return EFI_SUCCESS;
 }
 

@@ -5,6 +5,8 @@
 // does what changes it itself, and keeps the record of what the screen must show again.
 #pragma once
 
+#include <optional>
+
 #include "base/pool_string.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
@@ -53,12 +55,12 @@ struct HEX_SOURCE {
 // source says so here, so that a key costs the terminal only what it changed.
 struct HEX_REDRAW {
     bool Title = false;
-    bool Status = false;    // the cursor moved
-    bool Rows = false;      // every row between the bars
-    bool Line = false;      // the cursor's row alone
-    bool Marker = false;    // the pointer's marker
-    bool ByPointer = false; // only the hex area changed, by the pointer
-    HEX_POSITION MarkerAt;  // where the marker is shown; row 0 while it is not
+    bool Status = false;                  // the cursor moved
+    bool Rows = false;                    // every row between the bars
+    bool Line = false;                    // the cursor's row alone
+    bool Marker = false;                  // the pointer's marker
+    bool ByPointer = false;               // only the hex area changed, by the pointer
+    std::optional<HEX_POSITION> MarkerAt; // the text area's cell that shows the marker
 
     void All() { Title = Status = Rows = true; }
     // A change on the cursor's line, or one that moves what lies below it.
@@ -67,12 +69,16 @@ struct HEX_REDRAW {
 
 // The bytes with the cursor and the view on them, and the source they came from. What changes
 // them marks in Redraw what the screen must show again.
+//
+// Lines and bytes count from 0. The buffer keeps only the cursor's and the pointer's cells in the
+// text area, so that scrolling follows a screen of TextRowCount() rows; where that area lies on
+// the screen is the view's business.
 struct HEX_BUFFER_IMAGE {
     HexImage Lines;
-    HEX_POSITION DisplayPosition;
-    HEX_POSITION MousePosition;
-    HEX_POSITION BufferPosition; // line, and byte in that line
-    size_t LowVisibleRow = 1;    // the line on the first text row
+    HEX_POSITION DisplayPosition; // the cursor's cell
+    HEX_POSITION MousePosition;   // the pointer marker's cell
+    HEX_POSITION BufferPosition;  // line, and byte in that line
+    size_t LowVisibleRow = 0;     // the line on the first text row
     bool HighBits = true;
     bool Modified = false;
     HEX_BUFFER_KIND BufferType = HexBufferNone;
@@ -84,11 +90,11 @@ struct HEX_BUFFER_IMAGE {
     // The 0-based offset of the cursor.
     size_t HexCursorOffset() const
     {
-        return (BufferPosition.Row - 1) * kHexBytesPerLine + BufferPosition.Column - 1;
+        return BufferPosition.Row * kHexBytesPerLine + BufferPosition.Column;
     }
 
-    // The line shown on a row between the bars.
-    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row - kFirstTextRow; }
+    // The line shown on a row of the text area.
+    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row; }
 
     // Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
     void HexCursorMoveTo(size_t row, size_t byte, bool highBits);
@@ -103,8 +109,21 @@ struct HEX_BUFFER_IMAGE {
     // The title shows the mark.
     void SetModified(bool modified);
 
-    // Takes the lines of a source of `kind`, with the cursor and the view at their start.
-    void TakeLines(HexImage lines, HEX_BUFFER_KIND kind);
+    // The source that the image was read from.
+    HEX_SOURCE HexCurrentSource() const;
+
+    // Each leaves a status message when it fails; `quiet` reads say nothing of success. A failed
+    // read leaves the image, its kind and its source as they were.
+    EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
+    EFI_STATUS HexImageSave(const HEX_SOURCE& source);
+
+    EFI_STATUS FileImageRead(WideView name, bool quiet);
+    EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
+    // Through MemImage.IoFncs, which the editor finds as it starts.
+    EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
+    EFI_STATUS FileImageSave(WideView name);
+    EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
+    EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
 
     // A key without modifiers whose scan code is at most Page Down.
     EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key);
@@ -121,6 +140,8 @@ struct HEX_BUFFER_IMAGE {
     EFI_STATUS HexDeleteKey();
 
 private:
+    // Makes `lines` the image of a source of `kind`, with the cursor and the view at their start.
+    EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
     void ShowAt(HEX_POSITION display, size_t lowVisibleRow);
     size_t SizeOf(size_t line) const;
     void MoveToLine(size_t line);
@@ -150,28 +171,18 @@ struct HEX_EDITOR {
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
     bool EditorExit = false;
+
+    // A read that the user asked for forgets the block; a quiet one, which restores, keeps it.
+    EFI_STATUS ReadSource(const HEX_SOURCE& source)
+    {
+        TRY(BufferImage.HexImageRead(source, false));
+        SelectStart = SelectEnd = 0;
+        return EFI_SUCCESS;
+    }
 };
 
+// The one editor that runs; the command and the menu keys' tables reach it, everything else is
+// given it.
 extern constinit HEX_EDITOR gHexEditor;
-
-inline HEX_BUFFER_IMAGE& Image()
-{
-    return gHexEditor.BufferImage;
-}
-
-// The source that the image was read from.
-HEX_SOURCE HexCurrentSource();
-
-// Each leaves a status message when it fails; `quiet` reads keep the selection and say nothing of
-// success. A failed read leaves the image, its kind and its source as they were.
-EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
-EFI_STATUS HexImageSave(const HEX_SOURCE& source);
-
-EFI_STATUS FileImageRead(WideView name, bool quiet);
-EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
-EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
-EFI_STATUS FileImageSave(WideView name);
-EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
-EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
 
 } // namespace shell::debug1

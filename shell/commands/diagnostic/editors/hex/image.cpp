@@ -20,22 +20,21 @@ void HEX_BUFFER_IMAGE::HexCursorMoveTo(size_t row, size_t byte, bool highBits)
     HEX_POSITION display = DisplayPosition;
     const size_t lastVisible = LowVisibleRow + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
-    // near the top brings the view back to line 1.
+    // near the top brings the view back to the first line.
     if (row < LowVisibleRow) {
-        if (row + 1 < display.Row)
-            display.Row = row + 1;
+        display.Row = std::min(display.Row, row);
     } else if (row <= lastVisible) {
-        display.Row = row - LowVisibleRow + kFirstTextRow;
+        display.Row = row - LowVisibleRow;
     }
     BufferPosition = {row, byte};
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
-    ShowAt(display, row + kFirstTextRow - display.Row);
+    ShowAt(display, row - display.Row);
     HighBits = highBits;
 }
 
 void HEX_BUFFER_IMAGE::HexCursorMoveToOffset(size_t offset)
 {
-    HexCursorMoveTo(offset / kHexBytesPerLine + 1, offset % kHexBytesPerLine + 1, true);
+    HexCursorMoveTo(offset / kHexBytesPerLine, offset % kHexBytesPerLine, true);
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
@@ -63,47 +62,39 @@ void HEX_BUFFER_IMAGE::SetModified(bool modified)
     Modified = modified;
 }
 
-void HEX_BUFFER_IMAGE::TakeLines(HexImage lines, HEX_BUFFER_KIND kind)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
 {
     Lines = std::move(lines);
     BufferType = kind;
-    ShowAt({kFirstTextRow, kHexFirstDigitColumn}, 1);
+    ShowAt({0, kHexFirstDigitColumn}, 0);
     MousePosition = DisplayPosition;
-    BufferPosition = {1, 1};
+    BufferPosition = {0, 0};
     HighBits = true;
     Modified = false;
     // Another source, or the same one read again, has a title of its own.
     Redraw.Title = Redraw.Rows = Redraw.Marker = true;
     Redraw.Line = false;
-}
-
-EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
-{
-    Image().TakeLines(std::move(lines), kind);
-    if (!quiet) {
-        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Image().Lines.LineCount());
-        gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    }
+    if (!quiet)
+        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Lines.LineCount());
     return EFI_SUCCESS;
 }
 
-HEX_SOURCE HexCurrentSource()
+HEX_SOURCE HEX_BUFFER_IMAGE::HexCurrentSource() const
 {
-    const HEX_BUFFER_IMAGE& image = Image();
-    switch (image.BufferType) {
+    switch (BufferType) {
     case HexBufferFile:
-        return {HexBufferFile, image.FileImage.FileName};
+        return {HexBufferFile, FileImage.FileName};
     case HexBufferDisk:
-        return {HexBufferDisk, image.DiskImage.Name, image.DiskImage.Offset, image.DiskImage.Size};
+        return {HexBufferDisk, DiskImage.Name, DiskImage.Offset, DiskImage.Size};
     case HexBufferMemory:
-        return {HexBufferMemory, {}, image.MemImage.Offset, image.MemImage.Size};
+        return {HexBufferMemory, {}, MemImage.Offset, MemImage.Size};
     case HexBufferNone:
         break;
     }
     return {};
 }
 
-EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageRead(const HEX_SOURCE& source, bool quiet)
 {
     switch (source.Kind) {
     case HexBufferFile:
@@ -118,9 +109,9 @@ EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet)
     return EFI_NOT_FOUND;
 }
 
-EFI_STATUS HexImageSave(const HEX_SOURCE& source)
+EFI_STATUS HEX_BUFFER_IMAGE::HexImageSave(const HEX_SOURCE& source)
 {
-    switch (Image().BufferType) {
+    switch (BufferType) {
     case HexBufferFile:
         return FileImageSave(source.Name);
     case HexBufferDisk:

@@ -32,22 +32,22 @@ size_t HEX_BUFFER_IMAGE::SizeOf(size_t line) const
 // To `line`, keeping the byte and digit, or to the line's end when it is shorter.
 void HEX_BUFFER_IMAGE::MoveToLine(size_t line)
 {
-    if (SizeOf(line) < BufferPosition.Column)
-        HexCursorMoveTo(line, SizeOf(line) + 1, true);
+    if (SizeOf(line) <= BufferPosition.Column)
+        HexCursorMoveTo(line, SizeOf(line), true);
     else
         HexCursorMoveTo(line, BufferPosition.Column, HighBits);
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexCursorUp()
 {
-    if (BufferPosition.Row > 1)
+    if (BufferPosition.Row > 0)
         HexCursorMoveTo(BufferPosition.Row - 1, BufferPosition.Column, HighBits);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexCursorDown()
 {
-    if (BufferPosition.Row < Lines.LineCount())
+    if (BufferPosition.Row + 1 < Lines.LineCount())
         MoveToLine(BufferPosition.Row + 1);
     return EFI_SUCCESS;
 }
@@ -55,42 +55,43 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexCursorDown()
 EFI_STATUS HEX_BUFFER_IMAGE::HexCursorRight()
 {
     const HEX_POSITION at = BufferPosition;
-    if (at.Column > SizeOf(at.Row))
+    if (at.Column >= SizeOf(at.Row))
         return EFI_SUCCESS;
-    if (at.Column < kHexBytesPerLine)
+    if (at.Column + 1 < kHexBytesPerLine)
         HexCursorMoveTo(at.Row, at.Column + 1, true);
-    else if (at.Row < Lines.LineCount())
-        HexCursorMoveTo(at.Row + 1, 1, true);
+    else if (at.Row + 1 < Lines.LineCount())
+        HexCursorMoveTo(at.Row + 1, 0, true);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexCursorLeft()
 {
     const HEX_POSITION at = BufferPosition;
-    if (at.Column > 1)
+    // Every line but the last is full.
+    if (at.Column > 0)
         HexCursorMoveTo(at.Row, at.Column - 1, true);
-    else if (at.Row > 1)
-        HexCursorMoveTo(at.Row - 1, SizeOf(at.Row - 1), true);
+    else if (at.Row > 0)
+        HexCursorMoveTo(at.Row - 1, kHexBytesPerLine - 1, true);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexPageDown()
 {
-    MoveToLine(std::min(BufferPosition.Row + TextRowCount(), Lines.LineCount()));
+    MoveToLine(std::min(BufferPosition.Row + TextRowCount(), Lines.LineCount() - 1));
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexPageUp()
 {
     const size_t row = BufferPosition.Row;
-    HexCursorMoveTo(row > TextRowCount() ? row - TextRowCount() : 1, BufferPosition.Column,
+    HexCursorMoveTo(row >= TextRowCount() ? row - TextRowCount() : 0, BufferPosition.Column,
                     HighBits);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexLineStart()
 {
-    HexCursorMoveTo(BufferPosition.Row, 1, true);
+    HexCursorMoveTo(BufferPosition.Row, 0, true);
     return EFI_SUCCESS;
 }
 
@@ -99,9 +100,9 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexLineEnd()
     Redraw.Marker = true;
     const size_t size = SizeOf(BufferPosition.Row);
     if (size == kHexBytesPerLine)
-        HexCursorMoveTo(BufferPosition.Row, size, false);
+        HexCursorMoveTo(BufferPosition.Row, size - 1, false);
     else
-        HexCursorMoveTo(BufferPosition.Row, size + 1, true);
+        HexCursorMoveTo(BufferPosition.Row, size, true);
     return EFI_SUCCESS;
 }
 
@@ -115,20 +116,20 @@ void HEX_BUFFER_IMAGE::RefreshAfterRemoval(bool onlyThisLine)
 EFI_STATUS HEX_BUFFER_IMAGE::HexBackspace()
 {
     const HEX_POSITION at = BufferPosition;
-    if (at.Row == 1 && at.Column == 1)
+    if (at.Row == 0 && at.Column == 0)
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset() - 1, 1));
-    RefreshAfterRemoval(at.Row == Lines.LineCount() && at.Column > 1);
+    RefreshAfterRemoval(at.Row + 1 == Lines.LineCount() && at.Column > 0);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HEX_BUFFER_IMAGE::HexDeleteKey()
 {
     const HEX_POSITION at = BufferPosition;
-    if (at.Column > SizeOf(at.Row))
+    if (at.Column >= SizeOf(at.Row))
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset(), 1));
-    RefreshAfterRemoval(at.Row == Lines.LineCount());
+    RefreshAfterRemoval(at.Row + 1 == Lines.LineCount());
     return EFI_SUCCESS;
 }
 
@@ -139,7 +140,7 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexTypeDigit(char16_t character)
         return EFI_SUCCESS;
     const HEX_POSITION at = BufferPosition;
     Redraw.Line = true;
-    if (at.Row == Lines.LineCount() && at.Column == SizeOf(at.Row) + 1) {
+    if (at.Row + 1 == Lines.LineCount() && at.Column == SizeOf(at.Row)) {
         TRY(Allocated(Lines.AppendByte(static_cast<uint8_t>(digit))));
         HexCursorMoveTo(at.Row, at.Column, false);
     } else {
@@ -147,12 +148,12 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexTypeDigit(char16_t character)
         byte = static_cast<uint8_t>(byte << 4 | digit);
         if (HighBits) {
             HexCursorMoveTo(at.Row, at.Column, false);
-        } else if (at.Column < kHexBytesPerLine) {
+        } else if (at.Column + 1 < kHexBytesPerLine) {
             HexCursorMoveTo(at.Row, at.Column + 1, true);
         } else {
             Lines.AppendEmptyLine();
             Redraw.Rows = true;
-            HexCursorMoveTo(at.Row + 1, 1, true);
+            HexCursorMoveTo(at.Row + 1, 0, true);
         }
     }
     SetModified(true);

@@ -12,9 +12,9 @@ bool RangeIsSound(uint64_t offset, uint64_t size)
 
 } // namespace
 
-EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet)
+EFI_STATUS HEX_BUFFER_IMAGE::MemImageRead(uint64_t offset, uint64_t size, bool quiet)
 {
-    EFI_CPU_IO2_PROTOCOL* io = Image().MemImage.IoFncs;
+    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
     if (!RangeIsSound(offset, size))
         return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
     const auto bytes = PoolArray<uint8_t>::Allocate(size);
@@ -26,24 +26,24 @@ EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet)
     HexImage lines;
     if (!lines.Assign(bytes.Span()))
         return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
-    Image().MemImage.Offset = offset;
-    Image().MemImage.Size = size;
+    MemImage.Offset = offset;
+    MemImage.Size = size;
     return HexImageAccept(std::move(lines), HexBufferMemory, quiet);
 }
 
-EFI_STATUS MemImageSave(uint64_t offset, uint64_t size)
+EFI_STATUS HEX_BUFFER_IMAGE::MemImageSave(uint64_t offset, uint64_t size)
 {
-    if (!Image().Modified)
+    if (!Modified)
         return EFI_SUCCESS;
-    EFI_CPU_IO2_PROTOCOL* io = Image().MemImage.IoFncs;
+    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
     TRY(Require(RangeIsSound(offset, size), EFI_LOAD_ERROR));
     // Exactly the range is written: bytes that the image lost become zeros, and bytes that it
     // gained stay out.
     const auto bytes = TRY(Allocated(PoolArray<uint8_t>::Allocate(size)));
-    Image().Lines.CopyTo(bytes.Span());
+    Lines.CopyTo(bytes.Span());
     TRY(Require(!IsError(io->Mem.Write(io, EfiIoWidthUint8, offset, size, bytes.Data())),
                 EFI_LOAD_ERROR));
-    Image().SetModified(false);
+    SetModified(false);
     return EFI_SUCCESS;
 }
 

@@ -53,42 +53,42 @@ Result<char16_t> Choose(Msg question)
     return choice;
 }
 
-EFI_STATUS NeedRedraw()
+EFI_STATUS NeedRedraw(HEX_BUFFER_IMAGE& image)
 {
-    Image().Redraw.Rows = true;
+    image.Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
 // The 1-based offset of the cursor's byte, or 0 behind the last byte.
-size_t CursorByte()
+size_t CursorByte(const HEX_BUFFER_IMAGE& image)
 {
-    const size_t offset = Image().HexCursorOffset();
-    return offset < Image().Lines.Size() ? offset + 1 : 0;
+    const size_t offset = image.HexCursorOffset();
+    return offset < image.Lines.Size() ? offset + 1 : 0;
 }
 
 // Before another source replaces a changed image: false when the user would rather stay.
-Result<bool> MayLeaveChanges()
+Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
 {
-    if (!Image().Modified)
+    if (!image.Modified)
         return true;
     const Result<char16_t> choice = Choose(Msg::HexAskSaveChanges);
     if (!choice || *choice == u'C')
         return false;
     if (*choice == u'Y') {
-        TRY(HexImageSave(HexCurrentSource()));
+        TRY(image.HexImageSave(image.HexCurrentSource()));
         // The next question stands below a title without the mark.
-        HexEditorDrawTitle();
+        HexEditorDrawTitle(image);
     }
     return true;
 }
 
 // A failed open reads the source that was there again; changes the user declined to save go.
-EFI_STATUS ReadOrRestore(const HEX_SOURCE& wanted, EFI_STATUS failure)
+EFI_STATUS ReadOrRestore(HEX_EDITOR& editor, const HEX_SOURCE& wanted, EFI_STATUS failure)
 {
-    const HEX_SOURCE previous = HexCurrentSource();
-    if (!IsError(HexImageRead(wanted, false)))
+    const HEX_SOURCE previous = editor.BufferImage.HexCurrentSource();
+    if (!IsError(editor.ReadSource(wanted)))
         return EFI_SUCCESS;
-    HexImageRead(previous, true);
+    editor.BufferImage.HexImageRead(previous, true);
     return failure;
 }
 
@@ -105,9 +105,9 @@ OTHER_FILE ExistingFile(WideView name)
     return refused ? OTHER_FILE::Refused : OTHER_FILE::Writable;
 }
 
-EFI_STATUS SaveFileUnder(WideView name)
+EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
 {
-    HEX_FILE_IMAGE& file = Image().FileImage;
+    HEX_FILE_IMAGE& file = image.FileImage;
     const WideString terminated(name);
     TRY(Allocated(bool(terminated)));
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
@@ -120,68 +120,70 @@ EFI_STATUS SaveFileUnder(WideView name)
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
     }
-    return IsError(FileImageSave(name)) ? EFI_LOAD_ERROR : EFI_SUCCESS;
+    return IsError(image.FileImageSave(name)) ? EFI_LOAD_ERROR : EFI_SUCCESS;
 }
 
 } // namespace
 
-EFI_STATUS HexMenuGoToOffset()
+EFI_STATUS HexMenuGoToOffset(HEX_EDITOR& editor)
 {
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const Result<WideString> answer = AskForText(Msg::HexAskOffset, kWordDigits);
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
     const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
-    if (!offset || *offset >= Image().Lines.Size())
+    if (!offset || *offset >= image.Lines.Size())
         return HexSay(Msg::HexInvalidOffset);
-    Image().HexCursorMoveToOffset(*offset);
-    Image().Redraw.Marker = true;
-    return NeedRedraw();
+    image.HexCursorMoveToOffset(*offset);
+    image.Redraw.Marker = true;
+    return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuSelectStart()
+EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor)
 {
-    const size_t position = CursorByte();
-    if (position == 0 || (gHexEditor.SelectEnd != 0 && gHexEditor.SelectEnd < position))
+    const size_t position = CursorByte(editor.BufferImage);
+    if (position == 0 || (editor.SelectEnd != 0 && editor.SelectEnd < position))
         return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidBlockStart);
-    gHexEditor.SelectStart = position;
-    return NeedRedraw();
+    editor.SelectStart = position;
+    return NeedRedraw(editor.BufferImage);
 }
 
-EFI_STATUS HexMenuSelectEnd()
+EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor)
 {
-    const size_t position = CursorByte();
-    if (position == 0 || position < gHexEditor.SelectStart)
+    const size_t position = CursorByte(editor.BufferImage);
+    if (position == 0 || position < editor.SelectStart)
         return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidBlockEnd);
-    gHexEditor.SelectEnd = position;
-    return NeedRedraw();
+    editor.SelectEnd = position;
+    return NeedRedraw(editor.BufferImage);
 }
 
 // Deletions since the block was marked may have moved its end beyond the bytes, or before its
 // start: such a block is no block.
-EFI_STATUS HexMenuCut()
+EFI_STATUS HexMenuCut(HEX_EDITOR& editor)
 {
-    const size_t start = gHexEditor.SelectStart;
-    const size_t end = gHexEditor.SelectEnd;
-    if (start == 0 || end < start || end > Image().Lines.Size())
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    const size_t start = editor.SelectStart;
+    const size_t end = editor.SelectEnd;
+    if (start == 0 || end < start || end > image.Lines.Size())
         return HexSay(Msg::HexNoBlock);
     const size_t count = end - start + 1;
     PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
-    TRY(Image().HexImageDeleteRange(start - 1, count, cut.Span()));
-    gHexEditor.ClipBoard.Buffer = std::move(cut);
-    gHexEditor.SelectStart = gHexEditor.SelectEnd = 0;
-    Image().SetModified(true);
-    return NeedRedraw();
+    TRY(image.HexImageDeleteRange(start - 1, count, cut.Span()));
+    editor.ClipBoard.Buffer = std::move(cut);
+    editor.SelectStart = editor.SelectEnd = 0;
+    image.SetModified(true);
+    return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuPaste()
+EFI_STATUS HexMenuPaste(HEX_EDITOR& editor)
 {
-    const PoolArray<uint8_t>& clip = gHexEditor.ClipBoard.Buffer;
+    const PoolArray<uint8_t>& clip = editor.ClipBoard.Buffer;
     if (clip.IsEmpty())
         return HexSay(Msg::HexNothingToPaste);
-    HEX_BUFFER_IMAGE& image = Image();
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const HEX_POSITION at = image.BufferPosition;
-    const bool staysOnLine = at.Row == image.Lines.LineCount() &&
+    const bool staysOnLine = at.Row + 1 == image.Lines.LineCount() &&
                              image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
     TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
     image.SetModified(true);
@@ -190,23 +192,23 @@ EFI_STATUS HexMenuPaste()
 }
 
 // A save that fails keeps the editor, so that the changes are not lost.
-EFI_STATUS HexMenuExit()
+EFI_STATUS HexMenuExit(HEX_EDITOR& editor)
 {
-    if (TRY(MayLeaveChanges()))
-        gHexEditor.EditorExit = true;
+    if (TRY(MayLeaveChanges(editor.BufferImage)))
+        editor.EditorExit = true;
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexMenuSaveBuffer()
+EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor)
 {
-    HEX_BUFFER_IMAGE& image = Image();
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     if (image.BufferType != HexBufferFile) {
         if (!image.Modified)
             return EFI_SUCCESS;
         const Result<char16_t> choice = Choose(Msg::HexAskSaveDangerous);
         if (!choice || *choice != u'Y')
             return EFI_SUCCESS;
-        const EFI_STATUS saved = HexImageSave(HexCurrentSource());
+        const EFI_STATUS saved = image.HexImageSave(image.HexCurrentSource());
         return IsError(saved) ? HexFail(saved, Msg::HexProblemsWriting) : saved;
     }
 
@@ -219,29 +221,30 @@ EFI_STATUS HexMenuSaveBuffer()
     const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
     if (!EditorFileNameAllowed(name))
         return HexSay(Msg::EditorInvalidName);
-    return SaveFileUnder(name);
+    return SaveFileUnder(image, name);
 }
 
-EFI_STATUS HexMenuOpenFile()
+EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor)
 {
-    if (!TRY(MayLeaveChanges()))
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    if (!TRY(MayLeaveChanges(image)))
         return EFI_SUCCESS;
-    const HEX_SOURCE previous = HexCurrentSource();
+    const HEX_SOURCE previous = image.HexCurrentSource();
     const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
     if (!name) {
-        const EFI_STATUS restored = HexImageRead(previous, true);
+        const EFI_STATUS restored = image.HexImageRead(previous, true);
         return name.Status() == EFI_NOT_READY ? restored : name.Status();
     }
     if (!EditorFileNameAllowed(*name)) {
-        HexImageRead(previous, true);
+        image.HexImageRead(previous, true);
         return HexSay(Msg::EditorInvalidName);
     }
-    return ReadOrRestore({HexBufferFile, *name}, EFI_LOAD_ERROR);
+    return ReadOrRestore(editor, {HexBufferFile, *name}, EFI_LOAD_ERROR);
 }
 
-EFI_STATUS HexMenuOpenDisk()
+EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor)
 {
-    if (!TRY(MayLeaveChanges()))
+    if (!TRY(MayLeaveChanges(editor.BufferImage)))
         return EFI_SUCCESS;
     Result<WideString> device = AskForText(Msg::HexAskDevice, kNameLimit);
     Result<uint64_t> first = EFI_NOT_READY;
@@ -253,12 +256,12 @@ EFI_STATUS HexMenuOpenDisk()
     if (count.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(count);
-    return ReadOrRestore({HexBufferDisk, *device, *first, *count}, EFI_NOT_FOUND);
+    return ReadOrRestore(editor, {HexBufferDisk, *device, *first, *count}, EFI_NOT_FOUND);
 }
 
-EFI_STATUS HexMenuOpenMemory()
+EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor)
 {
-    if (!TRY(MayLeaveChanges()))
+    if (!TRY(MayLeaveChanges(editor.BufferImage)))
         return EFI_SUCCESS;
     const Result<uint64_t> offset = AskForNumber(Msg::HexAskMemoryOffset, kWordDigits);
     Result<uint64_t> size = EFI_NOT_READY;
@@ -269,11 +272,12 @@ EFI_STATUS HexMenuOpenMemory()
     TRY(size);
     if (*size - 1 > kLastMemoryAddress - *offset || *offset > kLastMemoryAddress)
         return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidParameter);
-    const EFI_STATUS status = ReadOrRestore({HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
+    const EFI_STATUS status =
+        ReadOrRestore(editor, {HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
     return IsError(status) ? HexFail(status, Msg::HexReadDeviceError) : status;
 }
 
-EFI_STATUS HexMenuHelp()
+EFI_STATUS HexMenuHelp(HEX_EDITOR& editor)
 {
     constexpr Msg kLines[] = {
         Msg::HexHelpTitle,    Msg::HexHelpBlank,       Msg::HexHelpColumns,
@@ -287,10 +291,46 @@ EFI_STATUS HexMenuHelp()
     };
     ShowEditorHelp(kLines);
     // The help covered the bars as well.
-    HEX_REDRAW& redraw = Image().Redraw;
+    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
     redraw.All();
     redraw.Line = false;
     return EFI_SUCCESS;
 }
+
+namespace {
+
+// The key tables hold functions without arguments; only one editor runs at a time.
+template <EFI_STATUS (*Function)(HEX_EDITOR&)>
+EFI_STATUS OnEditor()
+{
+    return Function(gHexEditor);
+}
+
+constexpr EDITOR_FUNCTION kFunctionKeys[] = {
+    OnEditor<HexMenuGoToOffset>,  OnEditor<HexMenuSaveBuffer>, OnEditor<HexMenuExit>,
+    OnEditor<HexMenuSelectStart>, OnEditor<HexMenuSelectEnd>,  OnEditor<HexMenuCut>,
+    OnEditor<HexMenuPaste>,       OnEditor<HexMenuOpenFile>,   OnEditor<HexMenuOpenDisk>,
+    OnEditor<HexMenuOpenMemory>,
+};
+
+} // namespace
+
+// A serial terminal sends Tab as Ctrl-I and Enter as Ctrl-M, so there they open a disk or memory.
+constinit const EDITOR_KEYS kHexEditorKeys = {
+    .FunctionKeys = kFunctionKeys,
+    .ControlKeys = ControlKeyTable({
+        {'D', OnEditor<HexMenuSelectEnd>},
+        {'E', OnEditor<HexMenuHelp>},
+        {'G', OnEditor<HexMenuGoToOffset>},
+        {'I', OnEditor<HexMenuOpenDisk>},
+        {'M', OnEditor<HexMenuOpenMemory>},
+        {'O', OnEditor<HexMenuOpenFile>},
+        {'Q', OnEditor<HexMenuExit>},
+        {'S', OnEditor<HexMenuSaveBuffer>},
+        {'T', OnEditor<HexMenuSelectStart>},
+        {'V', OnEditor<HexMenuPaste>},
+        {'X', OnEditor<HexMenuCut>},
+    }),
+};
 
 } // namespace shell::debug1

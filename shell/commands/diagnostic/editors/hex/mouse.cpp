@@ -7,71 +7,69 @@ namespace shell::debug1 {
 namespace {
 
 // The 1-based offset of the cursor's byte.
-size_t CursorByte()
+size_t CursorByte(const HEX_BUFFER_IMAGE& image)
 {
-    return Image().HexCursorOffset() + 1;
+    return image.HexCursorOffset() + 1;
 }
 
-void MoveMarker(int32_t columns, int32_t rows)
+void MoveMarker(HEX_POSITION& marker, int32_t columns, int32_t rows)
 {
-    HEX_POSITION& marker = Image().MousePosition;
     const auto moved = [](size_t at, int32_t by, size_t least, size_t most) {
         const int64_t to = static_cast<int64_t>(at) + by;
         return static_cast<size_t>(std::clamp<int64_t>(to, int64_t(least), int64_t(most)));
     };
     marker.Column = moved(marker.Column, columns, kHexFirstDigitColumn, kHexLastDigitColumn);
-    marker.Row = moved(marker.Row, rows, kFirstTextRow, gEditorScreen.Rows - 1);
+    marker.Row = moved(marker.Row, rows, 0, TextRowCount() - 1);
 }
 
 // The byte under the marker, or the one behind a blank.
-size_t ByteUnderMarker()
+size_t ByteUnderMarker(const HEX_POSITION& marker)
 {
     size_t byte = 0;
-    const HEX_DIGIT digit = HexColumnToByte(Image().MousePosition.Column, byte);
+    const HEX_DIGIT digit = HexColumnToByte(marker.Column, byte);
     return digit == HEX_DIGIT::Blank ? byte + 1 : byte;
 }
 
 // Moves the cursor to the byte under the marker, or as near to it as the bytes reach.
-void Click(bool alreadyDown)
+void Click(HEX_BUFFER_IMAGE& image, bool alreadyDown)
 {
-    HEX_BUFFER_IMAGE& image = Image();
     const size_t lines = image.Lines.LineCount();
     const size_t row =
         image.MousePosition.Row + image.BufferPosition.Row - image.DisplayPosition.Row;
-    const size_t line = std::min(row, lines);
-    const size_t byte = ByteUnderMarker();
+    const size_t line = std::min(row, lines - 1);
+    const size_t byte = ByteUnderMarker(image.MousePosition);
     const size_t size = image.Lines.LineSize(line);
-    if (byte <= size)
+    if (byte < size)
         image.HexCursorMoveTo(line, byte, true);
     else if (!alreadyDown)
-        image.HexCursorMoveTo(line, size + 1, true);
+        image.HexCursorMoveTo(line, size, true);
     else if (size > 0)
-        image.HexCursorMoveTo(line, size, false);
-    else if (line > 1)
-        image.HexCursorMoveTo(line - 1, kHexBytesPerLine, false);
+        image.HexCursorMoveTo(line, size - 1, false);
+    else if (line > 0)
+        image.HexCursorMoveTo(line - 1, kHexBytesPerLine - 1, false);
     else
-        image.HexCursorMoveTo(1, 1, true);
+        image.HexCursorMoveTo(0, 0, true);
     image.MousePosition = image.DisplayPosition;
 }
 
 // A press, then movement with the button down, marks from the byte pressed to the cursor.
-void Drag(bool down, bool moved)
+void Drag(HEX_EDITOR& editor, bool down, bool moved)
 {
-    HEX_EDITOR& editor = gHexEditor;
     HEX_DRAG& drag = editor.Drag;
+    const size_t cursor = CursorByte(editor.BufferImage);
     if (down && !drag.ButtonDown) {
-        drag = {.ButtonDown = true, .PressPending = true, .PressedAt = CursorByte()};
+        drag = {.ButtonDown = true, .PressPending = true, .PressedAt = cursor};
     } else if (down && drag.PressPending && moved) {
         editor.SelectStart = drag.PressedAt;
         editor.SelectEnd = 0;
         drag.PressPending = false;
         drag.Dragging = true;
     } else if (down && drag.Dragging) {
-        editor.SelectEnd = CursorByte() >= editor.SelectStart ? CursorByte() : 0;
+        editor.SelectEnd = cursor >= editor.SelectStart ? cursor : 0;
     } else if (!down && drag.ButtonDown) {
         if (drag.Dragging) {
-            editor.SelectEnd = CursorByte();
-            if (editor.SelectEnd < editor.SelectStart || Image().Lines.Size() == 0)
+            editor.SelectEnd = cursor;
+            if (editor.SelectEnd < editor.SelectStart || editor.BufferImage.Lines.Size() == 0)
                 editor.SelectStart = editor.SelectEnd = 0;
         }
         drag = {};
@@ -85,27 +83,27 @@ size_t LineOf(size_t offset)
 
 } // namespace
 
-void HexEditorMouseInput(const EFI_SIMPLE_POINTER_STATE& state)
+void HexEditorMouseInput(HEX_EDITOR& editor, const EFI_SIMPLE_POINTER_STATE& state)
 {
-    HEX_EDITOR& editor = gHexEditor;
+    HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const bool moved = state.RelativeMovementX != 0 || state.RelativeMovementY != 0;
     if (moved)
-        MoveMarker(editor.Pointer.Columns(state.RelativeMovementX),
+        MoveMarker(image.MousePosition, editor.Pointer.Columns(state.RelativeMovementX),
                    editor.Pointer.Rows(state.RelativeMovementY));
     if (!moved && !state.LeftButton && !editor.Drag.ButtonDown)
         return;
     if (state.LeftButton)
-        Click(editor.Drag.ButtonDown);
+        Click(image, editor.Drag.ButtonDown);
 
     const size_t start = editor.SelectStart;
     const size_t end = editor.SelectEnd;
-    Drag(state.LeftButton, moved);
+    Drag(editor, state.LeftButton, moved);
     if (start != editor.SelectStart || end != editor.SelectEnd) {
         const bool sameLines =
             LineOf(start) == LineOf(editor.SelectStart) && LineOf(end) == LineOf(editor.SelectEnd);
-        Image().Redraw.LinesChanged(sameLines);
+        image.Redraw.LinesChanged(sameLines);
     }
-    HEX_REDRAW& redraw = Image().Redraw;
+    HEX_REDRAW& redraw = image.Redraw;
     redraw.Marker = redraw.ByPointer = true;
 }
 

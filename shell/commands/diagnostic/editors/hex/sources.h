@@ -8,9 +8,6 @@
 
 namespace shell::debug1 {
 
-// Makes `lines` the image of a source of `kind`, with the cursor at its start.
-EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
-
 // Shows the text, formatted with the arguments, and gives `status`.
 EFI_STATUS HexFail(EFI_STATUS status, Msg text, const auto&... arguments)
 {
