@@ -68,8 +68,26 @@ EFI_STATUS BootCallback::Attach(EFI_HANDLE child)
     if (!active_) {
         TRY(InstallProtocols(child, {&default_}));
         active_ = &default_;
+        FetchProgressTexts();
     }
     return EFI_SUCCESS;
+}
+
+void BootCallback::FetchProgressTexts()
+{
+    static constexpr struct {
+        WideString PROGRESS_TEXTS::*Member;
+        Msg Text;
+    } kProgressTexts[] = {
+        {&PROGRESS_TEXTS::DhcpPacket, Msg::DhcpPacket},
+        {&PROGRESS_TEXTS::FileSize, Msg::FileSize},
+        {&PROGRESS_TEXTS::ReceivedBytes, Msg::ReceivedBytes},
+        {&PROGRESS_TEXTS::ReceivedPercent, Msg::ReceivedPercent},
+    };
+    if (std::exchange(progressFetched_, true))
+        return;
+    for (const auto& text : kProgressTexts)
+        progress_.*text.Member = TextFor(controller_, text.Text);
 }
 
 void BootCallback::Detach(EFI_HANDLE child)
@@ -83,7 +101,7 @@ EFI_STATUS BootCallback::DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA
 {
     const auto* message = static_cast<const EFI_HTTP_MESSAGE*>(data);
     if (type == HttpBootDhcp4 || type == HttpBootDhcp6)
-        Say(controller_, Msg::DhcpPacket);
+        ConsolePrint(progress_.DhcpPacket);
     else if (type == HttpBootHttpRequest && message)
         ShowRequest(controller_, *message);
     else if (type == HttpBootHttpResponse && message && message->Data.Response)
@@ -108,15 +126,15 @@ void BootCallback::ShowResponse(const EFI_HTTP_MESSAGE& message)
 void BootCallback::ShowProgress(uint32_t length)
 {
     if (fileSize_ != 0 && receivedSize_ == 0)
-        Say(controller_, Msg::FileSize, fileSize_);
+        ConsolePrint(progress_.FileSize, fileSize_);
     receivedSize_ += length;
     if (fileSize_ == 0) {
-        Say(controller_, Msg::ReceivedBytes, receivedSize_);
+        ConsolePrint(progress_.ReceivedBytes, receivedSize_);
         return;
     }
     const uint64_t percentage = receivedSize_ * 100 / fileSize_;
     if (std::exchange(lastPercentage_, percentage) != percentage)
-        Say(controller_, Msg::ReceivedPercent, percentage);
+        ConsolePrint(progress_.ReceivedPercent, percentage);
 }
 
 void BootCallback::ShowStatusLine(EFI_HTTP_STATUS_CODE status) const

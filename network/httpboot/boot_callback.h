@@ -1,6 +1,7 @@
 // The callback that watches a load: the platform's, or our own, which prints the progress.
 #pragma once
 
+#include "base/pool_string.h"
 #include "base/record.h"
 #include "network/httpboot/headers.h"
 #include "uefi/protocol/http_boot_callback.h"
@@ -34,6 +35,16 @@ private:
     void ShowResponse(const EFI_HTTP_MESSAGE& message);
     void ShowProgress(uint32_t length);
 
+    // The default callback prints a line for each packet of DHCP and each chunk of the body, so
+    // it looks their formats up once, when it is first installed. Empty where a text is missing.
+    struct PROGRESS_TEXTS {
+        WideString DhcpPacket;
+        WideString FileSize;
+        WideString ReceivedBytes;
+        WideString ReceivedPercent;
+    };
+    void FetchProgressTexts();
+
     EFI_HTTP_BOOT_CALLBACK_PROTOCOL default_ = {
         Forward<&BootCallback::default_, &BootCallback::DefaultBootProgressCallback>};
     EFI_HANDLE controller_;
@@ -41,6 +52,8 @@ private:
     uint64_t fileSize_ = 0; // 0 when unknown
     uint64_t receivedSize_ = 0;
     uint64_t lastPercentage_ = 0;
+    PROGRESS_TEXTS progress_;
+    bool progressFetched_ = false;
 };
 
 } // namespace httpboot

@@ -107,6 +107,7 @@ COMMAND_OUTCOME RunWithRedirection(WideView line, const WideString& name,
     if (const EFI_STATUS lost = redirection.Finish(); IsError(lost)) {
         outcome.CommandStatus = lost;
         outcome.TellsLastError = true;
+        outcome.TellsExactly = false;
     }
     return outcome;
 }
@@ -179,13 +180,20 @@ FOUND_COMMAND FindCommand(const WideString& word)
     return {isScript ? CommandKindScript : CommandKindImage, std::move(path)};
 }
 
-// Whatever ran, its verdict becomes "lasterror" here, once its redirection is undone.
 COMMAND_OUTCOME RunCommandLine(WideView line, PIPE_PART part)
 {
     line = TrimBlanks(CutComment(line));
-    COMMAND_OUTCOME outcome = line.empty() ? COMMAND_OUTCOME() : RunText(line, part);
-    if (std::exchange(outcome.TellsLastError, false))
-        SetLastErrorVariable(ToCommandStatus(outcome.CommandStatus));
+    return EndLine(line.empty() ? COMMAND_OUTCOME() : RunText(line, part));
+}
+
+// Whatever ran, its verdict becomes "lasterror" here, once its redirection is undone.
+COMMAND_OUTCOME EndLine(COMMAND_OUTCOME outcome)
+{
+    if (std::exchange(outcome.TellsLastError, false)) {
+        const EFI_STATUS verdict = outcome.CommandStatus;
+        SetLastErrorVariable(outcome.TellsExactly ? static_cast<uint64_t>(verdict)
+                                                  : ToCommandStatus(verdict));
+    }
     if (outcome.CommandStatus == EFI_SUCCESS)
         outcome.CommandStatus = outcome.Status;
     return outcome;
@@ -203,7 +211,10 @@ EFI_STATUS ReadAndRunOneLine()
     BreakWasRequested(); // a CTRL-C at the prompt is not meant for the command
     if (typed.Status() == EFI_BAD_BUFFER_SIZE) {
         Print(Msg::LineTooLong);
-        SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
+        COMMAND_OUTCOME refused =
+            COMMAND_OUTCOME::Verdict(ToEfiStatus(SHELL_BAD_BUFFER_SIZE), true);
+        refused.Status = EFI_BAD_BUFFER_SIZE;
+        return EndLine(refused).Status;
     }
     TRY(typed.Status());
     return RunCommandLine(ViewOf(line.Data(), typed->size() / sizeof(char16_t))).Status;

@@ -42,6 +42,14 @@ struct COMMAND_OUTCOME {
         return outcome;
     }
 
+    // The code that a script exits with: "lasterror" tells it as it is, high bit and all.
+    static constexpr COMMAND_OUTCOME ExitCode(uint64_t code)
+    {
+        COMMAND_OUTCOME outcome = Verdict(static_cast<EFI_STATUS>(code), true);
+        outcome.TellsExactly = true;
+        return outcome;
+    }
+
     // Whether the shell could run it. An error has been told on the console, and stops a script.
     EFI_STATUS Status;
     // The command's own verdict. Once the line has ended, the shell's status where the command
@@ -49,9 +57,15 @@ struct COMMAND_OUTCOME {
     EFI_STATUS CommandStatus = EFI_SUCCESS;
     // The line sets "lasterror" to the verdict when it ends, and then clears this.
     bool TellsLastError = false;
+    // Whether it tells the verdict unchanged, rather than as a command's status.
+    bool TellsExactly = false;
 };
 
 COMMAND_OUTCOME RunCommandLine(WideView line, PIPE_PART part = PIPE_PART::Whole);
+
+// Ends what ran for a line, or in its place: sets "lasterror" if the outcome is to tell it, and
+// gives the outcome with the shell's status as the verdict where the command said nothing.
+COMMAND_OUTCOME EndLine(COMMAND_OUTCOME outcome);
 
 // One pass of the read loop.
 EFI_STATUS ReadAndRunOneLine();

@@ -111,12 +111,11 @@ void RefuseLongLine(const SCRIPT_LINE_RECORD& line)
 }
 
 // An exit that leaves this script only: it ends, and its caller goes on.
-EFI_STATUS TakeExitCode()
+COMMAND_OUTCOME TakeExitCode()
 {
-    const auto code = static_cast<EFI_STATUS>(RequestedExitCode());
-    SetLastErrorVariable(code);
+    const uint64_t code = RequestedExitCode();
     ToggleExitRequest(false, 0);
-    return code;
+    return COMMAND_OUTCOME::ExitCode(code);
 }
 
 // Whether the script goes on after a line that ended so.
@@ -140,7 +139,7 @@ COMMAND_OUTCOME RunLines(SCRIPT_FILE_RECORD& script)
         if (!isLabel && !SkipBlanks(line).empty()) {
             const EFI_STATUS status = EchoAndRun(line);
             if (ExitLeavesScriptOnly())
-                return COMMAND_OUTCOME::Verdict(TakeExitCode(), false);
+                return TakeExitCode();
             if (!ContinuesAfter(status))
                 break;
         }

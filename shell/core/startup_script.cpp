@@ -70,7 +70,7 @@ EFI_STATUS RunStartupFileOrScript()
         return EFI_SUCCESS;
 
     const WideString path = LocateStartupScript();
-    return path ? RunScriptFile(path, kStartupScript).Status : EFI_SUCCESS;
+    return path ? EndLine(RunScriptFile(path, kStartupScript)).Status : EFI_SUCCESS;
 }
 
 } // namespace shell

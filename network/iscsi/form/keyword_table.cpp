@@ -219,16 +219,26 @@ void SaveChapType(const ANSWERS& page, ATTEMPT& draft)
         draft.ChapType = page.ChapType;
 }
 
+// The page's field of a row is shown through the row's keyword field, so the two are alike in size.
+template <size_t PageSize, size_t KeywordSize>
+constexpr size_t FieldSize()
+{
+    static_assert(PageSize == KeywordSize, "a page field and its keyword field differ in size");
+    return KeywordSize;
+}
+
 // Only a macro can take a member's offset from its name.
 #define ARRAY(kind, member)                                                                        \
     {                                                                                              \
         KEYWORD_FIELD::kind, offsetof(ANSWERS, Keywords.member),                                   \
-            sizeof(ATTEMPT_KEYWORDS::member[0]), sizeof(ATTEMPT_KEYWORDS::member[0])               \
+            sizeof(ATTEMPT_KEYWORDS::member[0]),                                                   \
+            FieldSize<sizeof(ANSWERS::member), sizeof(ATTEMPT_KEYWORDS::member[0])>()              \
     }
 #define TEXT(member)                                                                               \
     {                                                                                              \
         KEYWORD_FIELD::Text, offsetof(ANSWERS, Keywords.Texts[0].member),                          \
-            sizeof(ISCSI_KEYWORD_BLOCK), sizeof(ISCSI_KEYWORD_BLOCK::member)                       \
+            sizeof(ISCSI_KEYWORD_BLOCK),                                                           \
+            FieldSize<sizeof(ANSWERS::member), sizeof(ISCSI_KEYWORD_BLOCK::member)>()              \
     }
 #define ANSWER(member) offsetof(ANSWERS, member)
 

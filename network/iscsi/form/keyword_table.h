@@ -14,7 +14,7 @@ struct KEYWORD_FIELD {
     KIND Kind;
     size_t FirstOffset;
     size_t Stride;
-    size_t Size; // the page's field has the same
+    size_t Size; // the page's field has the same, as the table checks
 
     size_t OffsetFor(uint8_t attemptIndex) const
     {
