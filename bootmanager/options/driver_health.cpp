@@ -161,7 +161,8 @@ bool ReconnectWhereRequired(bool& needsReboot)
 
 void RepairAllControllers()
 {
-    if (GuidIsZero(gDriverHealthFormSetGuid))
+    // Most machines have no driver that reports its health, and a boot need not pay for its texts.
+    if (GuidIsZero(gDriverHealthFormSetGuid) || HandlesWith(gDriverHealthProtocolGuid).Size() == 0)
         return;
     // The lines of the repairs need these texts, and nothing after them.
     const RegisteredPackageList texts(
