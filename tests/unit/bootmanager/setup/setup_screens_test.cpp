@@ -19,6 +19,8 @@ constexpr char kMaintenance[] = "Boot Maintenance Manager";
 constexpr char kCommit[] = "Commit Changes and Exit";
 constexpr char kDiscard[] = "Discard Changes and Exit";
 constexpr EFI_GUID gBmmFormSetGuid = "642237c7-35d4-472d-8365-12e0ccf27a22"_guid;
+// The test's own list of the setup screens' texts, which the front page registers when it starts.
+constexpr EFI_GUID gScreensTextsGuid = "5f0e7b2c-41d9-4c6a-8e13-9a27d4b60c15"_guid;
 
 // How the vendor nodes of their paths begin.
 constexpr char kMaintenanceVendor[] = "165A028F";
@@ -454,9 +456,8 @@ TEST_F(SetupScreens, TheResetPromptWaitsForEnterAndAFailingKeyboardResetsNothing
         keys.pop_front();
         return key;
     });
-    // The front page registers the setup screens' texts when it starts.
-    const RegisteredPackageList texts(RegisterHiiPackageList(
-        "d8270a81-809d-4a9e-8103-27a82052aa67"_guid, gImageHandle, {setup::gStrings.Packages}));
+    const RegisteredPackageList texts(
+        RegisterHiiPackageList(gScreensTextsGuid, gImageHandle, {setup::gStrings.Packages}));
     const ScopedValue lookedUpThere(setup::gStrings.Handle, texts.get());
     setup::PromptResetAfterChange();
     EXPECT_TRUE(keys.empty());
