@@ -85,19 +85,28 @@ LOSS_PERCENT = 2
 LEAST_LOSSY_RATIO = 0.75
 
 
-def through_loss(network, folder):
-    """A fresh one, with that share of the frames lost in each direction."""
-    network.lose(LOSS_PERCENT)
-    return fresh(network, folder)
+def over_a_lossy_link(percent):
+    """A fresh one, with that share of the frames lost in each direction. To lose single frames the
+    host sends them without segmentation offload, which costs the emulator more than the loss costs
+    the download; so the pace that the loss is measured against is taken over the same link, with
+    none of its frames lost."""
+
+    def start(network, folder):
+        network.lose(percent)
+        return fresh(network, folder)
+
+    return start
 
 
 def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
-    rounds = [(speed(through_loss, tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
+    ways = (over_a_lossy_link(LOSS_PERCENT), over_a_lossy_link(0))
+    rounds = [[speed(way, tmp_path) for way in ways] for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()
     lossy, clean = map(statistics.median, zip(*rounds))
     ratio = lossy / clean
     print(
         f"\nHTTP boot at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {ratio:.2f} times its {clean:.0f}"
+        " over the same link with none lost"
     )
     assert lossy >= LEAST_LOSSY_RATIO * clean
