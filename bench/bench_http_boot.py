@@ -86,10 +86,7 @@ LEAST_LOSSY_RATIO = 0.75
 
 
 def over_a_lossy_link(percent):
-    """A fresh one, with that share of the frames lost in each direction. To lose single frames the
-    host sends them without segmentation offload, which costs the emulator more than the loss costs
-    the download; so the pace that the loss is measured against is taken over the same link, with
-    none of its frames lost."""
+    """Starts a fresh one over a link that loses that share of the frames in each direction."""
 
     def start(network, folder):
         network.lose(percent)
@@ -100,6 +97,9 @@ def over_a_lossy_link(percent):
 
 def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
+    # To lose single frames the host sends them without segmentation offload, which costs the
+    # emulator more than the loss costs the download; so the loss is measured against the same link
+    # with none of its frames lost.
     ways = (over_a_lossy_link(LOSS_PERCENT), over_a_lossy_link(0))
     rounds = [[speed(way, tmp_path) for way in ways] for _ in range(TRIES)]
     (tmp_path / "a.img").unlink()

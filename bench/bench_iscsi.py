@@ -46,8 +46,9 @@ LEAST_COPY_RATIO = 0.5
 LEAST_LOSSY_RATIO = 0.5
 
 
-def copy_speed(folder, loss=0):
-    """In MiB/s: the shell's cp of a file from the LUN's FAT to the local disk."""
+def copy_speed(folder, loss=None):
+    """In MiB/s: the shell's cp of a file from the LUN's FAT to the local disk; with `loss`, over a
+    link that loses that share of the frames from the copy on."""
     data = random.randbytes(COPY_MIB << 20)
     lun = FatDisk(folder / "lun.img", size_mib=COPY_MIB + 16)
     lun.add({"big.bin": data})
@@ -57,7 +58,7 @@ def copy_speed(folder, loss=0):
         Tgt(network, folder / "tgt.sock").add(lun)
         with QemuMachine(variables=variables, disks=[disk], **network.machine_options) as machine:
             shell = Shell(machine, disk)
-            if loss:
+            if loss is not None:
                 network.lose(loss)
             began = time.monotonic()
             shell.run("cp fs1:\\big.bin fs0:\\")
@@ -71,13 +72,18 @@ def copy_speed(folder, loss=0):
 
 def test_a_file_copies_at_the_luns_pace_even_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
+    # As for HTTP boot, the loss is measured against the same link with none of its frames lost.
     rounds = [
-        (copy_speed(tmp_path), copy_speed(tmp_path, LOSS_PERCENT), lun_speed(tmp_path))
+        (copy_speed(tmp_path), copy_speed(tmp_path, 0), copy_speed(tmp_path, LOSS_PERCENT),
+         lun_speed(tmp_path))
         for _ in range(TRIES)
-    ]
+    ]  # fmt: skip
     (tmp_path / "a.img").unlink()
-    clean, lossy, lun = map(statistics.median, zip(*rounds))
+    clean, unlost, lossy, lun = map(statistics.median, zip(*rounds))
     print(f"\niSCSI cp: {clean:.0f} MiB/s, {clean / lun:.2f} times the LUN's {lun:.0f}")
-    print(f"iSCSI cp at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {lossy / clean:.2f} times that")
+    print(
+        f"iSCSI cp at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {lossy / unlost:.2f} times its"
+        f" {unlost:.0f} over the same link with none lost"
+    )
     assert clean >= LEAST_COPY_RATIO * lun
-    assert lossy >= LEAST_LOSSY_RATIO * clean
+    assert lossy >= LEAST_LOSSY_RATIO * unlost
