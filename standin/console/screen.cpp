@@ -1,5 +1,7 @@
 #include "standin/console/screen.h"
 
+#include <algorithm>
+
 #include "base/dxe/tpl.h"
 #include "base/format.h"
 #include "standin/console/characters.h"
@@ -41,6 +43,26 @@ std::optional<char> AsciiFor(char16_t character)
             return lookalike.Ascii;
     }
     return std::nullopt;
+}
+
+// The characters that a terminal draws two cells wide: the East Asian scripts and the full-width
+// forms. The console gives every character one cell.
+struct CHARACTER_RANGE {
+    char16_t First;
+    char16_t Last;
+};
+
+constexpr CHARACTER_RANGE kWideOnTerminals[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+    {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6},
+};
+
+bool IsWideOnTerminals(char16_t character)
+{
+    return std::ranges::any_of(kWideOnTerminals, [character](const CHARACTER_RANGE& range) {
+        return character >= range.First && character <= range.Last;
+    });
 }
 
 bool IsControl(char16_t character)
@@ -175,12 +197,19 @@ void Screen::FeedLine()
 }
 
 // The line is broken here and not by the terminal, which may be wider.
+//
+// A glyph that the terminal draws two cells wide takes a cell more there than here. So the next
+// glyph is placed by its column, which overwrites the wide one's right half but keeps every row in
+// its place; and in the last column, where the terminal would wrap the row, it is not drawn.
 void Screen::PutGlyph(char16_t character)
 {
+    const bool wide = encoding_ == ENCODING::Utf8 && IsWideOnTerminals(character);
+    const bool fits = mode_.CursorColumn < kModes[mode_.Mode].Columns - 1;
     SyncCursor();
     SyncAttribute();
-    SendCharacter(character);
-    sentColumn_ = ++mode_.CursorColumn;
+    SendCharacter(wide && !fits ? u'?' : character);
+    ++mode_.CursorColumn;
+    sentColumn_ = wide && fits ? kUnknown : mode_.CursorColumn;
     if (mode_.CursorColumn == kModes[mode_.Mode].Columns) {
         ReturnCarriage();
         FeedLine();

@@ -69,6 +69,17 @@ TEST_F(ScreenTest, OnlyChangesAreSentAndNoEscapeGetsThrough)
     EXPECT_EQ(Sent(), "\x1b[3;5H\x1b[0;1;33;44mé─?");
 }
 
+// A terminal gives the glyph two cells, and the row must not grow past the screen's width.
+TEST_F(ScreenTest, AWideGlyphLeavesTheRestOfItsRowInPlace)
+{
+    out_->OutputString(out_, u"中a");
+    out_->SetCursorPosition(out_, 79, 1);
+    out_->OutputString(out_, u"中");
+    EXPECT_EQ(out_->Mode->CursorColumn, 0);
+    EXPECT_EQ(out_->Mode->CursorRow, 2);
+    EXPECT_EQ(Sent(), "中\x1b[2Ga\x1b[2;80H?\r\n");
+}
+
 TEST_F(ScreenTest, AfterScrollingTheCursorMovesRelatively)
 {
     out_->SetCursorPosition(out_, 79, 24);
