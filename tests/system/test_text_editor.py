@@ -68,8 +68,8 @@ def test_a_new_file_gets_a_name_of_its_own_and_is_saved_in_ucs2(shell):
 def test_control_characters_are_drawn_as_dots(shell):
     session = shell({"ascii.txt": ASCII})
     start(session, "ascii.txt")
-    session.machine.expect_screen("nul.here")
-    assert text_rows(session)[:5] == ["crlf", "lf", "cr", "lfcr", "nul.here %N and ^%.[2J..end"]
+    rows = ["crlf", "lf", "cr", "lfcr", "nul.here %N and ^%.[2J..end"]
+    session.machine.wait_until(lambda: text_rows(session)[:5] == rows)
     leave(session)
 
 

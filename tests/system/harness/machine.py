@@ -147,19 +147,21 @@ class Machine:
         return [row.rstrip() for row in self.screen.display]
 
     def expect_screen(self, *wanted, timeout=TIMEOUT):
-        """Waits until the screen shows all of `wanted` at once, and returns its text."""
+        """Waits until the firmware has drawn a screen that shows all of `wanted` at once, and
+        returns its text."""
         __tracebackhide__ = True
 
         def shown():
             text = "\n".join(self.screen.display)
             return text if all(_pattern(one).search(text) for one in wanted) else None
 
-        return self._wait(shown, f"a screen with {wanted}", timeout)
+        return self._wait_drawn(shown, f"a screen with {wanted}", timeout)
 
     def wait_until(self, condition, timeout=TIMEOUT):
-        """Tries `condition()` after all new output, until it gives something true to return."""
+        """Tries `condition()` on each screen that the firmware has finished drawing, until it
+        gives something true to return."""
         __tracebackhide__ = True
-        return self._wait(condition, "a condition", timeout)
+        return self._wait_drawn(condition, "a condition", timeout)
 
     def wait_for_idle(self, timeout=TIMEOUT):
         """Waits until the firmware has said all it had to say, and waits for an event."""
@@ -192,7 +194,9 @@ class Machine:
         return True
 
     def _settled(self):
-        """Tells the real prompt from the one that a script echoes before each of its lines."""
+        """Whether the firmware has sent all that it had to: it waits for an event, and nothing
+        that it sent is unread. This tells the real prompt from the one that a script echoes before
+        each of its lines, and a screen from one half drawn."""
         for _ in range(IDLE_CHECKS):
             if self._output_pending(0) or self._is_idle():
                 break
@@ -220,6 +224,18 @@ class Machine:
         self.text += CONTROL.sub("", arrived[:whole])
         if not self._fatal and (fatal := FATAL.search(self.text, line_start)):
             self._fatal = fatal.group().strip()
+
+    def _wait_drawn(self, condition, what, timeout):
+        """Waits for `condition()`, tried on the screen once the firmware has stopped drawing.
+
+        A pattern can match a screen still being drawn, whose rest is yet to come."""
+        __tracebackhide__ = True
+
+        def drawn():
+            result = condition()
+            return result if result and self._settled() else None
+
+        return self._wait(drawn, what, timeout)
 
     def _wait(self, condition, what, timeout):
         __tracebackhide__ = True
