@@ -94,7 +94,8 @@ COMMAND_OUTCOME RunWithRedirection(WideView line, const WideString& name,
 {
     Redirection redirection;
     const Result<WideView> rest = redirection.SetUp(line);
-    COMMAND_OUTCOME outcome = rest ? RunByKind(TrimBlanks(*rest), name, command) : rest.Status();
+    COMMAND_OUTCOME outcome = rest ? RunByKind(TrimBlanks(*rest), name, command)
+                                   : COMMAND_OUTCOME::Refused(rest.Status());
     // The error line goes where the command's output went.
     if (IsError(outcome.Status)) {
         const SCRIPT_FILE_RECORD* script = ActiveScript();
@@ -211,10 +212,7 @@ EFI_STATUS ReadAndRunOneLine()
     BreakWasRequested(); // a CTRL-C at the prompt is not meant for the command
     if (typed.Status() == EFI_BAD_BUFFER_SIZE) {
         Print(Msg::LineTooLong);
-        COMMAND_OUTCOME refused =
-            COMMAND_OUTCOME::Verdict(ToEfiStatus(SHELL_BAD_BUFFER_SIZE), true);
-        refused.Status = EFI_BAD_BUFFER_SIZE;
-        return EndLine(refused).Status;
+        return EndLine(COMMAND_OUTCOME::Refused(EFI_BAD_BUFFER_SIZE)).Status;
     }
     TRY(typed.Status());
     return RunCommandLine(ViewOf(line.Data(), typed->size() / sizeof(char16_t))).Status;

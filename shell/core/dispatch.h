@@ -42,6 +42,14 @@ struct COMMAND_OUTCOME {
         return outcome;
     }
 
+    // The shell could not run it, and that failure is the line's verdict too.
+    static constexpr COMMAND_OUTCOME Refused(EFI_STATUS status)
+    {
+        COMMAND_OUTCOME outcome = Verdict(status, true);
+        outcome.Status = status;
+        return outcome;
+    }
+
     // The code that a script exits with: "lasterror" tells it as it is, high bit and all.
     static constexpr COMMAND_OUTCOME ExitCode(uint64_t code)
     {

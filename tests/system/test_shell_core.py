@@ -82,6 +82,8 @@ SESSIONS = {
         ("probe keys <v unset", INVALID),
         ("probe keys < missing > ascii.txt", REFUSED.format("Not Found")),
         ("type ascii.txt", "ab\n"),
+        ("echo hi > fs0:\\nd2\\y.txt", REFUSED.format("Not Found")),
+        ("echo %lasterror%", "0xE\n"),
         ('echo "a > f" >g', "a > f >g\n"),
     ],
     "variables as files": [

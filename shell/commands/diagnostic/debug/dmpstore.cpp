@@ -216,7 +216,9 @@ EFI_STATUS ProcessVariables(const Call& call, JOB& job, VARIABLE_ACTION act)
 }
 
 // A save goes into a spare file that takes the old one's place only once it is whole: a save that
-// fails or is broken off leaves the old file as it was, and no part of a new one.
+// fails or is broken off leaves the old file as it was, and no part of a new one. A walk without
+// the memory to list the variables has written nothing, and a CTRL-C may come after the walk last
+// looked for one.
 EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
 {
     EFI_STATUS walked = EFI_SUCCESS;
@@ -224,11 +226,13 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
         job.File = file;
         Print(Msg::SavingVariables, name);
         walked = ProcessVariables(call, job, Save);
-        return IsError(job.WriteFailure) ? job.WriteFailure : UnlessBroken(EFI_SUCCESS);
+        if (IsError(job.WriteFailure))
+            return job.WriteFailure;
+        return walked == EFI_OUT_OF_RESOURCES ? walked : UnlessBroken(EFI_SUCCESS);
     };
     REPLACE_STEP failed = REPLACE_STEP::None;
     const EFI_STATUS status = ReplaceFileSafely(name, save, failed);
-    if (!IsError(status))
+    if (!IsError(status) || status == walked)
         return walked;
     if (status == EFI_OUT_OF_RESOURCES)
         return call.OutOfMemory();
@@ -241,7 +245,7 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
         return call.Refuse(Msg::CannotOpenFile, name);
     case REPLACE_STEP::WriteSpare:
         if (status == EFI_ABORTED)
-            return walked;
+            return IsError(walked) ? walked : EFI_ABORTED;
         [[fallthrough]];
     case REPLACE_STEP::PutInPlace:
     case REPLACE_STEP::None:

@@ -30,6 +30,35 @@ std::vector<uint8_t> VolumeWith(const std::string& script)
     return volume;
 }
 
+// Where the test puts a CTRL-C: just before a given look at the shell's break event.
+struct BREAK_TIMING {
+    EFI_EVENT Event = nullptr;
+    standin::board::Fault Looks;
+    decltype(EFI_BOOT_SERVICES::CheckEvent) CheckEvent = nullptr;
+};
+BREAK_TIMING gBreakTiming;
+
+EFI_STATUS CheckEventAfterBreak(EFI_EVENT event)
+{
+    if (event == gBreakTiming.Event && gBreakTiming.Looks.Strikes())
+        gBootServices->SignalEvent(event);
+    return gBreakTiming.CheckEvent(event);
+}
+
+// Runs `work` with a CTRL-C coming just before look number `count` at the shell's break event, and
+// gives whether it came. A sweep of counts puts one between every two looks, the only instants
+// that a command can tell apart.
+bool BreakStrikes(EFI_EVENT breakEvent, size_t count, FunctionRef<void()> work)
+{
+    gBreakTiming.Event = breakEvent;
+    gBreakTiming.Looks.After(count);
+    gBreakTiming.CheckEvent = std::exchange(gBootServices->CheckEvent, CheckEventAfterBreak);
+    work();
+    gBootServices->CheckEvent = gBreakTiming.CheckEvent;
+    gBootServices->CheckEvent(breakEvent); // a break that nobody saw is not for the next line
+    return gBreakTiming.Looks.HasStruck();
+}
+
 TEST_F(ShellFailures, AScriptWithoutMemoryLeaksNothing)
 {
     const std::string script = "@echo -off\n"
@@ -419,10 +448,16 @@ TEST_F(ShellFailures, DevicesWithoutAWayToThem)
     });
 }
 
-// Wherever the disk fails in a save, the file is the old one or a whole new one, and a save that
-// failed says so.
-TEST_F(ShellFailures, ASaveOfVariablesThatFailsAnywhereKeepsTheOldFile)
+// Wherever the disk or the memory fails or a CTRL-C comes in a save, the file is the old one or a
+// whole new one, and a save that the disk failed says so.
+TEST_F(ShellFailures, ASaveOfVariablesThatFailsOrIsCancelledAnywhereKeepsTheOldFile)
 {
+    enum class CUT : uint8_t { Write, Memory, Break };
+    const auto strikes = [&](CUT cut, size_t count, FunctionRef<void()> work) {
+        if (cut == CUT::Break)
+            return BreakStrikes(Shell()->ExecutionBreak, count, work);
+        return Strikes(cut == CUT::Write ? WriteFault : AllocationFault, count, work);
+    };
     for (const char16_t* name : {u"A1", u"A2", u"A3"})
         WriteVariable(name, gGlobalVariableGuid, kNonVolatile, BytesOf(name[1]));
     InShell("", [&] {
@@ -434,17 +469,25 @@ TEST_F(ShellFailures, ASaveOfVariablesThatFailsAnywhereKeepsTheOldFile)
         const std::string whole = contents();
         Run(u"echo old >a saved");
         const std::string old = contents();
-        bool struck = true;
-        for (size_t count = 0; struck; count++) {
-            std::string printed;
-            struck = Strikes(WriteFault, count, [&] { printed = Run(u"dmpstore A? -s saved"); });
-            const EFI_STATUS saved = Status;
+        for (const CUT cut : {CUT::Write, CUT::Memory, CUT::Break}) {
+            bool struck = true;
+            for (size_t count = 0; struck; count++) {
+                std::string printed;
+                struck = strikes(cut, count, [&] { printed = Run(u"dmpstore A? -s saved"); });
+                const EFI_STATUS saved = Status;
+                const bool nothingFound = printed.find("No matching") != std::string::npos;
 
-            ASSERT_EQ(contents(), saved == EFI_SUCCESS ? whole : old) << count;
-            if (saved != EFI_SUCCESS)
-                ASSERT_NE(printed.find("dmpstore: "), std::string::npos) << count << printed;
-            ASSERT_EQ(Run(u"ls").find("saved~"), std::string::npos) << count;
-            Run(u"echo old >a saved");
+                // Without the memory to read one variable, the others are saved.
+                if (cut != CUT::Memory || saved == EFI_SUCCESS || saved == EFI_OUT_OF_RESOURCES)
+                    ASSERT_EQ(contents(), saved == EFI_SUCCESS ? whole : old) << count << printed;
+                if (saved != EFI_SUCCESS && cut == CUT::Write)
+                    ASSERT_NE(printed.find("dmpstore: "), std::string::npos) << count << printed;
+                // A CTRL-C before the first variable leaves none found.
+                if (saved != EFI_SUCCESS && cut == CUT::Break)
+                    ASSERT_EQ(saved, nothingFound ? EFI_NOT_FOUND : EFI_ABORTED) << count;
+                ASSERT_EQ(Run(u"ls").find("saved~"), std::string::npos) << count;
+                Run(u"echo old >a saved");
+            }
         }
     });
 }
