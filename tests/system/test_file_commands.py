@@ -182,6 +182,30 @@ def test_a_file_that_does_not_fit_leaves_the_old_one(shell, fat_disk):
     session.check([("cp -q fits fs1:\\x", "- [ok]\n", 0)])
 
 
+@pytest.mark.parametrize("before", [{}, {"TREE/OLD.BIN": b"old"}], ids=["new", "existing"])
+def test_a_folder_that_does_not_fit_leaves_the_target_as_it_was(shell, fat_disk, before):
+    tree = {f"TREE/T{i}.BIN": random.randbytes(200 * 1024) for i in range(5)}
+    target = fat_disk(before, size_mib=4)
+    target.add({"filler": bytes(target.free_bytes() - 300 * 1024)})  # the folder and one file
+    names, free = target.names(), target.free_bytes()
+    session = shell(tree, "linux", disks=[target])
+
+    session.machine.send_line("mv TREE fs1:\\")
+    if before:
+        session.machine.expect(OVERWRITE)
+        session.machine.send("y")
+    output = session.machine.expect_prompt()
+    assert output.endswith("\nmv: Copy failure: insufficient capacity on destination media.\n")
+    assert session.last_error() == INVALID_PARAMETER
+
+    assert target.names() == names and target.free_bytes() == free
+    assert all(target.read(name) == data for name, data in before.items())
+    assert session.disk.names() == ["TREE/", *sorted(tree)]
+    assert all(session.disk.read(name) == data for name, data in tree.items())
+    target.check()
+    session.disk.check()
+
+
 def test_a_move_that_is_cut_short_keeps_its_source(shell, fat_disk):
     other = fat_disk()
     session = shell({f"t/{i}": bytes(40_000) for i in range(1000)} | {"u/x": ""}, disks=[other])

@@ -49,6 +49,15 @@ EFI_STATUS CopyBlocks(SHELL_FILE_HANDLE from, SHELL_FILE_HANDLE to, MutableBytes
     }
 }
 
+// Only a name where nothing stood: what was there before is not the copy's to take away.
+EFI_STATUS Record(const Call& call, MADE* made, WideView name, const PLACE& target)
+{
+    if (!made || target.Info)
+        return EFI_SUCCESS;
+    WideString copy(name);
+    return copy && made->Append(std::move(copy)) ? EFI_SUCCESS : call.OutOfMemory();
+}
+
 EFI_STATUS NotCreated(const Call& call, EFI_STATUS status, WideView destination)
 {
     return status == EFI_OUT_OF_RESOURCES
@@ -59,7 +68,7 @@ EFI_STATUS NotCreated(const Call& call, EFI_STATUS status, WideView destination)
 // The copy takes the old file's place only once it is whole, so a failure leaves the old one as
 // it was. Only when the volume has no room for both does the old file go first.
 EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, WideView destination,
-                        const PLACE& target)
+                        const PLACE& target, MADE* made)
 {
     const Result<ShellFile> from = OpenFileByPathName(source.FullName);
     if (!from)
@@ -68,6 +77,7 @@ EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, Wid
     const auto buffer = PoolArray<uint8_t>::AllocateUncleared(kFileBufferSize);
     if (!buffer)
         return call.OutOfMemory();
+    TRY(Record(call, made, destination, target));
 
     bool inReading = false;
     const auto copy = [&](SHELL_FILE_HANDLE to) {
@@ -95,8 +105,11 @@ EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, Wid
 EFI_STATUS CopyDirectory(const Call& call, const EFI_SHELL_FILE_INFO& source, WideView destination,
                          const PLACE& target, COPY_MODE mode)
 {
-    if (!target.IsDirectory() && (target.Info || !CreateDirectoryByName(destination)))
-        return call.Fail(EFI_ACCESS_DENIED, Msg::DirectoryNotCreated, destination);
+    if (!target.IsDirectory()) {
+        TRY(Record(call, mode.Made, destination, target));
+        if (target.Info || !CreateDirectoryByName(destination))
+            return call.Fail(EFI_ACCESS_DENIED, Msg::DirectoryNotCreated, destination);
+    }
     Result<FileList> entries = EntriesOf(source.FullName);
     if (!entries)
         return call.Fail(entries.Status(), Msg::ReadError, source.FullName);
@@ -172,7 +185,7 @@ EFI_STATUS CopySingleFile(const Call& call, const EFI_SHELL_FILE_INFO& source,
             return wanted.Status();
     }
     return IsDirectory(*source.Info) ? CopyDirectory(call, source, destination, *target, mode)
-                                     : CopyContents(call, source, destination, *target);
+                                     : CopyContents(call, source, destination, *target, mode.Made);
 }
 
 } // namespace shell::level2

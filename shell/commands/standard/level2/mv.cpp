@@ -50,6 +50,17 @@ EFI_STATUS RenameWithinFileSystem(const MOVE& move)
     return LibSetFileInfo(move.Source.Handle, renamed);
 }
 
+// The last made goes first, so that a folder is empty when its turn comes. What counts is whether
+// the name is still there, for a deletion may fail after it took effect.
+void TakeBack(const Call& call, const MADE& made)
+{
+    for (size_t index = made.Size(); index-- > 0;) {
+        (void)RemoveFileByName(made[index]);
+        if (NameIsTaken(made[index]) != EFI_NOT_FOUND)
+            call.Report(Msg::LeftOnDestination, made[index]);
+    }
+}
+
 EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)
 {
     if (move.NewName.View().ends_with(kPathSeparator) && !move.To.IsRoot())
@@ -57,12 +68,12 @@ EFI_STATUS MoveAcrossFileSystems(const Call& call, MOVE& move)
     if (move.From.IsDirectory() && move.To.Info && !move.To.IsDirectory())
         TRY(RemoveFileByName(move.NewName));
 
-    COPY_MODE mode = {.Quiet = true};
+    MADE made;
+    COPY_MODE mode = {.Quiet = true, .Made = &made};
     const EFI_STATUS status = UnlessBroken(CopySingleFile(call, move.Source, move.NewName, mode));
     if (IsError(status)) {
-        // What the copy left is not the file: the source still is.
-        if (!move.To.Info)
-            (void)RemoveFileByName(move.NewName);
+        // What the copy made is not the source's copy: the source still is.
+        TakeBack(call, made);
         return status;
     }
     return Require(!IsError(DeleteTree(move.Source, true, ON_BREAK::Finish)), EFI_ACCESS_DENIED);

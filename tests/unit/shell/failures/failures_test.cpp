@@ -306,6 +306,38 @@ TEST_F(ShellFailures, AMoveThatFailsAnywhereKeepsTheFile)
     });
 }
 
+// A folder that does not fit on the other volume is taken back from it. Wherever the disk fails,
+// in the copy or in taking it back, the folder stays whole and what stays of its copy is named.
+TEST_F(ShellFailures, AFolderThatDoesNotFitLeavesOnlyWhatItNames)
+{
+    const std::string tree = "mmd -i $f ::d && for n in 1 2; do "
+                             "head -c 300000 /dev/urandom | mcopy -i $f - ::d/$n.bin; done";
+    ShellOnVolume::InShell(kVolumeSectors, tree, [&] {
+        std::vector<uint8_t> other = VolumeWith("");
+        RunOnImage(other, "head -c 620000 /dev/zero | mcopy -i $f - ::filler"); // room for one
+        gBootServices->ConnectController(AddDisk(other), nullptr, nullptr, true);
+        Run(u"map -r");
+        const std::string source = Run(u"ls -r fs0:\\d");
+        const std::string target = Run(u"ls -r fs1:\\");
+
+        bool struck = true;
+        for (size_t count = 0; struck; count++) {
+            std::string said;
+            struck = Strikes(WriteFault, count, [&] { said = Run(u"mv fs0:\\d fs1:\\"); });
+            ASSERT_NE(Status, EFI_SUCCESS) << count;
+            ASSERT_EQ(Run(u"ls -r fs0:\\d"), source) << count;
+            for (const auto& [line, name] : {std::pair{u"ls fs1:\\d\\1.bin", "fs1:\\d\\1.bin"},
+                                             std::pair{u"ls fs1:\\d", "fs1:\\d"}}) {
+                Run(line);
+                const std::string left = "mv: '" + std::string(name) + "' was left";
+                ASSERT_EQ(Status == EFI_SUCCESS, said.find(left) != said.npos) << count << said;
+            }
+            Run(u"rm -q fs1:\\d");
+            ASSERT_EQ(Run(u"ls -r fs1:\\"), target) << count;
+        }
+    });
+}
+
 // Wherever memory or the disk fails in a copy, the source is whole, and the destination is whole:
 // the new copy when the command succeeded, else what was there before.
 TEST_F(ShellFailures, ACopyThatFailsAnywhereKeepsEveryFileWhole)
