@@ -40,7 +40,10 @@ EFI_STATUS BootAttempt::LoadBootFile(MutableBytes buffer)
     explained_ = false;
     const EFI_STATUS status = DiscoverAndDownload(buffer);
     const bool isSizeAnswer = status == EFI_BUFFER_TOO_SMALL && !buffer.data();
-    if (IsError(status) && !isSizeAnswer && !explained_)
+    // A complaint starts a line of its own, and so ends the progress line.
+    if (!IsError(status) || isSizeAnswer)
+        callback_.EndProgressLine();
+    else if (!explained_)
         ComplainAbout(child_.Controller, status);
     return status;
 }

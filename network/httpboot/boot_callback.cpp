@@ -52,14 +52,6 @@ bool IsRedirectStatus(EFI_HTTP_STATUS_CODE status)
            status == HTTP_STATUS_308_PERMANENT_REDIRECT;
 }
 
-void ShowRequest(EFI_HANDLE controller, const EFI_HTTP_MESSAGE& message)
-{
-    const EFI_HTTP_REQUEST_DATA* request = message.Data.Request;
-    const bool resumed = LookupHeader({message.Headers, message.HeaderCount}, "Range").has_value();
-    if (request && request->Method == HttpMethodGet && request->Url && !resumed)
-        Say(controller, Msg::Requested, request->Url);
-}
-
 } // namespace
 
 EFI_STATUS BootCallback::Attach(EFI_HANDLE child)
@@ -103,7 +95,7 @@ EFI_STATUS BootCallback::DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA
     if (type == HttpBootDhcp4 || type == HttpBootDhcp6)
         ConsolePrint(progress_.DhcpPacket);
     else if (type == HttpBootHttpRequest && message)
-        ShowRequest(controller_, *message);
+        ShowRequest(*message);
     else if (type == HttpBootHttpResponse && message && message->Data.Response)
         ShowResponse(*message);
     else if (type == HttpBootHttpEntityBody && length > 0)
@@ -111,12 +103,25 @@ EFI_STATUS BootCallback::DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA
     return EFI_SUCCESS;
 }
 
+// A resumed request goes on with the line of the progress.
+void BootCallback::ShowRequest(const EFI_HTTP_MESSAGE& message)
+{
+    const EFI_HTTP_REQUEST_DATA* request = message.Data.Request;
+    const bool resumed = LookupHeader({message.Headers, message.HeaderCount}, "Range").has_value();
+    if (request && request->Method == HttpMethodGet && request->Url && !resumed) {
+        Say(controller_, Msg::Requested, request->Url);
+        progressLineOpen_ = false;
+    }
+}
+
 void BootCallback::ShowResponse(const EFI_HTTP_MESSAGE& message)
 {
     const Headers headers(message.Headers, message.HeaderCount);
     if (IsRedirectStatus(message.Data.Response->StatusCode)) {
-        if (const std::optional<NarrowView> location = LookupHeader(headers, "Location"))
+        if (const std::optional<NarrowView> location = LookupHeader(headers, "Location")) {
             Say(controller_, Msg::Redirected, *location);
+            progressLineOpen_ = false;
+        }
     } else if (!LookupHeader(headers, "Content-Range")) {
         fileSize_ = BodyEntityLength(headers).ValueOr({}).value_or(0);
         receivedSize_ = lastPercentage_ = 0;
@@ -130,11 +135,20 @@ void BootCallback::ShowProgress(uint32_t length)
     receivedSize_ += length;
     if (fileSize_ == 0) {
         ConsolePrint(progress_.ReceivedBytes, receivedSize_);
+        progressLineOpen_ = true;
         return;
     }
     const uint64_t percentage = receivedSize_ * 100 / fileSize_;
-    if (std::exchange(lastPercentage_, percentage) != percentage)
+    if (std::exchange(lastPercentage_, percentage) != percentage) {
         ConsolePrint(progress_.ReceivedPercent, percentage);
+        progressLineOpen_ = true;
+    }
+}
+
+void BootCallback::EndProgressLine()
+{
+    if (std::exchange(progressLineOpen_, false))
+        Say(controller_, Msg::LineBreak);
 }
 
 void BootCallback::ShowStatusLine(EFI_HTTP_STATUS_CODE status) const

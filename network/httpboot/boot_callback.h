@@ -29,9 +29,14 @@ public:
     // A line break, and a line for a status of 300 and above. Whichever callback is active.
     void ShowStatusLine(EFI_HTTP_STATUS_CODE status) const;
 
+    // Ends the progress line that the default callback has left open, if it has: what the caller
+    // of LoadFile prints next does not start a line of its own.
+    void EndProgressLine();
+
 private:
     EFI_STATUS DefaultBootProgressCallback(EFI_HTTP_BOOT_CALLBACK_DATA_TYPE type, bool received,
                                            uint32_t length, void* data);
+    void ShowRequest(const EFI_HTTP_MESSAGE& message);
     void ShowResponse(const EFI_HTTP_MESSAGE& message);
     void ShowProgress(uint32_t length);
 
@@ -52,6 +57,7 @@ private:
     uint64_t fileSize_ = 0; // 0 when unknown
     uint64_t receivedSize_ = 0;
     uint64_t lastPercentage_ = 0;
+    bool progressLineOpen_ = false; // the last line printed is a progress line without its end
     PROGRESS_TEXTS progress_;
     bool progressFetched_ = false;
 };

@@ -71,10 +71,24 @@ bool IsTornHeader(const BANK_HEADER& found, uint64_t generation)
            cutShort(&BANK_HEADER::Signature) && cutShort(&BANK_HEADER::Generation);
 }
 
-// An erasure that a power cut broke off has cleared the header's first bytes.
-bool WasBeingErased(const BANK_HEADER& found)
+// Whether `found` is what an erasure of `held` leaves when the power fails during it: bytes
+// erased, then the rest of it.
+bool IsErasureCutShort(Bytes found, Bytes held)
 {
-    return IsErased(BytesOf(found).first(1));
+    const size_t erased =
+        std::ranges::find_if(found, [](uint8_t byte) { return byte != UINT8_MAX; }) - found.begin();
+    return erased > 0 && std::ranges::equal(found.subspan(erased), held.subspan(erased));
+}
+
+// An erasure that a power cut broke off has cleared the first bytes of the header that the bank
+// held. Damage to its checksum since can hide that, but not in the fields behind it.
+bool WasBeingErased(const BANK_HEADER& found, uint64_t heldGeneration)
+{
+    if (IsErased(BytesOf(found).first(1)))
+        return true;
+    const BANK_HEADER held = SealedHeader(heldGeneration);
+    constexpr size_t kBehindCrc = offsetof(BANK_HEADER, Signature);
+    return IsErasureCutShort(BytesOf(found).subspan(kBehindCrc), BytesOf(held).subspan(kBehindCrc));
 }
 
 // The generation that a damaged header held, of those it can have held: the one with which it
@@ -199,7 +213,7 @@ void Journal::WeighDamagedHeader(const BANK_HEADER& header)
         // The first generation is made from nothing, or from a bank adopted with a damaged header,
         // which its reclaim erased: what is left of that is older, whether that erasure failed or
         // was cut short.
-        if (!WasBeingErased(header) && generation_ > 1)
+        if (generation_ > 1 && !WasBeingErased(header, generation_ - 1))
             Worsen(FLASH_CONDITION::RolledBack);
         return;
     }

@@ -415,6 +415,18 @@ def test_the_boot_manager_says_why_a_file_cannot_boot(network, root, http_boot):
     machine.expect("Press any key to continue...")
 
 
+def test_the_report_of_a_downloaded_file_that_does_not_boot_starts_a_line(network, root, http_boot):
+    (root / "a.efi").write_bytes(random.randbytes(300_000))
+    network.nginx(root)
+    machine = http_boot(f"{SERVER}/a.efi")
+    machine.expect(re.compile(r"Downloading\.\.\.100%\nBoot\w{4} \(.*\) did not boot"))
+    machine.enter_shell()
+    setup = SetupScreen.from_shell(machine)
+    setup.enter("Boot Manager")
+    setup.leave_by("UEFI HTTPv4")
+    machine.expect(re.compile(r"Downloading\.\.\.100%\n" + re.escape(NO_IMAGE)))
+
+
 def test_a_link_that_is_down_is_reported(http_boot):
     machine = http_boot("ftp://nowhere/")
     machine.enter_shell()

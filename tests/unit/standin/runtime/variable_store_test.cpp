@@ -237,6 +237,40 @@ TEST_F(DamagedFlashTest, AVariableDeletedByTheChangeThatFilledTheBankStaysDelete
     EXPECT_EQ(All(), wanted);
 }
 
+// A change that fills the bank erases the spare one first, from its header on. What a cut leaves
+// of that header, with one bit of it hurt since, is still no newer than the current bank.
+TEST_F(DamagedFlashTest, AHurtHeaderOfASpareBankWhoseErasureWasCutShortCostsNothing)
+{
+    const size_t bank = CurrentBank();
+    std::vector<uint8_t> start;
+    std::string filler;
+    for (; CurrentBank() == bank; filler += 'f') {
+        start = flash_.Contents;
+        ASSERT_EQ(Set(u"Filler", filler + 'f'), EFI_SUCCESS);
+    }
+    const size_t spareHeader = (1 - bank) * kBankSize;
+
+    for (const uint8_t flip : {0x01, 0x80}) {
+        for (size_t cut = 0; cut <= kHeaderSize; cut++) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << " flip " << int{flip});
+            flash_.Contents = start;
+            PowerOn();
+            const Values before = All();
+            flash_.BytesUntilCut = cut;
+            ASSERT_TRUE(IsError(Set(u"Filler", filler)));
+            flash_.Contents[spareHeader] ^= flip;
+
+            PowerOn();
+            ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact);
+            ASSERT_EQ(All(), before);
+            ASSERT_EQ(Set(u"Filler", filler), EFI_SUCCESS);
+            PowerOn();
+            ASSERT_EQ(store_->Condition(), FLASH_CONDITION::Intact);
+            ASSERT_EQ(All()[u"Filler"], filler);
+        }
+    }
+}
+
 TEST_F(DamagedFlashTest, AHeaderPastRepairFallsBackToTheOlderBankAndSaysSo)
 {
     const size_t header = CurrentBank() * kBankSize;
