@@ -15,7 +15,6 @@ import pyte
 TIMEOUT = float(os.environ.get("KESTRY_TEST_TIMEOUT", "120"))
 
 COLUMNS, ROWS = 80, 25
-IDLE_CHECKS = 1000
 CONTROL = re.compile(r"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[^[]|\r")
 UNFINISHED_CONTROL = re.compile(r"\x1b(\[[0-?]*[ -/]*)?\Z")
 FATAL = re.compile(r"FATAL:.*\n")
@@ -117,7 +116,7 @@ class Machine:
     def expect_prompt(self, timeout=TIMEOUT):
         """Waits until the shell wants a command, and returns what came before the prompt."""
         __tracebackhide__ = True
-        self._wait(lambda: self._search(PROMPT) and self._settled(), "the prompt", timeout)
+        self._wait(lambda: self._search(PROMPT), "the prompt", timeout, drawn=True)
         self.expect(PROMPT, timeout)
         return self.before
 
@@ -155,13 +154,13 @@ class Machine:
             text = "\n".join(self.screen.display)
             return text if all(_pattern(one).search(text) for one in wanted) else None
 
-        return self._wait_drawn(shown, f"a screen with {wanted}", timeout)
+        return self._wait(shown, f"a screen with {wanted}", timeout, drawn=True)
 
     def wait_until(self, condition, timeout=TIMEOUT):
         """Tries `condition()` on each screen that the firmware has finished drawing, until it
         gives something true to return."""
         __tracebackhide__ = True
-        return self._wait_drawn(condition, "a condition", timeout)
+        return self._wait(condition, "a condition", timeout, drawn=True)
 
     def wait_for_idle(self, timeout=TIMEOUT):
         """Waits until the firmware has said all it had to say, and waits for an event."""
@@ -193,14 +192,19 @@ class Machine:
         """Whether the firmware is waiting for an event. A kind of machine that can tell, does."""
         return True
 
-    def _settled(self):
+    def _settled(self, deadline):
         """Whether the firmware has sent all that it had to: it waits for an event, and nothing
-        that it sent is unread. This tells the real prompt from the one that a script echoes before
-        each of its lines, and a screen from one half drawn."""
-        for _ in range(IDLE_CHECKS):
-            if self._output_pending(0) or self._is_idle():
-                break
-        return not self._output_pending(0)
+        that it sent is unread. This tells the real prompt from the one that a script echoes
+        before each of its lines, and a screen from one half drawn. An ended machine sends no
+        more."""
+        while not self._ended:
+            if self._output_pending(0):
+                return False
+            if self._is_idle():
+                return not self._output_pending(0)
+            if time.monotonic() > deadline:
+                return False
+        return True
 
     def _output_pending(self, timeout):
         return bool(select.select([self.process.stdout], [], [], timeout)[0])
@@ -225,23 +229,19 @@ class Machine:
         if not self._fatal and (fatal := FATAL.search(self.text, line_start)):
             self._fatal = fatal.group().strip()
 
-    def _wait_drawn(self, condition, what, timeout):
-        """Waits for `condition()`, tried on the screen once the firmware has stopped drawing.
-
-        A pattern can match a screen still being drawn, whose rest is yet to come."""
-        __tracebackhide__ = True
-
-        def drawn():
-            result = condition()
-            return result if result and self._settled() else None
-
-        return self._wait(drawn, what, timeout)
-
-    def _wait(self, condition, what, timeout):
+    def _wait(self, condition, what, timeout, drawn=False):
+        """Waits until `condition()` gives something true, and returns it. With `drawn`, it is
+        tried only once the firmware has stopped drawing: a pattern can match a screen still being
+        drawn, whose rest is yet to come."""
         __tracebackhide__ = True
         deadline = time.monotonic() + timeout
+
+        def met():
+            result = condition()
+            return result if result and (not drawn or self._settled(deadline)) else None
+
         with self._changed:
-            while not (result := condition()):
+            while not (result := met()):
                 why = self._fatal or (self._ended and "the machine ended")
                 left = deadline - time.monotonic()
                 if why or left <= 0:
