@@ -208,8 +208,11 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
     web = serve({"disk": disk}, f"default_type application/vnd.efi-img; {directives}")
     http_boot(f"{SERVER}/disk").expect(digest)
     # A chunked answer to the size query is kept, and not asked for again.
+    expected = [f"{request.replace(' ', ' /disk ')} {AGENT}" for request in requests]
+    for request in expected:  # nginx logs a request once it has answered it
+        web.expect(f"> \\S+ {re.escape(request)}")
     made = [line.strip() for line in re.findall(r"(?m)^> \S+ (.*)$", web.log)]
-    assert made == [f"{request.replace(' ', ' /disk ')} {AGENT}" for request in requests]
+    assert made == expected
 
 
 def make_iso(path, volume):
@@ -397,8 +400,10 @@ def test_a_file_that_cannot_boot_says_why(network, root, http_boot, name, size, 
     machine = http_boot(f"{SERVER}/{name}", memory=256)
     machine.expect("did not boot")
     machine.expect(f"\n  {cause.format(size)}\n")
-    made = re.findall(r"(?m)^> \S+ (\S+)", web.log)
-    assert made == (["HEAD"] if size > MIB else ["HEAD", "GET"])
+    expected = ["HEAD"] if size > MIB else ["HEAD", "GET"]
+    for method in expected:  # nginx logs a request once it has answered it
+        web.expect(f"> \\S+ {method} ")
+    assert re.findall(r"(?m)^> \S+ (\S+)", web.log) == expected
 
 
 def test_the_boot_manager_says_why_a_file_cannot_boot(network, root, http_boot):
