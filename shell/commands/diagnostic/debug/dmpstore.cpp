@@ -232,10 +232,10 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
     };
     REPLACE_STEP failed = REPLACE_STEP::None;
     const EFI_STATUS status = ReplaceFileSafely(name, save, failed);
-    if (!IsError(status) || status == walked)
+    if (!IsError(status))
         return walked;
-    if (status == EFI_OUT_OF_RESOURCES)
-        return call.OutOfMemory();
+    if (status == EFI_OUT_OF_RESOURCES) // a walk without memory has said so
+        return walked == EFI_OUT_OF_RESOURCES ? walked : call.OutOfMemory();
     switch (failed) {
     case REPLACE_STEP::OldIsDirectory:
         return call.Refuse(Msg::FileIsDirectory, name);
@@ -245,7 +245,7 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
         return call.Refuse(Msg::CannotOpenFile, name);
     case REPLACE_STEP::WriteSpare:
         if (status == EFI_ABORTED)
-            return IsError(walked) ? walked : EFI_ABORTED;
+            return walked == EFI_NOT_FOUND ? walked : EFI_ABORTED;
         [[fallthrough]];
     case REPLACE_STEP::PutInPlace:
     case REPLACE_STEP::None:
