@@ -26,6 +26,14 @@ constexpr uint64_t kAddressBits = 0x000FFFFFFFFFF000;
 // The bit of CR0 that makes read-only pages read-only for the firmware too.
 constexpr uint64_t kCr0WriteProtect = 1 << 16;
 
+// How many tables map the first `size` bytes one to one: the top table, a pointer table for each
+// 512 GiB, and a directory for each GiB below `directoriesEnd`, which is mapped in pages of 2 MiB.
+// Above it, each GiB is one page. Both are multiples of a GiB.
+constexpr uint64_t IdentityMapTables(uint64_t size, uint64_t directoriesEnd)
+{
+    return 1 + DivideRoundingUp(size, kBytesPerPointerTable) + directoriesEnd / kGiB;
+}
+
 inline uint64_t* TableIn(uint64_t entry)
 {
     return PointerTo<uint64_t>(entry & kAddressBits);

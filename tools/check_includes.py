@@ -1,5 +1,6 @@
-"""Checks that includes point down only: uefi <- base <- the libraries <- the modules, and inside
-an image made of parts, from each part only to the parts below it."""
+"""Checks that includes point down only: uefi <- base <- the libraries <- the modules, inside
+an image made of parts from each part only to the parts below it, and in the stand-in from its
+boards to the rest."""
 
 import re
 import sys
@@ -10,6 +11,10 @@ LIBRARIES = ["pei/lib", "network/netlib", "bootmanager/options", "bootmanager/ex
 
 # The stand-in reads the settings database in the PEI phase, so it knows that format.
 FORMATS = ["platform/pcd/database"]
+
+# The stand-in's boards put it together for a machine: the QEMU board into the DXE core, the Linux
+# board into a process. They may include the rest of the stand-in, and nothing of it includes them.
+BOARDS = "standin/board"
 
 # The trees whose image is made of parts, and the file of that image which gathers them, so may
 # include them all: the image.cpp beside the folder's kestry_image(). Other files of that name are
@@ -53,7 +58,7 @@ def unit_of(path):
     top, second = path.split("/")[:2]
     if IMAGES_OF_PARTS.get(top) == path:
         return top
-    for folder in LIBRARIES + FORMATS + list(PARTS):
+    for folder in LIBRARIES + FORMATS + list(PARTS) + [BOARDS]:
         if path.startswith(folder + "/"):
             return folder
     return f"{top}/{second}" if top in ("pei", "platform", "network") else top
@@ -68,6 +73,8 @@ def may_include(unit, other):
         return True
     if unit in IMAGES_OF_PARTS:
         return other.startswith(unit + "/")
+    if unit == BOARDS:
+        return other == "standin"
     return other in PARTS.get(unit, [])
 
 

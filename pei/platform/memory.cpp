@@ -5,6 +5,7 @@
 
 #include "base/address_space.h"
 #include "base/machine.h"
+#include "base/page_table.h"
 #include "pei/lib/hob_builder.h"
 #include "pei/lib/mtrr.h"
 #include "pei/lib/services.h"
@@ -26,7 +27,6 @@ constexpr uint64_t kS3SizePerCpu = 32 * kKiB;
 constexpr size_t kRuntimePages = 32;
 
 constexpr unsigned kMinAddressWidth = 36;
-constexpr uint64_t kBytesPerPml4Entry = 512 * kGiB;
 
 constexpr uint32_t kRamAttributes =
     EFI_RESOURCE_ATTRIBUTE_PRESENT | EFI_RESOURCE_ATTRIBUTE_INITIALIZED |
@@ -43,13 +43,17 @@ constexpr MEMORY_TYPE_INFO_ENTRY kMemoryTypeInformation[] = {
     {EfiBootServicesData, 0xF00},   {EfiMaxMemoryType, 0},
 };
 
-// What the DXE loader needs to map the whole address space.
+// The tables that map the platform's whole address space, in pages of 2 MiB unless the build maps
+// in pages of 1 GiB. PEI memory is sized by this count, and keeps that size. The DXE loader counts
+// the tables that it builds by the same routine, but for another map: it maps all that the
+// processor reaches, which may lie beyond the platform's width; with pages of 1 GiB, it keeps pages
+// of 2 MiB below 4 GiB to split guard pages off; and it adds the tables of the pages that it
+// splits. kPeiMemoryBesidesPageTables leaves room for the difference.
 uint64_t PageTableSize(unsigned addressWidth)
 {
     const uint64_t space = ShiftLeft64(1, addressWidth);
-    const uint64_t pointerTables = DivideRoundingUp(space, kBytesPerPml4Entry);
-    const uint64_t directories = kUse1GbPageTables && CpuHas1GbPages() ? 0 : space / kGiB;
-    return (1 + pointerTables + directories) * EFI_PAGE_SIZE;
+    const uint64_t directoriesEnd = kUse1GbPageTables && CpuHas1GbPages() ? 0 : space;
+    return page_table::IdentityMapTables(space, directoriesEnd) * EFI_PAGE_SIZE;
 }
 
 EFI_STATUS AddRamHob(uint64_t start, uint64_t stop)

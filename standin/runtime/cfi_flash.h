@@ -1,7 +1,7 @@
 // QEMU's second flash: an 8-bit chip with the Intel command set, just below the ROM.
 #pragma once
 
-#include "standin/board/flash.h"
+#include "standin/runtime/flash.h"
 
 namespace standin::runtime {
 

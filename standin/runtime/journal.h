@@ -11,7 +11,7 @@
 // hurt. A bank that held damage is written anew at the next change.
 #pragma once
 
-#include "standin/board/flash.h"
+#include "standin/runtime/flash.h"
 #include "standin/runtime/variable_table.h"
 
 namespace standin::runtime {

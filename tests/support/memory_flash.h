@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/memory.h"
-#include "standin/board/flash.h"
+#include "standin/runtime/flash.h"
 
 class MemoryFlash : public FLASH_PROTOCOL {
 public:

@@ -58,6 +58,13 @@ def test_a_null_call_names_its_image(shell, experiment):
     assert re.match(r"FATAL: DxeProbe\+0x[0-9A-F]{4}:", machine.expect_fatal())
 
 
+def test_a_jump_to_null_with_the_stack_beyond_the_map_still_reports(shell):
+    """Who jumped is not known, and the report does not fault again looking for it."""
+    machine = shell(PROBE).machine
+    machine.send_line("probe null-without-stack")
+    assert machine.expect_fatal() == "FATAL: unknown+0x0: processor exception 14 at 0x0"
+
+
 @pytest.mark.parametrize("experiment", ["overflow-stack", "write-page-tables"])
 def test_a_broken_stack_or_page_table_ends_in_a_fatal_line_not_a_reset(shell, experiment):
     """The guard pages and the read-only tables fault first, and the report has its own stack."""

@@ -3,7 +3,7 @@
 
 #include "base/device_path.h"
 #include "base/record.h"
-#include "standin/board/flash.h"
+#include "standin/runtime/flash.h"
 #include "uefi/protocol/block_io.h"
 
 namespace standin::board {

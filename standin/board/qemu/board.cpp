@@ -1,6 +1,7 @@
 // Interrupts, exceptions and images on the QEMU machine.
 #include "standin/core/board.h"
 
+#include "base/address_space.h"
 #include "base/byte_reader.h"
 #include "base/format.h"
 #include "base/image.h"
@@ -30,10 +31,17 @@ constexpr uint64_t kNullTrap = 0x8000000000000B0F;
 
 constinit INTERRUPT_GATE gIdt[kSpuriousVector + 1] = {};
 
+// The vectors of the processor's exceptions, as Intel's manual names them.
+constexpr unsigned kDoubleFault = 8;        // #DF
+constexpr unsigned kStackSegmentFault = 12; // #SS
+constexpr unsigned kGeneralProtection = 13; // #GP
+constexpr unsigned kPageFault = 14;         // #PF
+
 // A fault that a broken stack causes, and a fault in reporting one, run on a stack of their own so
-// that they still report: a double fault, a stack fault, a protection fault and a page fault.
+// that they still report.
 constexpr uint8_t kExceptionStackIndex = 1;
-constexpr uint32_t kFaultsOnExceptionStack = (1 << 8) | (1 << 12) | (1 << 13) | (1 << 14);
+constexpr uint32_t kFaultsOnExceptionStack =
+    (1 << kDoubleFault) | (1 << kStackSegmentFault) | (1 << kGeneralProtection) | (1 << kPageFault);
 constexpr size_t kExceptionStackSize = 16 * kKiB;
 constexpr uint16_t kTaskStateSelector = sizeof(kGdt);
 
@@ -81,9 +89,10 @@ void Stop()
 
 extern "C" [[noreturn]] void ReportException(uint32_t vector, const INTERRUPT_FRAME& frame)
 {
-    // After a call to nowhere, the return address tells who made it.
+    // After a call to nowhere, the return address tells who made it. It is read only within the
+    // memory that the firmware maps, so that a stack pointer gone astray does not fault again.
     std::optional<core::CODE_PLACE> place = core::PlaceOfCode(frame.Rip);
-    if (!place && frame.Rsp < 4 * kGiB)
+    if (!place && IsReachableRange(frame.Rsp, sizeof(uint64_t)))
         place = core::PlaceOfCode(*PointerTo<uint64_t>(frame.Rsp));
     const auto [image, offset] = place.value_or(core::CODE_PLACE{"unknown", frame.Rip});
 

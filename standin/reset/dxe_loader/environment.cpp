@@ -36,8 +36,7 @@ ADDRESS_SPACE ChooseAddressSpace()
 // the ends.
 size_t TablePagesFor(const ADDRESS_SPACE& space, size_t otherPages)
 {
-    const size_t mapping =
-        1 + DivideRoundingUp(space.Size, kBytesPerPointerTable) + space.DirectoriesEnd / kGiB;
+    const size_t mapping = IdentityMapTables(space.Size, space.DirectoriesEnd);
     return mapping + DivideRoundingUp(mapping + otherPages, kEntriesPerTable - 1) + 2;
 }
 

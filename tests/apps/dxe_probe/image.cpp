@@ -1,5 +1,6 @@
 // Tries what only a real machine can show of the DXE core. The last word of its load options
 // chooses the experiment.
+#include "base/address_space.h"
 #include "base/byte_reader.h"
 #include "base/driver/image_entry.h"
 #include "base/dxe/acpi.h"
@@ -60,6 +61,15 @@ EFI_STATUS CallNullProtocol()
     EFI_SIMPLE_TEXT_INPUT_PROTOCOL* volatile input = nullptr;
     ConsolePrint("returned %r\n", input->Reset(input, false));
     return EFI_SUCCESS;
+}
+
+// The stack pointer lies beyond all that the firmware maps, so pushing the frame of the fault that
+// the null trap raises faults too.
+EFI_STATUS JumpToNullWithoutStack()
+{
+    const uint64_t unmapped = ReachableAddressLimit() + EFI_PAGE_SIZE;
+    asm volatile("mov %0, %%rsp; jmp *%1" : : "r"(unmapped), "r"(uint64_t{0}));
+    __builtin_unreachable();
 }
 
 EFI_STATUS HangUnderWatchdog()
@@ -203,6 +213,7 @@ constexpr struct {
     {u"ticks", SpinForTicks},
     {u"null-function", CallNull},
     {u"null-protocol", CallNullProtocol},
+    {u"null-without-stack", JumpToNullWithoutStack},
     {u"hang", HangUnderWatchdog},
     {u"exit", ExitFromWithin},
     {u"sleep-32", SleepToWakeIn32BitMode},

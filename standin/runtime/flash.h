@@ -1,4 +1,5 @@
-// The flash that keeps the variables. A board that has no CFI chip installs this protocol instead.
+// The flash that keeps the variables, as the runtime driver reaches it. A board that has no CFI
+// chip installs this protocol instead.
 #pragma once
 
 #include "uefi/types.h"
