@@ -32,7 +32,7 @@ static void ExplainFailure(const boot::LOAD_OPTION_RECORD& option)
     if (option.DidNotFitInMemory())
         ConsolePrint(FetchHiiString(Msg::TooLittleMemory), option.UnaffordableSize);
     else if (option.HeldNoBootableImage())
-        ConsolePrint("%s", FetchHiiString(Msg::NoBootableImage));
+        ConsolePrint(FetchHiiString(Msg::NoBootableImage));
 }
 
 void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
