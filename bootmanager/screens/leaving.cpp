@@ -2,6 +2,7 @@
 
 #include "base/dxe/console.h"
 #include "bootmanager/options/boot.h"
+#include "bootmanager/options/boot_failure.h"
 #include "bootmanager/screens/console_mode.h"
 #include "bootmanager/screens/texts.h"
 #include "uefi/protocol/form_browser.h"
@@ -26,14 +27,7 @@ static void PromptResetIfRequired()
         PromptResetAfterChange();
 }
 
-// Before the image starts, some failures have more to say than their status.
-static void ExplainFailure(const boot::LOAD_OPTION_RECORD& option)
-{
-    if (option.DidNotFitInMemory())
-        ConsolePrint(FetchHiiString(Msg::TooLittleMemory), option.UnaffordableSize);
-    else if (option.HeldNoBootableImage())
-        ConsolePrint("%s", FetchHiiString(Msg::NoBootableImage));
-}
+constexpr boot::BootFailureTexts<Msg> kFailureTexts = {Msg::TooLittleMemory, Msg::NoBootableImage};
 
 void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
 {
@@ -46,7 +40,9 @@ void BootFromSetup(boot::LOAD_OPTION_RECORD& option)
     boot::BootLoadOption(option);
     // The screen is left as the boot left it until the user has read it.
     if (IsError(option.Status)) {
-        ExplainFailure(option);
+        boot::ExplainFailure(option, [](boot::BOOT_FAILURE reason) {
+            return FetchHiiString(kFailureTexts[reason]);
+        });
         ConsolePrint("%s", FetchHiiString(Msg::PressAnyKey));
         (void)WaitForKey();
     }

@@ -4,6 +4,7 @@
 #include "base/dxe/variable.h"
 #include "bootmanager/options/automatic.h"
 #include "bootmanager/options/boot.h"
+#include "bootmanager/options/boot_failure.h"
 #include "bootmanager/options/connect.h"
 #include "bootmanager/options/consoles.h"
 #include "bootmanager/options/expand.h"
@@ -88,16 +89,16 @@ EFI_STATUS AddShellOption()
                                            options.begin());
 }
 
-// Before the image starts, some failures have more to say than their status.
-void ExplainFailure(const LOAD_OPTION_RECORD& option)
+constexpr BootFailureTexts<const char*> kFailureTexts = {
+    "  There is too little memory for the boot option's file of %lu bytes.\n",
+    "  The boot option names no bootable image.\n",
+};
+
+void ReportFailure(const LOAD_OPTION_RECORD& option)
 {
     ConsolePrint("Boot%04x (%s) did not boot: %r\n", option.OptionNumber, option.Description,
                  option.Status);
-    if (option.DidNotFitInMemory())
-        ConsolePrint("  There is too little memory for the boot option's file of %lu bytes.\n",
-                     option.UnaffordableSize);
-    else if (option.HeldNoBootableImage())
-        ConsolePrint("  The boot option names no bootable image.\n");
+    ExplainFailure(option, [](BOOT_FAILURE reason) { return kFailureTexts[reason]; });
 }
 
 // Says whether the image ran and returned success.
@@ -105,7 +106,7 @@ bool Try(LOAD_OPTION_RECORD& option)
 {
     BootLoadOption(option);
     if (IsError(option.Status))
-        ExplainFailure(option);
+        ReportFailure(option);
     return !IsError(option.Status);
 }
 

@@ -166,6 +166,7 @@ def test_a_file_boots_from_the_explorer_which_stays_open(shell):
     setup.expect_title("File Explorer").leave_by("y.efi")
     setup.machine.expect("The boot option names no bootable image.\n")
     setup.machine.expect("Press any key to continue...")
+    assert "\nPress any key" in setup.machine.expect_screen("Press any key to continue...")
     setup.machine.send(" ")
     assert "x.efi" in setup.expect_title("File Explorer").rows
 

@@ -40,7 +40,7 @@ EFI_STATUS Connection::Connect(SEQUENCE initial, PATIENCE patience)
 
     state_ = TcpStateSynSent;
     timeout_ = std::min(kHandshakeTimeout, patience_.ConnectTime);
-    StartAlarm();
+    AwaitHandshake();
     return EFI_SUCCESS;
 }
 
@@ -69,7 +69,10 @@ void Connection::Flush()
         SendData(*range);
     if (owesAcknowledgement_)
         SendAcknowledgement();
-    if (!sender_.IsIdle() && (!alarmIsSet_ || isRepeatDue_))
+    // An alarm set for the acknowledgement keeps its time. One set to repeat ours gives way: the
+    // data carries it.
+    const bool isAwaiting = alarm_.Kind != ALARM_KIND::None && alarm_.Kind != ALARM_KIND::Repeat;
+    if (!sender_.IsIdle() && !isAwaiting)
         AwaitAcknowledgement();
     if (std::exchange(hasReceived_, false) && sender_.IsIdle())
         AwaitMoreData();
@@ -121,7 +124,7 @@ void Connection::Establish(const SEGMENT& segment)
     state_ = TcpStateEstablished;
     timeout_ = kShortestTimeout;
     timeouts_ = 0;
-    alarmIsSet_ = false;
+    alarm_ = {};
     hasProbed_ = false;
     SendAcknowledgement();
 }
@@ -142,7 +145,7 @@ void Connection::TakeAcknowledgement(const SEGMENT& segment)
     if (sender_.OnAcknowledgement(segment, peer_.WindowShift.value_or(0))) {
         timeout_ = std::max(timeout_ - timeout_ / kTimeoutDecayDivisor, kShortestTimeout);
         timeouts_ = 0;
-        alarmIsSet_ = false;
+        alarm_ = {};
         hasProbed_ = false;
     } else if (sender_.IsPeerFull()) {
         timeouts_ = 0;
@@ -179,35 +182,55 @@ void Connection::TakeData(const SEGMENT& segment)
 void Connection::OnAlarm()
 {
     // An alarm that is no longer wanted is left to ring, which is cheaper than cancelling it.
-    if (!std::exchange(alarmIsSet_, false) || state_ == TcpStateClosed)
+    const TCP_ALARM alarm = std::exchange(alarm_, {});
+    if (state_ == TcpStateClosed)
         return;
 
-    if (state_ == TcpStateSynSent) {
-        patience_.ConnectTime -= timeout_;
-        if (patience_.ConnectTime == 0)
-            return End(EFI_TIMEOUT);
-        timeout_ = std::min({2 * timeout_, kLongestTimeout, patience_.ConnectTime});
-        SendSyn();
-        return StartAlarm();
-    }
-
-    if (std::exchange(isRepeatDue_, false))
+    switch (alarm.Kind) {
+    case ALARM_KIND::None:
+        return;
+    case ALARM_KIND::Handshake:
+        return RepeatHandshake(alarm.Wait);
+    case ALARM_KIND::Retransmission:
+        return Retransmit();
+    case ALARM_KIND::TailProbe:
+        return ProbeTail();
+    case ALARM_KIND::Repeat:
         return SendAcknowledgement();
-    if (std::exchange(isProbeDue_, false)) {
-        hasProbed_ = true;
-        SendData(sender_.Tail());
-        return AwaitAcknowledgement();
     }
-    if (++timeouts_ > patience_.Retransmissions)
-        return End(EFI_TIMEOUT);
-    timeout_ = std::min(2 * timeout_, kLongestTimeout);
-    sender_.OnTimeout();
 }
 
 void Connection::OnLull()
 {
     client_.OnProgress();
     Flush();
+}
+
+// The time to connect is spent by the waits that went unanswered.
+void Connection::RepeatHandshake(uint32_t waited)
+{
+    patience_.ConnectTime -= waited;
+    if (patience_.ConnectTime == 0)
+        return End(EFI_TIMEOUT);
+    timeout_ = std::min({2 * timeout_, kLongestTimeout, patience_.ConnectTime});
+    SendSyn();
+    AwaitHandshake();
+}
+
+void Connection::ProbeTail()
+{
+    hasProbed_ = true;
+    SendData(sender_.Tail());
+    AwaitAcknowledgement();
+}
+
+// The next alarm is set once the lull has sent what is due again.
+void Connection::Retransmit()
+{
+    if (++timeouts_ > patience_.Retransmissions)
+        return End(EFI_TIMEOUT);
+    timeout_ = std::min(2 * timeout_, kLongestTimeout);
+    sender_.OnTimeout();
 }
 
 EFI_STATUS Connection::SendSyn()
@@ -269,20 +292,25 @@ uint32_t Connection::LargestWindow() const
     return peer_.WindowShift ? Receiver::kSize : UINT16_MAX;
 }
 
-void Connection::StartAlarm()
+// Replaces the alarm that was set, if any.
+void Connection::SetAlarm(TCP_ALARM alarm)
 {
-    channel_->SetAlarm(timeout_);
-    alarmIsSet_ = true;
-    isRepeatDue_ = false;
+    channel_->SetAlarm(alarm.Wait);
+    alarm_ = alarm;
+}
+
+void Connection::AwaitHandshake()
+{
+    SetAlarm({.Kind = ALARM_KIND::Handshake, .Wait = timeout_});
 }
 
 // One probe for each tail, and none during a recovery from loss (RFC 8985).
 void Connection::AwaitAcknowledgement()
 {
-    isRepeatDue_ = false;
-    isProbeDue_ = !hasProbed_ && !sender_.IsRecovering() && sender_.IsAtTail();
-    channel_->SetAlarm(isProbeDue_ ? std::min(kProbeTimeout, timeout_) : timeout_);
-    alarmIsSet_ = true;
+    if (!hasProbed_ && !sender_.IsRecovering() && sender_.IsAtTail())
+        SetAlarm({.Kind = ALARM_KIND::TailProbe, .Wait = std::min(kProbeTimeout, timeout_)});
+    else
+        SetAlarm({.Kind = ALARM_KIND::Retransmission, .Wait = timeout_});
 }
 
 // The peer may have sent all that its window allows, and lost the acknowledgement of the lot; then
@@ -290,9 +318,7 @@ void Connection::AwaitAcknowledgement()
 // Saying it again after a pause, like a probe, costs a duplicate at most.
 void Connection::AwaitMoreData()
 {
-    channel_->SetAlarm(kProbeTimeout);
-    alarmIsSet_ = true;
-    isRepeatDue_ = true;
+    SetAlarm({.Kind = ALARM_KIND::Repeat, .Wait = kProbeTimeout});
 }
 
 void Connection::End(EFI_STATUS reason)

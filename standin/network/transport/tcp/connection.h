@@ -7,6 +7,20 @@
 
 namespace standin::transport {
 
+// What the channel's one alarm is for when it rings.
+enum class ALARM_KIND : uint8_t {
+    None,           // it is no longer wanted
+    Handshake,      // the SYN goes again
+    Retransmission, // all from the oldest unacknowledged byte goes again
+    TailProbe,      // the last segment goes again, well before the time-out
+    Repeat,         // the last acknowledgement goes again
+};
+
+struct TCP_ALARM {
+    ALARM_KIND Kind = ALARM_KIND::None;
+    uint32_t Wait = 0; // in milliseconds, from when it was set
+};
+
 class Connection final : public Listener {
 public:
     class Client : public Reader {
@@ -72,7 +86,11 @@ private:
     SEQUENCE Expected() const;
     uint32_t Window() const;
     uint32_t LargestWindow() const;
-    void StartAlarm();
+    void RepeatHandshake(uint32_t waited);
+    void ProbeTail();
+    void Retransmit();
+    void SetAlarm(TCP_ALARM alarm);
+    void AwaitHandshake();
     void AwaitAcknowledgement();
     void AwaitMoreData();
     void End(EFI_STATUS reason);
@@ -93,12 +111,10 @@ private:
     bool owesAcknowledgement_ = false;
     bool hasReceived_ = false; // data, since the last batch
 
-    bool alarmIsSet_ = false;
+    TCP_ALARM alarm_;
     uint32_t timeout_ = 0;
-    uint32_t timeouts_ = 0;    // since the peer last made progress
-    bool hasProbed_ = false;   // likewise
-    bool isProbeDue_ = false;  // when the alarm rings
-    bool isRepeatDue_ = false; // likewise, for the last acknowledgement
+    uint32_t timeouts_ = 0;  // since the peer last made progress
+    bool hasProbed_ = false; // likewise
 };
 
 } // namespace standin::transport

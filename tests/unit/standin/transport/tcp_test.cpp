@@ -81,6 +81,29 @@ protected:
     Connection Tcp{*this};
 };
 
+// Unanswered, the SYN goes again after twice the wait each time, until the time to connect is up.
+// The alarm of a handshake that was answered rings for nothing.
+TEST_F(TcpConnection, GivesUpConnectingOnceItsTimeIsUp)
+{
+    const size_t sent = Wire().Sent.size();
+    TimeOut();
+    EXPECT_EQ(Wire().Sent.size(), sent);
+    EXPECT_TRUE(Tcp.IsOpen());
+
+    Tcp.Use(PoolNew<RECORDING_CHANNEL>(CHANNEL_SETTINGS{}, Tcp));
+    ASSERT_EQ(Tcp.Connect(kOurs, {.ConnectTime = 3500}), EFI_SUCCESS);
+    for (const uint32_t wait : {1000, 2000, 500}) {
+        EXPECT_EQ(Wire().Alarm, wait);
+        ASSERT_EQ(Wire().Sent.size(), 1U);
+        EXPECT_EQ(LastSent().Flags, kSyn);
+        Wire().Sent.clear();
+        TimeOut();
+    }
+    EXPECT_TRUE(Wire().Sent.empty());
+    EXPECT_EQ(Tcp.State(), TcpStateClosed);
+    EXPECT_EQ(Tcp.Failure(), EFI_TIMEOUT);
+}
+
 TEST_F(TcpConnection, ProbesAShutWindowForAsLongAsThePeerAnswers)
 {
     Tcp.Queue(Data(100));
