@@ -33,6 +33,15 @@ private:
     std::optional<T> value_;
 };
 
+// A status, and the step of a procedure that it stopped at, for a caller that tells the steps
+// apart: by the message it gives, or by whether a failure is its own. A success has STEP{}, which
+// an enumeration of steps keeps for none.
+template <typename STEP>
+struct [[nodiscard]] STEP_RESULT {
+    EFI_STATUS Status = EFI_SUCCESS;
+    STEP Step = {};
+};
+
 constexpr EFI_STATUS StatusOf(EFI_STATUS status)
 {
     return status;

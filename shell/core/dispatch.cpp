@@ -163,6 +163,15 @@ COMMAND_OUTCOME RunText(WideView text, PIPE_PART part)
     return outcome;
 }
 
+void SetLastErrorVariable(uint64_t status)
+{
+    char16_t text[std::size("0x0123456789ABCDEF")];
+    WideFormat(text, "0x%Lx", status);
+    if (IsDebugOnlyCodeOn())
+        StoreShellVariable(u"debuglasterror", text, true);
+    StoreShellVariable(u"lasterror", text, true);
+}
+
 } // namespace
 
 FOUND_COMMAND FindCommand(const WideString& word)
@@ -226,15 +235,6 @@ void PrintPrompt()
         Print(Msg::DirectoryPrompt, directory);
     else
         Print(Msg::PlainPrompt);
-}
-
-void SetLastErrorVariable(uint64_t status)
-{
-    char16_t text[std::size("0x0123456789ABCDEF")];
-    WideFormat(text, "0x%Lx", status);
-    if (IsDebugOnlyCodeOn())
-        StoreShellVariable(u"debuglasterror", text, true);
-    StoreShellVariable(u"lasterror", text, true);
 }
 
 COMMAND_OUTCOME ReportUnknownCommand(WideView word)

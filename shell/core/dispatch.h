@@ -79,7 +79,6 @@ COMMAND_OUTCOME EndLine(COMMAND_OUTCOME outcome);
 EFI_STATUS ReadAndRunOneLine();
 
 void PrintPrompt();
-void SetLastErrorVariable(uint64_t status);
 
 // Prints that the word is not recognized; "lasterror" is to tell EFI_NOT_FOUND.
 COMMAND_OUTCOME ReportUnknownCommand(WideView word);

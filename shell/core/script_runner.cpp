@@ -107,7 +107,7 @@ EFI_STATUS EchoAndRun(WideView line)
 void RefuseLongLine(const SCRIPT_LINE_RECORD& line)
 {
     Print(Msg::ScriptLineTooLong, kMaxLineLength, line.LineNumber);
-    SetLastErrorVariable(SHELL_BAD_BUFFER_SIZE);
+    EndLine(COMMAND_OUTCOME::Refused(EFI_BAD_BUFFER_SIZE));
 }
 
 // An exit that leaves this script only: it ends, and its caller goes on.

@@ -43,27 +43,24 @@ Result<WideString> UnusedSpareName(WideView name)
     return EFI_ACCESS_DENIED;
 }
 
-EFI_STATUS WriteSpare(WideView spareName, uint64_t attributes,
-                      FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write, REPLACE_STEP& failed)
+REPLACE_RESULT WriteSpare(WideView spareName, uint64_t attributes,
+                          FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
 {
-    failed = REPLACE_STEP::CreateSpare;
     Result<ShellFile> spare = OpenFileByPathName(spareName, kFileCreate, attributes);
     if (!spare) {
         // The name was free, so whatever a failed creation left there is ours.
         RemoveFileByName(spareName);
-        return spare.Status();
+        return {spare.Status(), REPLACE_STEP::CreateSpare};
     }
-    failed = REPLACE_STEP::WriteSpare;
     if (const EFI_STATUS written = write(*spare); IsError(written)) {
         spare->Delete();
-        return written;
+        return {written, REPLACE_STEP::WriteSpare};
     }
     if (const EFI_STATUS closed = spare->Close(); IsError(closed)) {
         RemoveFileByName(spareName);
-        return closed;
+        return {closed, REPLACE_STEP::WriteSpare};
     }
-    failed = REPLACE_STEP::None;
-    return EFI_SUCCESS;
+    return {};
 }
 
 EFI_STATUS Rename(WideView from, WideView to)
@@ -75,39 +72,41 @@ EFI_STATUS Rename(WideView from, WideView to)
 }
 
 // The spare goes only when the old file is there to take its place.
-EFI_STATUS FailToReplace(WideView name, WideView spareName, REPLACE_STEP& failed)
+REPLACE_RESULT FailToReplace(WideView name, WideView spareName)
 {
     if (NameIsTaken(name) == EFI_SUCCESS)
         RemoveFileByName(spareName);
-    failed = REPLACE_STEP::PutInPlace;
-    return EFI_ACCESS_DENIED;
+    return {EFI_ACCESS_DENIED, REPLACE_STEP::PutInPlace};
 }
 
 } // namespace
 
-EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,
-                             REPLACE_STEP& failed)
+REPLACE_RESULT ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
 {
-    failed = REPLACE_STEP::OldIsDirectory;
-    const OLD_FILE old = TRY(FindOldFile(name));
-    failed = REPLACE_STEP::OldStays;
-    TRY(Require(!old.Exists || old.CanGo, EFI_ACCESS_DENIED));
-    failed = REPLACE_STEP::CreateSpare;
-    const WideString spareName = TRY(UnusedSpareName(name));
-    TRY(WriteSpare(spareName, old.Attributes, write, failed));
+    const Result<OLD_FILE> old = FindOldFile(name);
+    if (!old)
+        return {old.Status(), REPLACE_STEP::OldIsDirectory};
+    if (old->Exists && !old->CanGo)
+        return {EFI_ACCESS_DENIED, REPLACE_STEP::OldStays};
+    const Result<WideString> spareName = UnusedSpareName(name);
+    if (!spareName)
+        return {spareName.Status(), REPLACE_STEP::CreateSpare};
+    if (const REPLACE_RESULT written = WriteSpare(*spareName, old->Attributes, write);
+        IsError(written.Status))
+        return written;
 
     // A deletion may fail after it took effect, so what counts is whether the old file is there.
-    if (old.Exists) {
+    if (old->Exists) {
         if (Result<ShellFile> replaced = OpenFileByPathName(name, kFileReadWrite))
             replaced->Delete();
         if (NameIsTaken(name) == EFI_SUCCESS)
-            return FailToReplace(name, spareName, failed);
+            return FailToReplace(name, *spareName);
     }
     // Without the old file the spare holds the one copy, so the rename is tried again before the
     // contents are left there.
-    if (IsError(Rename(spareName, name)) && IsError(Rename(spareName, name)))
-        return FailToReplace(name, spareName, failed);
-    return EFI_SUCCESS;
+    if (IsError(Rename(*spareName, name)) && IsError(Rename(*spareName, name)))
+        return FailToReplace(name, *spareName);
+    return {};
 }
 
 } // namespace shell

@@ -5,6 +5,7 @@
 
 #include "base/function_ref.h"
 #include "base/pool_string.h"
+#include "base/result.h"
 #include "shell/support/file_handle.h"
 
 namespace shell {
@@ -19,11 +20,12 @@ enum class REPLACE_STEP : uint8_t {
     PutInPlace,     // the old file or the spare would not go: EFI_ACCESS_DENIED
 };
 
+using REPLACE_RESULT = STEP_RESULT<REPLACE_STEP>;
+
 // Makes `name` hold what `write` puts into the file it is given, keeping the old file's attributes.
-// A read-only old file is refused before `write` is called. On failure `failed` tells the step, and
+// A read-only old file is refused before `write` is called. A failure comes with its step, and
 // the old file is there as it was with no spare beside it; only when the old file went and the
 // spare would not take its name does the spare stay, as the one copy.
-EFI_STATUS ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write,
-                             REPLACE_STEP& failed);
+REPLACE_RESULT ReplaceFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write);
 
 } // namespace shell

@@ -230,8 +230,7 @@ EFI_STATUS SaveVariablesToFile(const Call& call, JOB& job, const char16_t* name)
             return job.WriteFailure;
         return walked == EFI_OUT_OF_RESOURCES ? walked : UnlessBroken(EFI_SUCCESS);
     };
-    REPLACE_STEP failed = REPLACE_STEP::None;
-    const EFI_STATUS status = ReplaceFileSafely(name, save, failed);
+    const auto [status, failed] = ReplaceFileSafely(name, save);
     if (!IsError(status))
         return walked;
     if (status == EFI_OUT_OF_RESOURCES) // a walk without memory has said so

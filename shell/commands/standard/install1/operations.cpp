@@ -72,7 +72,7 @@ EFI_STATUS DumpOptions(const Call& call, BCFG_REQUEST& request)
 
 EFI_STATUS AddOption(const Call& call, BCFG_REQUEST& request)
 {
-    DpOwner path = TRY(PathForNewOption(call, request));
+    DpOwner path = TRY(PathForOption(call, request, OPTION_EDIT::Add));
     const std::optional<uint16_t> number = FindUnusedNumber(request);
     if (!number)
         return call.Refuse(Msg::NoFreeNumber);
@@ -143,7 +143,7 @@ EFI_STATUS ModifyOption(const Call& call, BCFG_REQUEST& request)
     const bool changesPath = request.Source != PATH_SOURCE::None;
     DpOwner path;
     if (changesPath)
-        path = TRY(PathForModifiedOption(call, request));
+        path = TRY(PathForOption(call, request, OPTION_EDIT::Modify));
 
     const boot::LoadOptionVariableName variable = request.NameAt(request.Position);
     const char16_t* name = variable;

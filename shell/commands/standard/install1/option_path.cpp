@@ -59,40 +59,56 @@ DpOwner DriverImageDevicePath(EFI_HANDLE handle)
     return device ? DpConcat(device, image->FilePath) : nullptr;
 }
 
-} // namespace
-
-Result<DpOwner> PathForNewOption(const Call& call, const BCFG_REQUEST& request)
+// Adding an option and changing its path refuse a handle each in their own words.
+EFI_STATUS RefuseHandleToAdd(const Call& call, const BCFG_REQUEST& request)
 {
-    if (request.Source != PATH_SOURCE::Handle)
-        return PathOfFile(call, request);
-    EFI_HANDLE handle = TRY(RequestedHandle(call, request));
-    const bool isRelated = TRY(HasRelations(handle));
-    const DpView path = DpOfHandle(handle);
-    if (request.IsForBoot()) {
-        if (!isRelated || !path)
-            return call.Refuse(Msg::HandleHasNoPath, request.HandleNumber);
-        return DpClone(path);
-    }
-    if (isRelated || path)
-        return call.InvalidArgument(kHandleArgument);
-    return DriverImageDevicePath(handle);
+    if (request.IsForBoot())
+        return call.Refuse(Msg::HandleHasNoPath, request.HandleNumber);
+    return call.InvalidArgument(kHandleArgument);
 }
 
-Result<DpOwner> PathForModifiedOption(const Call& call, const BCFG_REQUEST& request)
+EFI_STATUS RefuseHandleToModify(const Call& call, const BCFG_REQUEST& request)
+{
+    return call.Fail(EFI_NOT_FOUND, Msg::InvalidArgument,
+                     request.IsForBoot() ? u"Handle should point to controller."
+                                         : u"Handle should point to driver image.");
+}
+
+// How an edit judges a handle. A driver option takes a handle that is no controller, with neither
+// relations nor a path of its own, and gets the path of the image on it.
+struct HANDLE_RULES {
+    // Whether a boot option's handle needs relations and a path, rather than either.
+    bool BootNeedsRelationsAndPath;
+    // Whether an image without a path fails here, rather than giving a null path.
+    bool ImageNeedsPath;
+    EFI_STATUS (*Refuse)(const Call& call, const BCFG_REQUEST& request);
+};
+
+constexpr HANDLE_RULES kHandleRules[] = {
+    {.BootNeedsRelationsAndPath = true, .ImageNeedsPath = false, .Refuse = RefuseHandleToAdd},
+    {.BootNeedsRelationsAndPath = false, .ImageNeedsPath = true, .Refuse = RefuseHandleToModify},
+};
+static_assert(std::size(kHandleRules) == static_cast<size_t>(OPTION_EDIT::Modify) + 1);
+
+} // namespace
+
+Result<DpOwner> PathForOption(const Call& call, const BCFG_REQUEST& request, OPTION_EDIT edit)
 {
     if (request.Source != PATH_SOURCE::Handle)
         return PathOfFile(call, request);
+    const HANDLE_RULES& rules = kHandleRules[static_cast<size_t>(edit)];
     EFI_HANDLE handle = TRY(RequestedHandle(call, request));
     const bool isRelated = TRY(HasRelations(handle));
     const DpView path = DpOfHandle(handle);
     const bool isController = isRelated || path;
-    if (isController != request.IsForBoot())
-        return call.Fail(EFI_NOT_FOUND, Msg::InvalidArgument,
-                         isController ? u"Handle should point to driver image."
-                                      : u"Handle should point to controller.");
-    if (isController)
+    const bool servesBoot = rules.BootNeedsRelationsAndPath ? isRelated && path : isController;
+    if (request.IsForBoot() ? !servesBoot : isController)
+        return rules.Refuse(call, request);
+    if (request.IsForBoot())
         return DpClone(path);
-    return Require(DriverImageDevicePath(handle), EFI_NOT_FOUND);
+    if (rules.ImageNeedsPath)
+        return Require(DriverImageDevicePath(handle), EFI_NOT_FOUND);
+    return DriverImageDevicePath(handle);
 }
 
 } // namespace shell::install1

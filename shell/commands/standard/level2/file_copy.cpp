@@ -85,10 +85,10 @@ EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, Wid
     };
     EFI_STATUS status = EFI_SUCCESS;
     if (besideTheOld) {
-        REPLACE_STEP failed = REPLACE_STEP::None;
-        status = ReplaceFileSafely(destination, copy, failed);
-        if (IsError(status) && failed != REPLACE_STEP::WriteSpare)
-            return NotCreated(call, status, destination);
+        const REPLACE_RESULT replaced = ReplaceFileSafely(destination, copy);
+        if (IsError(replaced.Status) && replaced.Step != REPLACE_STEP::WriteSpare)
+            return NotCreated(call, replaced.Status, destination);
+        status = replaced.Status;
     } else {
         Result<ShellFile> to = CreateAfresh(destination, target);
         if (!to)

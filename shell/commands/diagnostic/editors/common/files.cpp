@@ -111,8 +111,7 @@ EFI_STATUS LoadWholeFile(WideView name, WHOLE_FILE& file, LOAD_PROBLEM& problem)
 
 EFI_STATUS SaveFileSafely(WideView name, FunctionRef<EFI_STATUS(SHELL_FILE_HANDLE)> write)
 {
-    REPLACE_STEP failed = REPLACE_STEP::None;
-    const EFI_STATUS status = ReplaceFileSafely(name, write, failed);
+    const auto [status, failed] = ReplaceFileSafely(name, write);
     if (const std::optional<Msg> message = MessageOf(failed))
         StatusBarSetMessage(*message);
     if (!IsError(status) || status == EFI_OUT_OF_RESOURCES)
