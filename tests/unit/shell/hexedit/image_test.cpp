@@ -28,7 +28,7 @@ std::string Message()
     return Plain(StatusBarMessage());
 }
 
-class HexImageTest : public ShellOnVolume {
+class HexImageTest : public ShellOnVolume, public TestHexEditor {
 protected:
     HexImageTest()
     {
@@ -38,7 +38,6 @@ protected:
     ~HexImageTest() override
     {
         StatusBarFree();
-        gHexEditor = {};
         gEditorScreen = {};
     }
 
@@ -310,7 +309,7 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
             EXPECT_EQ(LoadWholeFile(u"a.bin", file, problem), EFI_SUCCESS);
             return std::string(file.Bytes.begin(), file.Bytes.end());
         };
-        const auto edit = [] {
+        const auto edit = [this] {
             if (IsError(Image().FileImageRead(u"a.bin", true)))
                 return;
             ASSERT_EQ(Image().Lines.Size(), 3u);
@@ -319,7 +318,7 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
             Image().FileImageSave(u"a.bin");
         };
         edit();
-        gHexEditor = {};
+        NewEditor();
         const size_t blocks = HeapBlocks.size();
         for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
             for (size_t count = 0;; count++) {
@@ -328,7 +327,7 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
                 const std::string after = contents();
                 EXPECT_TRUE(after == before || after[0] == (before[0] ^ 0x20)) << count;
                 EXPECT_EQ(after.substr(1), "ld") << count;
-                gHexEditor = {};
+                NewEditor();
                 if (!struck)
                     break;
             }

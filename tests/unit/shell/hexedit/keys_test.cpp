@@ -35,18 +35,16 @@ struct CASE {
     bool HighBits = true;
 };
 
-class HexKeys : public testing::Test {
+class HexKeys : public testing::Test, public FakeFirmware, public TestHexEditor {
 protected:
     HexKeys() { gEditorScreen.Rows = 25; }
     ~HexKeys() override
     {
         StatusBarFree();
-        gHexEditor = {};
         gEditorScreen = {};
     }
 
-    FakeFirmware firmware_;
-    DebugTexts texts_{firmware_};
+    DebugTexts texts_{*this};
 };
 
 TEST_F(HexKeys, EditAndMove)

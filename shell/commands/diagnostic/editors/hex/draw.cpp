@@ -42,7 +42,7 @@ void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t att
 
 } // namespace
 
-std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line)
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HexEditor& editor, size_t line)
 {
     const size_t start = editor.SelectStart;
     const size_t end = editor.SelectEnd;
@@ -57,7 +57,7 @@ std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, siz
                                               : kHexBytesPerLine - 1};
 }
 
-bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column)
+bool HexCellSelected(const HexEditor& editor, size_t row, size_t column)
 {
     const std::optional<HEX_SELECTED_BYTES> selected =
         HexSelectedBytes(editor, editor.BufferImage.HexLineOnRow(row));
@@ -81,7 +81,7 @@ HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
     return kDigits[cell % 3];
 }
 
-void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
+void HexLineDraw(const HexEditor& editor, size_t line, size_t row)
 {
     const std::span<const uint8_t> bytes = editor.BufferImage.Lines.Line(line);
     char16_t text[kRowWidth + 1];
@@ -116,7 +116,7 @@ void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
 }
 
 // A cell as it looks, or, for the marker, in the other colours.
-void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
+void DrawCell(const HexEditor& editor, HEX_POSITION cell, bool marker)
 {
     const HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const bool selected = HexCellSelected(editor, cell.Row, cell.Column) != marker;
@@ -133,7 +133,7 @@ void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
-void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn)
+void HexMouseMarkerDraw(HexEditor& editor, bool rowsDrawn)
 {
     const HEX_POSITION& marker = editor.BufferImage.MousePosition;
     HEX_REDRAW& redraw = editor.BufferImage.Redraw;
@@ -157,7 +157,7 @@ void HexCursorPlace(const HEX_BUFFER_IMAGE& image)
     PlaceCursor(at.Column, ConsoleRow(at.Row));
 }
 
-EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
+EFI_STATUS HexImageDraw(HexEditor& editor)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     HEX_REDRAW& redraw = image.Redraw;

@@ -13,22 +13,22 @@ struct HEX_SELECTED_BYTES {
     size_t First = 0;
     size_t Last = 0;
 };
-std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line);
+std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HexEditor& editor, size_t line);
 
 // What a column of the hex area shows: a digit of a byte, or the blank behind one.
 enum class HEX_DIGIT : uint8_t { High, Low, Blank };
 HEX_DIGIT HexColumnToByte(size_t column, size_t& byte);
 
 // Whether a cell shows a selected byte.
-bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column);
+bool HexCellSelected(const HexEditor& editor, size_t row, size_t column);
 
-void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row);
+void HexLineDraw(const HexEditor& editor, size_t line, size_t row);
 
 // Moves the pointer's marker, which shows as a cell in the other colours, when it must.
-void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn);
+void HexMouseMarkerDraw(HexEditor& editor, bool rowsDrawn);
 
 // Draws the rows that the redraw record names, and places the cursor.
-EFI_STATUS HexImageDraw(HEX_EDITOR& editor);
+EFI_STATUS HexImageDraw(HexEditor& editor);
 void HexCursorPlace(const HEX_BUFFER_IMAGE& image);
 
 } // namespace shell::debug1

@@ -20,53 +20,6 @@ std::optional<size_t> FixedLength(const HEX_BUFFER_IMAGE& image)
     return std::nullopt;
 }
 
-class HexEditorLoop final : public EDITOR {
-public:
-    explicit HexEditorLoop(HEX_EDITOR& editor) : EDITOR(kHexEditorKeys), editor_(editor) {}
-
-    void Snapshot() override { kindBefore_ = BufferImage().BufferType; }
-
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override
-    {
-        HexEditorMouseInput(editor_, state);
-    }
-
-    // A key that was not understood leaves the marker where it is shown.
-    void KeyArrived(bool understood) override { BufferImage().Redraw.Marker = understood; }
-
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override
-    {
-        return BufferImage().HexKeyDispatch(key);
-    }
-
-    // A disk or memory buffer whose length changed is saved padded or cut: say so once.
-    void AfterPass() override
-    {
-        const std::optional<size_t> length = FixedLength(BufferImage());
-        if (BufferImage().BufferType != kindBefore_ || !length) {
-            lengthWarned_ = false;
-        } else if (BufferImage().Lines.Size() == *length) {
-            lengthWarned_ = false;
-        } else if (!lengthWarned_) {
-            HexSay(Msg::HexLengthChanged);
-            lengthWarned_ = true;
-        }
-        // The menu functions, which take no arguments, leave through the editor's record.
-        Exit = editor_.EditorExit;
-    }
-
-    void Refresh() override { HexEditorRefresh(editor_); }
-
-    bool Modified() const override { return editor_.BufferImage.Modified; }
-
-private:
-    HEX_BUFFER_IMAGE& BufferImage() { return editor_.BufferImage; }
-
-    HEX_EDITOR& editor_;
-    HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
-    bool lengthWarned_ = false;
-};
-
 EFI_STATUS HexImageSetup(HEX_BUFFER_IMAGE& image)
 {
     image.DisplayPosition = image.MousePosition = {0, kHexFirstDigitColumn};
@@ -81,7 +34,7 @@ struct START_FAILURE {
     std::optional<Msg> Part;
 };
 
-std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDITOR& editor)
+std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HexEditor& editor)
 {
     if (const EFI_STATUS opened = console.Open(); IsError(opened))
         return START_FAILURE{opened};
@@ -97,19 +50,17 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDI
     return std::nullopt;
 }
 
-void HexEditorRelease(HEX_EDITOR& editor)
+void HexEditorRelease()
 {
     TitleBarFree();
     StatusBarFree();
-    editor = {};
 }
 
-EFI_STATUS Edit(HEX_EDITOR& editor, const HEX_SOURCE& source)
+EFI_STATUS Edit(HexEditor& editor, const HEX_SOURCE& source)
 {
     TRY(editor.ReadSource(source));
-    HexEditorRefresh(editor);
-    HexEditorLoop loop(editor);
-    return RunEditorKeyLoop(loop);
+    editor.Refresh();
+    return RunEditorKeyLoop(editor);
 }
 
 } // namespace
@@ -131,7 +82,31 @@ void HexEditorDrawTitle(const HEX_BUFFER_IMAGE& image)
     TitleBarDraw(title);
 }
 
-void HexEditorRefresh(HEX_EDITOR& editor)
+void HexEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+{
+    HexEditorMouseInput(*this, state);
+}
+
+// A disk or memory buffer whose length changed is saved padded or cut: say so once.
+void HexEditor::AfterPass()
+{
+    const std::optional<size_t> length = FixedLength(BufferImage);
+    if (BufferImage.BufferType != kindBefore_ || !length) {
+        lengthWarned_ = false;
+    } else if (BufferImage.Lines.Size() == *length) {
+        lengthWarned_ = false;
+    } else if (!lengthWarned_) {
+        HexSay(Msg::HexLengthChanged);
+        lengthWarned_ = true;
+    }
+}
+
+void HexEditor::Refresh()
+{
+    HexEditorRefresh(*this);
+}
+
+void HexEditorRefresh(HexEditor& editor)
 {
     HEX_REDRAW& redraw = editor.BufferImage.Redraw;
     if (redraw.Title)
@@ -143,21 +118,20 @@ void HexEditorRefresh(HEX_EDITOR& editor)
     HexImageDraw(editor);
 }
 
-// Whatever is printed comes after the console was given back, which clears the screen. The menu
-// keys reach the same editor through their tables.
+// Whatever is printed comes after the console was given back, which clears the screen.
 EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source)
 {
-    HEX_EDITOR& editor = gHexEditor;
     std::optional<START_FAILURE> failure;
     EFI_STATUS status = EFI_SUCCESS;
     WideString message;
     {
         EditorConsoleOwner console;
+        HexEditor editor;
         failure = HexEditorSetup(console, editor);
         if (!failure)
             status = Edit(editor, source);
         message = WideString(StatusBarMessage());
-        HexEditorRelease(editor);
+        HexEditorRelease();
     }
     if (failure) {
         if (failure->Part)

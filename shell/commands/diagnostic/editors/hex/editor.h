@@ -13,27 +13,24 @@ EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source);
 
 // The pointer's state since the last look: the marker moves, a press moves the cursor there, and
 // moving with the button down marks a block.
-void HexEditorMouseInput(HEX_EDITOR& editor, const EFI_SIMPLE_POINTER_STATE& state);
+void HexEditorMouseInput(HexEditor& editor, const EFI_SIMPLE_POINTER_STATE& state);
 
 // What the redraw record names goes to the screen.
-void HexEditorRefresh(HEX_EDITOR& editor);
+void HexEditorRefresh(HexEditor& editor);
 void HexEditorDrawTitle(const HEX_BUFFER_IMAGE& image);
 
-// The menu functions of the one editor that runs.
-extern const EDITOR_KEYS kHexEditorKeys;
+// The menu functions. Each leaves the reason for a refusal in the status bar.
 
-// Each leaves the reason for a refusal in the status bar.
-
-EFI_STATUS HexMenuGoToOffset(HEX_EDITOR& editor);
-EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor);
-EFI_STATUS HexMenuExit(HEX_EDITOR& editor);
-EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor);
-EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor);
-EFI_STATUS HexMenuCut(HEX_EDITOR& editor);
-EFI_STATUS HexMenuPaste(HEX_EDITOR& editor);
-EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor);
-EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor);
-EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor);
-EFI_STATUS HexMenuHelp(HEX_EDITOR& editor);
+EFI_STATUS HexMenuGoToOffset(HexEditor& editor);
+EFI_STATUS HexMenuSaveBuffer(HexEditor& editor);
+EFI_STATUS HexMenuExit(HexEditor& editor);
+EFI_STATUS HexMenuSelectStart(HexEditor& editor);
+EFI_STATUS HexMenuSelectEnd(HexEditor& editor);
+EFI_STATUS HexMenuCut(HexEditor& editor);
+EFI_STATUS HexMenuPaste(HexEditor& editor);
+EFI_STATUS HexMenuOpenFile(HexEditor& editor);
+EFI_STATUS HexMenuOpenDisk(HexEditor& editor);
+EFI_STATUS HexMenuOpenMemory(HexEditor& editor);
+EFI_STATUS HexMenuHelp(HexEditor& editor);
 
 } // namespace shell::debug1

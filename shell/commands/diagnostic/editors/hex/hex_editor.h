@@ -1,13 +1,12 @@
 // hexedit's state: the image, where its bytes come from, the cursor, the selection and the screen.
 //
-// Only one editor runs at a time, and the menu keys reach their functions through tables of plain
-// function pointers, so the state is one record that the run sets up and empties again. The image
-// does what changes it itself, and keeps the record of what the screen must show again.
+// The image does what changes it itself, and keeps the record of what the screen must show again.
 #pragma once
 
 #include <optional>
 
 #include "base/pool_string.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
 #include "uefi/protocol/cpu_io2.h"
@@ -163,14 +162,22 @@ struct HEX_DRAG {
     size_t PressedAt = 0; // the 1-based offset of the byte pressed
 };
 
-struct HEX_EDITOR {
+// The menu functions that the keys reach.
+class HexEditor;
+extern const EDITOR_KEYS<HexEditor> kHexEditorKeys;
+
+// One run of the editor, which hexedit makes where it starts: the image, the clipboard, the block,
+// and the pointer.
+class HexEditor final : public EDITOR<HexEditor> {
+public:
+    HexEditor() : EDITOR(kHexEditorKeys) {}
+
     HEX_BUFFER_IMAGE BufferImage;
     HEX_CLIPBOARD ClipBoard;
     HEX_DRAG Drag;
     PointerScale Pointer;
     size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
     size_t SelectEnd = 0;
-    bool EditorExit = false;
 
     // A read that the user asked for forgets the block; a quiet one, which restores, keeps it.
     EFI_STATUS ReadSource(const HEX_SOURCE& source)
@@ -179,10 +186,19 @@ struct HEX_EDITOR {
         SelectStart = SelectEnd = 0;
         return EFI_SUCCESS;
     }
-};
 
-// The one editor that runs; the command and the menu keys' tables reach it, everything else is
-// given it.
-extern constinit HEX_EDITOR gHexEditor;
+    void Snapshot() { kindBefore_ = BufferImage.BufferType; }
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state);
+    // A key that was not understood leaves the marker where it is shown.
+    void KeyArrived(bool understood) { BufferImage.Redraw.Marker = understood; }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return BufferImage.HexKeyDispatch(key); }
+    void AfterPass();
+    void Refresh();
+    bool Modified() const { return BufferImage.Modified; }
+
+private:
+    HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
+    bool lengthWarned_ = false;
+};
 
 } // namespace shell::debug1

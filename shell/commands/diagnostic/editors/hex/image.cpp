@@ -4,8 +4,6 @@
 
 namespace shell::debug1 {
 
-constinit HEX_EDITOR gHexEditor;
-
 // The status bar follows the cursor, and the rows follow the view.
 void HEX_BUFFER_IMAGE::ShowAt(HEX_POSITION display, size_t lowVisibleRow)
 {

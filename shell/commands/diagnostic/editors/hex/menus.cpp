@@ -83,7 +83,7 @@ Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
 }
 
 // A failed open reads the source that was there again; changes the user declined to save go.
-EFI_STATUS ReadOrRestore(HEX_EDITOR& editor, const HEX_SOURCE& wanted, EFI_STATUS failure)
+EFI_STATUS ReadOrRestore(HexEditor& editor, const HEX_SOURCE& wanted, EFI_STATUS failure)
 {
     const HEX_SOURCE previous = editor.BufferImage.HexCurrentSource();
     if (!IsError(editor.ReadSource(wanted)))
@@ -125,7 +125,7 @@ EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
 
 } // namespace
 
-EFI_STATUS HexMenuGoToOffset(HEX_EDITOR& editor)
+EFI_STATUS HexMenuGoToOffset(HexEditor& editor)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const Result<WideString> answer = AskForText(Msg::HexAskOffset, kWordDigits);
@@ -140,7 +140,7 @@ EFI_STATUS HexMenuGoToOffset(HEX_EDITOR& editor)
     return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSelectStart(HexEditor& editor)
 {
     const size_t position = CursorByte(editor.BufferImage);
     if (position == 0 || (editor.SelectEnd != 0 && editor.SelectEnd < position))
@@ -149,7 +149,7 @@ EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor)
     return NeedRedraw(editor.BufferImage);
 }
 
-EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSelectEnd(HexEditor& editor)
 {
     const size_t position = CursorByte(editor.BufferImage);
     if (position == 0 || position < editor.SelectStart)
@@ -160,7 +160,7 @@ EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor)
 
 // Deletions since the block was marked may have moved its end beyond the bytes, or before its
 // start: such a block is no block.
-EFI_STATUS HexMenuCut(HEX_EDITOR& editor)
+EFI_STATUS HexMenuCut(HexEditor& editor)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const size_t start = editor.SelectStart;
@@ -176,7 +176,7 @@ EFI_STATUS HexMenuCut(HEX_EDITOR& editor)
     return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuPaste(HEX_EDITOR& editor)
+EFI_STATUS HexMenuPaste(HexEditor& editor)
 {
     const PoolArray<uint8_t>& clip = editor.ClipBoard.Buffer;
     if (clip.IsEmpty())
@@ -192,14 +192,14 @@ EFI_STATUS HexMenuPaste(HEX_EDITOR& editor)
 }
 
 // A save that fails keeps the editor, so that the changes are not lost.
-EFI_STATUS HexMenuExit(HEX_EDITOR& editor)
+EFI_STATUS HexMenuExit(HexEditor& editor)
 {
     if (TRY(MayLeaveChanges(editor.BufferImage)))
-        editor.EditorExit = true;
+        editor.Exit = true;
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSaveBuffer(HexEditor& editor)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     if (image.BufferType != HexBufferFile) {
@@ -224,7 +224,7 @@ EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor)
     return SaveFileUnder(image, name);
 }
 
-EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenFile(HexEditor& editor)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     if (!TRY(MayLeaveChanges(image)))
@@ -242,7 +242,7 @@ EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor)
     return ReadOrRestore(editor, {HexBufferFile, *name}, EFI_LOAD_ERROR);
 }
 
-EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenDisk(HexEditor& editor)
 {
     if (!TRY(MayLeaveChanges(editor.BufferImage)))
         return EFI_SUCCESS;
@@ -259,7 +259,7 @@ EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor)
     return ReadOrRestore(editor, {HexBufferDisk, *device, *first, *count}, EFI_NOT_FOUND);
 }
 
-EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenMemory(HexEditor& editor)
 {
     if (!TRY(MayLeaveChanges(editor.BufferImage)))
         return EFI_SUCCESS;
@@ -277,7 +277,7 @@ EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor)
     return IsError(status) ? HexFail(status, Msg::HexReadDeviceError) : status;
 }
 
-EFI_STATUS HexMenuHelp(HEX_EDITOR& editor)
+EFI_STATUS HexMenuHelp(HexEditor& editor)
 {
     constexpr Msg kLines[] = {
         Msg::HexHelpTitle,    Msg::HexHelpBlank,       Msg::HexHelpColumns,
@@ -299,37 +299,30 @@ EFI_STATUS HexMenuHelp(HEX_EDITOR& editor)
 
 namespace {
 
-// The key tables hold functions without arguments; only one editor runs at a time.
-template <EFI_STATUS (*Function)(HEX_EDITOR&)>
-EFI_STATUS OnEditor()
-{
-    return Function(gHexEditor);
-}
+using FUNCTION = EDITOR_KEYS<HexEditor>::FUNCTION;
 
-constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    OnEditor<HexMenuGoToOffset>,  OnEditor<HexMenuSaveBuffer>, OnEditor<HexMenuExit>,
-    OnEditor<HexMenuSelectStart>, OnEditor<HexMenuSelectEnd>,  OnEditor<HexMenuCut>,
-    OnEditor<HexMenuPaste>,       OnEditor<HexMenuOpenFile>,   OnEditor<HexMenuOpenDisk>,
-    OnEditor<HexMenuOpenMemory>,
+constexpr FUNCTION kFunctionKeys[] = {
+    HexMenuGoToOffset, HexMenuSaveBuffer, HexMenuExit,     HexMenuSelectStart, HexMenuSelectEnd,
+    HexMenuCut,        HexMenuPaste,      HexMenuOpenFile, HexMenuOpenDisk,    HexMenuOpenMemory,
 };
 
 } // namespace
 
 // A serial terminal sends Tab as Ctrl-I and Enter as Ctrl-M, so there they open a disk or memory.
-constinit const EDITOR_KEYS kHexEditorKeys = {
+constinit const EDITOR_KEYS<HexEditor> kHexEditorKeys = {
     .FunctionKeys = kFunctionKeys,
-    .ControlKeys = ControlKeyTable({
-        {'D', OnEditor<HexMenuSelectEnd>},
-        {'E', OnEditor<HexMenuHelp>},
-        {'G', OnEditor<HexMenuGoToOffset>},
-        {'I', OnEditor<HexMenuOpenDisk>},
-        {'M', OnEditor<HexMenuOpenMemory>},
-        {'O', OnEditor<HexMenuOpenFile>},
-        {'Q', OnEditor<HexMenuExit>},
-        {'S', OnEditor<HexMenuSaveBuffer>},
-        {'T', OnEditor<HexMenuSelectStart>},
-        {'V', OnEditor<HexMenuPaste>},
-        {'X', OnEditor<HexMenuCut>},
+    .ControlKeys = ControlKeyTable<HexEditor>({
+        {'D', HexMenuSelectEnd},
+        {'E', HexMenuHelp},
+        {'G', HexMenuGoToOffset},
+        {'I', HexMenuOpenDisk},
+        {'M', HexMenuOpenMemory},
+        {'O', HexMenuOpenFile},
+        {'Q', HexMenuExit},
+        {'S', HexMenuSaveBuffer},
+        {'T', HexMenuSelectStart},
+        {'V', HexMenuPaste},
+        {'X', HexMenuCut},
     }),
 };
 

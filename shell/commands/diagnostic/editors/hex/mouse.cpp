@@ -53,7 +53,7 @@ void Click(HEX_BUFFER_IMAGE& image, bool alreadyDown)
 }
 
 // A press, then movement with the button down, marks from the byte pressed to the cursor.
-void Drag(HEX_EDITOR& editor, bool down, bool moved)
+void Drag(HexEditor& editor, bool down, bool moved)
 {
     HEX_DRAG& drag = editor.Drag;
     const size_t cursor = CursorByte(editor.BufferImage);
@@ -83,7 +83,7 @@ size_t LineOf(size_t offset)
 
 } // namespace
 
-void HexEditorMouseInput(HEX_EDITOR& editor, const EFI_SIMPLE_POINTER_STATE& state)
+void HexEditorMouseInput(HexEditor& editor, const EFI_SIMPLE_POINTER_STATE& state)
 {
     HEX_BUFFER_IMAGE& image = editor.BufferImage;
     const bool moved = state.RelativeMovementX != 0 || state.RelativeMovementY != 0;

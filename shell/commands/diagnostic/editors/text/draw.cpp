@@ -49,7 +49,7 @@ void TextEditor::MouseMarkerDraw()
     if (!gEditorScreen.Pointer || !std::exchange(Buffer.Redraw.Mouse, false))
         return;
     const TEXT_POSITION old = markerDrawnAt_;
-    if (Buffer.MousePosition == old && MouseHandled)
+    if (Buffer.MousePosition == old && mouseHandled_)
         return;
     const size_t normal = gEditorScreen.Colours;
     if (old.Row < TextRowCount())

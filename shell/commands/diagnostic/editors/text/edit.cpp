@@ -24,7 +24,7 @@ void ChooseDirectoryFromPath()
     }
 }
 
-// One run of the editor: the console, the bars and the file, each given back at the end.
+// One run of the editor: the console and the bars, each given back at the end.
 class TextEditorRun {
 public:
     TextEditorRun() = default;
@@ -33,21 +33,18 @@ public:
     {
         TitleBarFree();
         StatusBarFree();
-        gTextEditor.Reset();
     }
 
-    EFI_STATUS Start()
+    EFI_STATUS Start(TextEditor& editor)
     {
         TRY(console_.Open());
         if (IsError(TitleBarSetText(FetchHiiString(Msg::EditTitle))))
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);
-        gTextEditor.Reset();
-        gTextEditor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
-        if (!gTextEditor.Buffer.FileName)
+        editor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
+        if (!editor.Buffer.FileName)
             return Failed(Msg::EditFileBufferFailed);
-        gTextEditor.Exit = false;
         ClearEditorScreen();
         return EFI_SUCCESS;
     }
@@ -66,17 +63,18 @@ private:
 EFI_STATUS RunEditor(const char16_t* name, WideString& message, bool& started)
 {
     TextEditorRun run;
-    TRY(run.Start());
+    TextEditor editor;
+    TRY(run.Start(editor));
     started = true;
-    gTextEditor.Snapshot();
-    TextBuffer& buffer = gTextEditor.Buffer;
+    editor.Snapshot();
+    TextBuffer& buffer = editor.Buffer;
     if (name)
         TRY(buffer.TextBufferSetFileName(ViewOf(name)));
     const WideString fileName = TRY(Allocated(buffer.FileName.Clone()));
     EFI_STATUS status = buffer.TextBufferLoad(fileName, false);
     if (!IsError(status)) {
-        gTextEditor.Refresh();
-        status = RunEditorKeyLoop(gTextEditor);
+        editor.Refresh();
+        status = RunEditorKeyLoop(editor);
     }
     message = WideString(StatusBarMessage());
     return status;
@@ -119,23 +117,13 @@ const COMMAND kEdit = {
     .Run = Edit,
 };
 
-constinit TextEditor gTextEditor;
-
-void TextEditor::Reset()
-{
-    Buffer = {};
-    Clipboard.reset();
-    Pointer = {}; // a part of a cell moved in this run is not the next one's
-    markerDrawnAt_ = {};
-}
-
 // A click puts the cursor on the character under the marker, or behind the end of its line.
 void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
 {
     if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
-        Buffer.MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
-                           Pointer.Rows(state.RelativeMovementY));
-        MouseHandled = true;
+        Buffer.MouseMoveBy(pointer_.Columns(state.RelativeMovementX),
+                           pointer_.Rows(state.RelativeMovementY));
+        mouseHandled_ = true;
     }
     if (state.LeftButton) {
         const TEXT_POSITION& marker = Buffer.MousePosition;
@@ -144,9 +132,9 @@ void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
             std::min(Buffer.LowVisibleRange.Column + marker.Column, Buffer.Lines[row].Size());
         Buffer.TextCursorMoveTo(row, column);
         Buffer.MousePosition = Buffer.DisplayPosition;
-        MouseHandled = true;
+        mouseHandled_ = true;
     }
-    Buffer.Redraw.Mouse |= MouseHandled;
+    Buffer.Redraw.Mouse |= mouseHandled_;
 }
 
 } // namespace shell::debug1

@@ -25,12 +25,6 @@ constexpr Msg kHelpLines[] = {
     Msg::EditHelpBlank,    Msg::EditHelpRule,
 };
 
-// Escape ends a menu function quietly.
-EFI_STATUS Quietly(EFI_STATUS status)
-{
-    return status == EFI_NOT_READY ? EFI_SUCCESS : status;
-}
-
 // Even an unmodified buffer is written.
 EFI_STATUS SaveAs(TextBuffer& buffer, WideView name)
 {
@@ -240,42 +234,28 @@ EFI_STATUS TextMenuHelp(TextEditor& editor)
     return EFI_SUCCESS;
 }
 
-// The key tables hold functions without arguments; only one editor runs at a time.
-template <EFI_STATUS (*Function)(TextEditor&)>
-EFI_STATUS OnEditor()
-{
-    return Function(gTextEditor);
-}
+using FUNCTION = EDITOR_KEYS<TextEditor>::FUNCTION;
 
-template <EFI_STATUS (*Function)(TextEditor&)>
-EFI_STATUS EndingQuietly()
-{
-    return Quietly(Function(gTextEditor));
-}
-
-constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    EndingQuietly<TextMenuGoToLine>,      EndingQuietly<TextMenuSaveFile>,
-    EndingQuietly<TextMenuExit>,          EndingQuietly<TextMenuSearch>,
-    EndingQuietly<TextMenuSearchReplace>, OnEditor<TextMenuCutLine>,
-    OnEditor<TextMenuPasteLine>,          EndingQuietly<TextMenuOpenFile>,
-    OnEditor<TextMenuFileType>,           OnEditor<TextMenuFileType>,
+constexpr FUNCTION kFunctionKeys[] = {
+    TextMenuGoToLine, TextMenuSaveFile,  TextMenuExit,     TextMenuSearch,   TextMenuSearchReplace,
+    TextMenuCutLine,  TextMenuPasteLine, TextMenuOpenFile, TextMenuFileType, TextMenuFileType,
 };
 
 } // namespace
 
-constinit const EDITOR_KEYS kTextEditorKeys = {
+constinit const EDITOR_KEYS<TextEditor> kTextEditorKeys = {
     .FunctionKeys = kFunctionKeys,
-    .ControlKeys = ControlKeyTable({
-        {'E', OnEditor<TextMenuHelp>},
-        {'F', EndingQuietly<TextMenuSearch>},
-        {'G', EndingQuietly<TextMenuGoToLine>},
-        {'K', OnEditor<TextMenuCutLine>},
-        {'O', EndingQuietly<TextMenuOpenFile>},
-        {'Q', EndingQuietly<TextMenuExit>},
-        {'R', EndingQuietly<TextMenuSearchReplace>},
-        {'S', EndingQuietly<TextMenuSaveFile>},
-        {'T', OnEditor<TextMenuFileType>},
-        {'U', OnEditor<TextMenuPasteLine>},
+    .ControlKeys = ControlKeyTable<TextEditor>({
+        {'E', TextMenuHelp},
+        {'F', TextMenuSearch},
+        {'G', TextMenuGoToLine},
+        {'K', TextMenuCutLine},
+        {'O', TextMenuOpenFile},
+        {'Q', TextMenuExit},
+        {'R', TextMenuSearchReplace},
+        {'S', TextMenuSaveFile},
+        {'T', TextMenuFileType},
+        {'U', TextMenuPasteLine},
     }),
 };
 
