@@ -2,6 +2,7 @@
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "tests/unit/shell/editors/fake_console.h"
+#include "tests/unit/shell/editors/fake_files.h"
 #include "tests/unit/shell/support/texts.h"
 
 namespace shell::debug1 {
@@ -71,24 +72,23 @@ TEST_F(TextLines, ALineLongerThanTheWriteBufferIsWrittenWhole)
     EXPECT_EQ(Saved(lines->Span(), kind), file);
 }
 
-class TextEditing : public testing::Test, public FakeConsole {
+class TextEditing : public testing::Test, public FakeConsole, public FakeFiles {
 protected:
     TextEditing() { EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS); }
     ~TextEditing() { StatusBarFree(); }
 
     TextBuffer& Buffer() { return Editor.Buffer; }
 
-    // Lines, one for each text, all ending in CR LF but the last.
-    void Load(const std::vector<std::u16string>& texts)
+    // Lines, one for each text, all ending in CR LF but the last, read from a file in UCS-2.
+    void Load(const std::vector<std::u16string>& texts, uint64_t attribute = 0)
     {
-        TextBuffer& buffer = Buffer();
-        buffer = {};
-        for (const std::u16string& text : texts) {
-            TEXT_LINE line = {.End = LineEndCrLf};
-            ASSERT_TRUE(line.Text.AppendAll(text));
-            ASSERT_TRUE(buffer.Lines.Append(std::move(line)));
-        }
-        buffer.Lines.Back().End = LineEndNone;
+        std::u16string file = u"\ufeff";
+        for (const std::u16string& text : texts)
+            file += text + u"\r\n";
+        file.resize(file.size() - 2);
+        const char* bytes = reinterpret_cast<const char*>(file.data());
+        Files[u"t.txt"] = {std::string(bytes, file.size() * sizeof(char16_t)), attribute};
+        ASSERT_EQ(Buffer().TextBufferLoad(u"t.txt", true), EFI_SUCCESS);
     }
 
     void Keys(std::initializer_list<EFI_INPUT_KEY> keys)
@@ -102,7 +102,7 @@ protected:
 
     std::string Text(size_t row)
     {
-        const TEXT_LINE& line = Buffer().Lines[row - 1];
+        const TEXT_LINE& line = Buffer().Lines()[row - 1];
         return Plain({line.Text.Data(), line.Size()});
     }
 
@@ -113,10 +113,10 @@ protected:
     {
         return {cell.Row + kFirstTextRow, cell.Column + 1};
     }
-    TEXT_POSITION File() { return FromOne(Buffer().FilePosition); }
-    TEXT_POSITION Screen() { return OnScreen(Buffer().DisplayPosition); }
-    TEXT_POSITION Low() { return FromOne(Buffer().LowVisibleRange); }
-    TEXT_POSITION Marker() { return OnScreen(Buffer().MousePosition); }
+    TEXT_POSITION File() { return FromOne(Buffer().FilePosition()); }
+    TEXT_POSITION Screen() { return OnScreen(Buffer().DisplayPosition()); }
+    TEXT_POSITION Low() { return FromOne(Buffer().LowVisibleRange()); }
+    TEXT_POSITION Marker() { return OnScreen(Buffer().MousePosition()); }
 
     TextEditor Editor; // made afresh for each test, as for each run of edit
 };
@@ -168,15 +168,15 @@ TEST_F(TextEditing, LinesSplitAndJoin)
     Keys({kRight, kRight, Char(u'\r')});
     EXPECT_EQ(Text(1), "ab");
     EXPECT_EQ(Text(2), "cd");
-    EXPECT_EQ(Buffer().Lines[1].End, LineEndNone);
+    EXPECT_EQ(Buffer().Lines()[1].End, LineEndNone);
     Keys({kBackspace});
     EXPECT_EQ(Text(1), "abcd");
     EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
     Keys({kEnd, kDelete});
     EXPECT_EQ(Text(1), "abcdef");
-    Buffer().FileModified = false;
+    Load({u"abcdef"}); // as it was saved
     Keys({kEnd, kDelete, Char(u'\t')});
-    EXPECT_FALSE(Buffer().FileModified);
+    EXPECT_FALSE(Buffer().FileModified());
     EXPECT_EQ(Buffer().EditKeyDispatch(Char(0xE9)), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Unknown Command");
 }
@@ -199,7 +199,7 @@ TEST_F(TextEditing, CutAndPasteWholeLines)
     EXPECT_EQ(Text(2), "two");
     EXPECT_EQ(Text(3), "one");
 
-    Buffer().ReadOnly = true;
+    Load({u"two", u"two", u"one", u""}, EFI_FILE_READ_ONLY);
     EXPECT_EQ(EditCutLine(), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Read Only File Can Not Be Modified");
     EXPECT_EQ(Buffer().NumLines(), 4u);
@@ -229,7 +229,7 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
         FailAllocationAfter(count);
         const EFI_STATUS status = Buffer().TextReplaceAll(u"ab", u"c", 0);
         FailAllocationAfter(SIZE_MAX);
-        EXPECT_EQ(Buffer().FileModified, Text(1) == "c") << count;
+        EXPECT_EQ(Buffer().FileModified(), Text(1) == "c") << count;
         if (status == EFI_SUCCESS)
             break;
     }
@@ -239,7 +239,7 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
 TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
 {
     Load(std::vector<std::u16string>(30, u"line"));
-    Buffer().FileName = WideString(u"a.txt");
+    ASSERT_EQ(Buffer().TextBufferSetFileName(u"a.txt"), EFI_SUCCESS);
     Editor.Refresh();
     EXPECT_EQ(Row(1), "line");
     EXPECT_EQ(Row(kBottom), " 1,1" + std::string(55, ' ') + "|INS|   Help: Ctrl-E");

@@ -42,8 +42,7 @@ public:
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);
-        editor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
-        if (!editor.Buffer.FileName)
+        if (IsError(editor.Buffer.TextBufferSetup()))
             return Failed(Msg::EditFileBufferFailed);
         ClearEditorScreen();
         return EFI_SUCCESS;
@@ -70,7 +69,7 @@ EFI_STATUS RunEditor(const char16_t* name, WideString& message, bool& started)
     TextBuffer& buffer = editor.Buffer;
     if (name)
         TRY(buffer.TextBufferSetFileName(ViewOf(name)));
-    const WideString fileName = TRY(Allocated(buffer.FileName.Clone()));
+    const WideString fileName = TRY(Allocated(buffer.FileName().Clone()));
     EFI_STATUS status = buffer.TextBufferLoad(fileName, false);
     if (!IsError(status)) {
         editor.Refresh();
@@ -117,7 +116,6 @@ const COMMAND kEdit = {
     .Run = Edit,
 };
 
-// A click puts the cursor on the character under the marker, or behind the end of its line.
 void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
 {
     if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
@@ -126,12 +124,7 @@ void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
         mouseHandled_ = true;
     }
     if (state.LeftButton) {
-        const TEXT_POSITION& marker = Buffer.MousePosition;
-        const size_t row = std::min(Buffer.LowVisibleRange.Row + marker.Row, Buffer.NumLines() - 1);
-        const size_t column =
-            std::min(Buffer.LowVisibleRange.Column + marker.Column, Buffer.Lines[row].Size());
-        Buffer.TextCursorMoveTo(row, column);
-        Buffer.MousePosition = Buffer.DisplayPosition;
+        Buffer.MouseClick();
         mouseHandled_ = true;
     }
     Buffer.Redraw.Mouse |= mouseHandled_;

@@ -48,15 +48,15 @@ EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
 EFI_STATUS TextMenuSaveFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName)));
+    const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName())));
     const WideString answer = TRY(PromptBarAsk(question, kFileNameLimit));
     const WideString name =
-        TRY(Allocated(answer.IsEmpty() ? buffer.FileName.Clone() : answer.Clone()));
+        TRY(Allocated(answer.IsEmpty() ? buffer.FileName().Clone() : answer.Clone()));
     if (!EditorFileNameAllowed(name))
         return StatusBarSetMessage(Msg::EditorInvalidName);
-    if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
-        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditorAccessDenied)
-                               : SaveAs(buffer, name);
+    if (NamesEqual(name.CStr(), buffer.FileName().CStr()))
+        return buffer.ReadOnly() ? StatusBarSetMessage(Msg::EditorAccessDenied)
+                                 : SaveAs(buffer, name);
     if (NameIsTaken(name) == EFI_NOT_FOUND)
         return SaveAs(buffer, name);
     return SaveOverOtherFile(buffer, name);
@@ -65,11 +65,11 @@ EFI_STATUS TextMenuSaveFile(TextEditor& editor)
 // Whether to go on: the file was saved, or the user let its changes go.
 Result<bool> SaveBeforeLeaving(TextBuffer& buffer)
 {
-    if (!buffer.FileModified)
+    if (!buffer.FileModified())
         return true;
     const char16_t answer = TRY(PromptBarChoose(Msg::EditSaveChanges, "YNC"));
     if (answer == u'Y')
-        TRY(buffer.TextBufferSave(buffer.FileName));
+        TRY(buffer.TextBufferSave(buffer.FileName()));
     return answer != u'C';
 }
 
@@ -148,7 +148,7 @@ EFI_STATUS TextMenuSearchReplace(TextEditor& editor)
         const char16_t answer = TRY(PromptBarChoose(Msg::EditReplace, "YNAC"));
         if (answer == u'C')
             return EFI_SUCCESS;
-        if (answer != u'N' && editor.Buffer.ReadOnly)
+        if (answer != u'N' && editor.Buffer.ReadOnly())
             return StatusBarSetMessage(Msg::EditReadOnly);
         if (answer == u'A')
             return ReplaceAll(editor, search, replacement);
@@ -178,7 +178,7 @@ EFI_STATUS TextMenuPasteLine(TextEditor& editor)
 
 EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 {
-    const WideString previous = buffer.FileName.Clone();
+    const WideString previous = buffer.FileName().Clone();
     buffer.TextBufferLoad(previous, true);
     return status;
 }
@@ -187,7 +187,7 @@ EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 EFI_STATUS TextMenuOpenFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    if (buffer.FileModified) {
+    if (buffer.FileModified()) {
         const bool goOn = TRY(SaveBeforeLeaving(buffer));
         if (!goOn)
             return EFI_SUCCESS;
@@ -219,9 +219,9 @@ EFI_STATUS TextMenuOpenFile(TextEditor& editor)
 EFI_STATUS TextMenuFileType(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    if (buffer.ReadOnly)
+    if (buffer.ReadOnly())
         return StatusBarSetMessage(Msg::EditReadOnly);
-    buffer.SetFileKind(buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode);
+    buffer.SetFileKind(buffer.FileKind() == TitleUnicode ? TitleAscii : TitleUnicode);
     buffer.TextBufferMarkModified();
     return EFI_SUCCESS;
 }

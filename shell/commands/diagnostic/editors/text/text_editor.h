@@ -32,7 +32,7 @@ public:
     void KeyArrived(bool understood) { Buffer.Redraw.Mouse = understood; }
     EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return Buffer.EditKeyDispatch(key); }
     void Refresh();
-    bool Modified() const { return Buffer.FileModified; }
+    bool Modified() const { return Buffer.FileModified(); }
 
     // Drawing what Buffer.Redraw asks for; each clears what it drew.
     void TextBufferDraw();
