@@ -1,6 +1,5 @@
 // hexedit's drawing, memory source and menu functions, on a screen of cells.
-#include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
@@ -34,7 +33,7 @@ protected:
     HexEditorScreen()
     {
         EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS);
-        Image().MemImage.IoFncs = &io_;
+        Image().HexImageSetup(&io_);
     }
     ~HexEditorScreen() override { StatusBarFree(); }
 
@@ -49,9 +48,8 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
     ASSERT_EQ(Image().MemImageRead(address, 20, false), EFI_SUCCESS);
     EXPECT_EQ(Message(), "2 Lines Read");
-    ASSERT_TRUE(Image().Lines.AppendByte(0x99));
-    Image().Lines.At(19) = 0x11;
-    Image().Modified = true;
+    TypeByte(20, 0x99); // a byte more
+    TypeByte(19, 0x11);
     ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     std::vector<uint8_t> expected = Counting(24, 0x40);
     expected[19] = 0x11;
@@ -59,7 +57,7 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
     // A shortened image is padded with zeros.
     ASSERT_EQ(Image().HexImageDeleteRange(0, 2), EFI_SUCCESS);
-    Image().Modified = true;
+    Image().SetModified(true);
     ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     expected = Counting(17, 0x42);
     for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
@@ -72,17 +70,17 @@ TEST_F(HexEditorScreen, AMemoryRangeThatWrapsIsNotRead)
     EXPECT_EQ(Image().MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Image().MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Message(), "Memory Specified Not Accessible");
-    EXPECT_EQ(Image().BufferType, HexBufferNone);
+    EXPECT_EQ(Image().BufferType(), HexBufferNone);
 }
 
 TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
 {
     const uint8_t bytes[] = {0x1B, '[', '2', 'J', '\t', 0, 0x85, 'A', 0xE9, '%', 'H'};
-    ASSERT_TRUE(Image().Lines.Assign(bytes));
+    ASSERT_EQ(Image().HexImageFromBytes(bytes), EFI_SUCCESS);
     Editor().SelectStart = 2;
     Editor().SelectEnd = 3;
     Image().Redraw.Rows = true;
-    ASSERT_EQ(HexImageDraw(Editor()), EFI_SUCCESS);
+    ASSERT_EQ(Editor().HexImageDraw(), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
                       "                 .[2J...A?%H");
@@ -96,14 +94,14 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
 
 TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
 {
-    ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(32)), EFI_SUCCESS);
     Editor().SelectStart = 25;
     Editor().SelectEnd = 32;
     Image().HexCursorMoveToOffset(20);
     ASSERT_EQ(Image().HexImageDeleteRange(20, 4), EFI_SUCCESS);
     EXPECT_EQ(HexMenuCut(Editor()), EFI_SUCCESS);
     EXPECT_EQ(Message(), "No Block is Selected");
-    EXPECT_EQ(Image().Lines.Size(), 28u);
+    EXPECT_EQ(Image().Lines().Size(), 28u);
 
     // A block that still lies in the bytes is cut, and pasted as often as wanted.
     Editor().SelectStart = 3;
@@ -124,7 +122,7 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
     ASSERT_EQ(Image().MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
     Press(SCAN_ESC);
     EXPECT_EQ(HexMenuOpenFile(Editor()), EFI_SUCCESS);
-    EXPECT_EQ(Image().BufferType, HexBufferMemory);
+    EXPECT_EQ(Image().BufferType(), HexBufferMemory);
     EXPECT_EQ(ImageBytes(), memory);
 }
 
@@ -145,7 +143,7 @@ TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
         {HexMenuPaste, u"", EFI_SUCCESS, "Nothing to Paste"},
     };
     for (const CASE& test : cases) {
-        ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+        ASSERT_EQ(Image().HexImageFromBytes(Counting(20)), EFI_SUCCESS);
         Image().HexCursorMoveToOffset(20);
         StatusBarSetMessage(u"");
         Type(test.Typed);
@@ -164,12 +162,11 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     EFI_SIMPLE_POINTER_MODE mode = {.ResolutionX = 8, .ResolutionY = 8, .LeftButton = true};
     EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
     gEditorScreen.Pointer = &pointer;
-    ASSERT_TRUE(Image().Lines.Assign(Counting(48)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(48)), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
-    Image().MousePosition = {0, kHexFirstDigitColumn};
     const auto pointerDoes = [this](int32_t columns, int32_t rows, bool down) {
-        HexEditorMouseInput(Editor(), {columns * kColumn, rows * kRow, 0, down, false});
-        HexImageDraw(Editor());
+        Editor().TakePointer({columns * kColumn, rows * kRow, 0, down, false});
+        Editor().HexImageDraw();
     };
 
     pointerDoes(3, 0, true); // onto the high digit of byte 2, and press

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 
 namespace shell::debug1 {
@@ -22,13 +24,24 @@ inline std::vector<uint8_t> Counting(size_t size, uint8_t first = 0)
 class TestHexEditor {
 protected:
     HexEditor& Editor() { return *editor_; }
-    HEX_BUFFER_IMAGE& Image() { return editor_->BufferImage; }
+    HexBuffer& Image() { return editor_->BufferImage; }
     void NewEditor() { editor_.emplace(); }
 
     std::vector<uint8_t> ImageBytes()
     {
-        const Bytes all = Image().Lines.All();
+        const Bytes all = Image().Lines().All();
         return {all.begin(), all.end()};
+    }
+
+    // Types the two digits of `value` over the byte at `offset`, or behind the last one, as the
+    // user would.
+    void TypeByte(size_t offset, uint8_t value)
+    {
+        Image().HexCursorMoveToOffset(offset);
+        for (const int shift : {4, 0}) {
+            const char16_t digit = u"0123456789abcdef"[value >> shift & 0x0F];
+            ASSERT_EQ(Image().HexKeyDispatch({SCAN_NULL, digit}), EFI_SUCCESS);
+        }
     }
 
 private:

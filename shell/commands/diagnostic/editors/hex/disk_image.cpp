@@ -46,8 +46,7 @@ Result<MutableBytes> AlignedBuffer(PoolArray<uint8_t>& room, const EFI_BLOCK_IO_
 
 } // namespace
 
-EFI_STATUS HEX_BUFFER_IMAGE::DiskImageRead(WideView device, uint64_t offset, uint64_t count,
-                                           bool quiet)
+EFI_STATUS HexBuffer::DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet)
 {
     EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
     const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
@@ -60,17 +59,17 @@ EFI_STATUS HEX_BUFFER_IMAGE::DiskImageRead(WideView device, uint64_t offset, uin
     if (IsError(blockIo->ReadBlocks(blockIo, media.MediaId, offset, size, blocks->data())))
         return HexFail(EFI_LOAD_ERROR, Msg::HexReadDiskFailed);
 
-    HexImage lines;
     WideString name(device);
-    if (!lines.Assign(*blocks) || !name)
+    if (!name || IsError(HexImageFromBytes(*blocks)))
         return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
-    DiskImage = {std::move(name), media.BlockSize, size_t(count), offset};
-    return HexImageAccept(std::move(lines), HexBufferDisk, quiet);
+    diskImage_ = {std::move(name), media.BlockSize, size_t(count), offset};
+    Accepted(HexBufferDisk, quiet);
+    return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::DiskImageSave(WideView device, uint64_t offset, uint64_t count)
+EFI_STATUS HexBuffer::DiskImageSave(WideView device, uint64_t offset, uint64_t count)
 {
-    if (!Modified)
+    if (!modified_)
         return EFI_SUCCESS;
     EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
     const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
@@ -79,7 +78,7 @@ EFI_STATUS HEX_BUFFER_IMAGE::DiskImageSave(WideView device, uint64_t offset, uin
     // A shortened image leaves zeros at the end of the range; a longer one is cut.
     PoolArray<uint8_t> room;
     const MutableBytes blocks = TRY(AlignedBuffer(room, media, size));
-    Lines.CopyTo(blocks);
+    lines_.CopyTo(blocks);
     TRY(Require(!IsError(blockIo->WriteBlocks(blockIo, media.MediaId, offset, size, blocks.data())),
                 EFI_LOAD_ERROR));
     SetModified(false);

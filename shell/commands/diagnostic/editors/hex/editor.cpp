@@ -1,9 +1,8 @@
 // hexedit's run on the shared key loop: start, refresh, the length warning, and the end.
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
-#include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/print.h"
 
@@ -11,21 +10,13 @@ namespace shell::debug1 {
 namespace {
 
 // The bytes that a disk or memory source holds; a file's may change.
-std::optional<size_t> FixedLength(const HEX_BUFFER_IMAGE& image)
+std::optional<size_t> FixedLength(const HexBuffer& image)
 {
-    if (image.BufferType == HexBufferDisk)
-        return image.DiskImage.Size * image.DiskImage.BlockSize;
-    if (image.BufferType == HexBufferMemory)
-        return image.MemImage.Size;
+    if (image.BufferType() == HexBufferDisk)
+        return image.DiskImage().Size * image.DiskImage().BlockSize;
+    if (image.BufferType() == HexBufferMemory)
+        return image.MemImage().Size;
     return std::nullopt;
-}
-
-EFI_STATUS HexImageSetup(HEX_BUFFER_IMAGE& image)
-{
-    image.DisplayPosition = image.MousePosition = {0, kHexFirstDigitColumn};
-    // Memory is read through CPU I/O 2, and the editor does not start without it.
-    image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
-    return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);
 }
 
 // Which part could not start, for the message that follows the console's return.
@@ -42,7 +33,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HexEdit
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};
-    if (IsError(HexImageSetup(editor.BufferImage)))
+    if (IsError(editor.BufferImage.HexImageSetup(LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>())))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
     editor.SelectStart = editor.SelectEnd = 1;
     ClearEditorScreen();
@@ -65,35 +56,39 @@ EFI_STATUS Edit(HexEditor& editor, const HEX_SOURCE& source)
 
 } // namespace
 
-void HexEditorDrawTitle(const HEX_BUFFER_IMAGE& image)
+EFI_STATUS HexEditor::ReadSource(const HEX_SOURCE& source)
 {
-    TITLE title = {
-        .Kind = image.BufferType, .ReadOnly = image.FileImage.ReadOnly, .Modified = image.Modified};
-    if (image.BufferType == HexBufferFile) {
-        title.FileName = image.FileImage.FileName.CStr();
-    } else if (image.BufferType == HexBufferDisk) {
-        title.FileName = image.DiskImage.Name.CStr();
-        title.Offset = image.DiskImage.Offset;
-        title.Size = image.DiskImage.Size;
-    } else if (image.BufferType == HexBufferMemory) {
-        title.Offset = image.MemImage.Offset;
-        title.Size = image.MemImage.Size;
-    }
-    TitleBarDraw(title);
+    TRY(BufferImage.HexImageRead(source, false));
+    SelectStart = SelectEnd = 0;
+    return EFI_SUCCESS;
 }
 
-void HexEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+void HexEditor::HexTitleDraw()
 {
-    HexEditorMouseInput(*this, state);
+    const HexBuffer& image = BufferImage;
+    TITLE title = {.Kind = image.BufferType(),
+                   .ReadOnly = image.FileImage().ReadOnly,
+                   .Modified = image.Modified()};
+    if (image.BufferType() == HexBufferFile) {
+        title.FileName = image.FileImage().FileName.CStr();
+    } else if (image.BufferType() == HexBufferDisk) {
+        title.FileName = image.DiskImage().Name.CStr();
+        title.Offset = image.DiskImage().Offset;
+        title.Size = image.DiskImage().Size;
+    } else if (image.BufferType() == HexBufferMemory) {
+        title.Offset = image.MemImage().Offset;
+        title.Size = image.MemImage().Size;
+    }
+    TitleBarDraw(title);
 }
 
 // A disk or memory buffer whose length changed is saved padded or cut: say so once.
 void HexEditor::AfterPass()
 {
     const std::optional<size_t> length = FixedLength(BufferImage);
-    if (BufferImage.BufferType != kindBefore_ || !length) {
+    if (BufferImage.BufferType() != kindBefore_ || !length) {
         lengthWarned_ = false;
-    } else if (BufferImage.Lines.Size() == *length) {
+    } else if (BufferImage.Lines().Size() == *length) {
         lengthWarned_ = false;
     } else if (!lengthWarned_) {
         HexSay(Msg::HexLengthChanged);
@@ -103,19 +98,14 @@ void HexEditor::AfterPass()
 
 void HexEditor::Refresh()
 {
-    HexEditorRefresh(*this);
-}
-
-void HexEditorRefresh(HexEditor& editor)
-{
-    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
+    HEX_REDRAW& redraw = BufferImage.Redraw;
     if (redraw.Title)
-        HexEditorDrawTitle(editor.BufferImage);
+        HexTitleDraw();
     if (redraw.Status || StatusBarRedrawRequested())
         StatusBarDraw(kNoPosition, kNoPosition, false);
     redraw.Title = redraw.Status = false;
     // Drawn on every pass, so that whatever the pointer selected shows.
-    HexImageDraw(editor);
+    HexImageDraw();
 }
 
 // Whatever is printed comes after the console was given back, which clears the screen.

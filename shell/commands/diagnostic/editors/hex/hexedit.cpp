@@ -1,7 +1,7 @@
 // hexedit: a full-screen editor of the bytes of a file, of blocks of a device, or of memory.
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/support/number_text.h"
 
 namespace shell::debug1 {

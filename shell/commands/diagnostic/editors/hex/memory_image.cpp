@@ -12,9 +12,9 @@ bool RangeIsSound(uint64_t offset, uint64_t size)
 
 } // namespace
 
-EFI_STATUS HEX_BUFFER_IMAGE::MemImageRead(uint64_t offset, uint64_t size, bool quiet)
+EFI_STATUS HexBuffer::MemImageRead(uint64_t offset, uint64_t size, bool quiet)
 {
-    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
+    EFI_CPU_IO2_PROTOCOL* io = memImage_.IoFncs;
     if (!RangeIsSound(offset, size))
         return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
     const auto bytes = PoolArray<uint8_t>::Allocate(size);
@@ -23,24 +23,24 @@ EFI_STATUS HEX_BUFFER_IMAGE::MemImageRead(uint64_t offset, uint64_t size, bool q
     if (IsError(io->Mem.Read(io, EfiIoWidthUint8, offset, size, bytes.Data())))
         return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
 
-    HexImage lines;
-    if (!lines.Assign(bytes.Span()))
+    if (IsError(HexImageFromBytes(bytes.Span())))
         return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
-    MemImage.Offset = offset;
-    MemImage.Size = size;
-    return HexImageAccept(std::move(lines), HexBufferMemory, quiet);
+    memImage_.Offset = offset;
+    memImage_.Size = size;
+    Accepted(HexBufferMemory, quiet);
+    return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::MemImageSave(uint64_t offset, uint64_t size)
+EFI_STATUS HexBuffer::MemImageSave(uint64_t offset, uint64_t size)
 {
-    if (!Modified)
+    if (!modified_)
         return EFI_SUCCESS;
-    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
+    EFI_CPU_IO2_PROTOCOL* io = memImage_.IoFncs;
     TRY(Require(RangeIsSound(offset, size), EFI_LOAD_ERROR));
     // Exactly the range is written: bytes that the image lost become zeros, and bytes that it
     // gained stay out.
     const auto bytes = TRY(Allocated(PoolArray<uint8_t>::Allocate(size)));
-    Lines.CopyTo(bytes.Span());
+    lines_.CopyTo(bytes.Span());
     TRY(Require(!IsError(io->Mem.Write(io, EfiIoWidthUint8, offset, size, bytes.Data())),
                 EFI_LOAD_ERROR));
     SetModified(false);

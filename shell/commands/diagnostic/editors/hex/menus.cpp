@@ -4,8 +4,7 @@
 // source again as it does after any failure to open.
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
-#include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/collation.h"
 #include "shell/support/number_text.h"
@@ -53,23 +52,24 @@ Result<char16_t> Choose(Msg question)
     return choice;
 }
 
-EFI_STATUS NeedRedraw(HEX_BUFFER_IMAGE& image)
+EFI_STATUS NeedRedraw(HexBuffer& image)
 {
     image.Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
 // The 1-based offset of the cursor's byte, or 0 behind the last byte.
-size_t CursorByte(const HEX_BUFFER_IMAGE& image)
+size_t CursorByte(const HexBuffer& image)
 {
     const size_t offset = image.HexCursorOffset();
-    return offset < image.Lines.Size() ? offset + 1 : 0;
+    return offset < image.Lines().Size() ? offset + 1 : 0;
 }
 
 // Before another source replaces a changed image: false when the user would rather stay.
-Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
+Result<bool> MayLeaveChanges(HexEditor& editor)
 {
-    if (!image.Modified)
+    HexBuffer& image = editor.BufferImage;
+    if (!image.Modified())
         return true;
     const Result<char16_t> choice = Choose(Msg::HexAskSaveChanges);
     if (!choice || *choice == u'C')
@@ -77,7 +77,7 @@ Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
     if (*choice == u'Y') {
         TRY(image.HexImageSave(image.HexCurrentSource()));
         // The next question stands below a title without the mark.
-        HexEditorDrawTitle(image);
+        editor.HexTitleDraw();
     }
     return true;
 }
@@ -105,9 +105,9 @@ OTHER_FILE ExistingFile(WideView name)
     return refused ? OTHER_FILE::Refused : OTHER_FILE::Writable;
 }
 
-EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
+EFI_STATUS SaveFileUnder(HexBuffer& image, WideView name)
 {
-    HEX_FILE_IMAGE& file = image.FileImage;
+    const HEX_FILE_IMAGE& file = image.FileImage();
     const WideString terminated(name);
     TRY(Allocated(bool(terminated)));
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
@@ -127,13 +127,13 @@ EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
 
 EFI_STATUS HexMenuGoToOffset(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    HexBuffer& image = editor.BufferImage;
     const Result<WideString> answer = AskForText(Msg::HexAskOffset, kWordDigits);
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
     const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
-    if (!offset || *offset >= image.Lines.Size())
+    if (!offset || *offset >= image.Lines().Size())
         return HexSay(Msg::HexInvalidOffset);
     image.HexCursorMoveToOffset(*offset);
     image.Redraw.Marker = true;
@@ -162,10 +162,10 @@ EFI_STATUS HexMenuSelectEnd(HexEditor& editor)
 // start: such a block is no block.
 EFI_STATUS HexMenuCut(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    HexBuffer& image = editor.BufferImage;
     const size_t start = editor.SelectStart;
     const size_t end = editor.SelectEnd;
-    if (start == 0 || end < start || end > image.Lines.Size())
+    if (start == 0 || end < start || end > image.Lines().Size())
         return HexSay(Msg::HexNoBlock);
     const size_t count = end - start + 1;
     PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
@@ -181,10 +181,10 @@ EFI_STATUS HexMenuPaste(HexEditor& editor)
     const PoolArray<uint8_t>& clip = editor.ClipBoard.Buffer;
     if (clip.IsEmpty())
         return HexSay(Msg::HexNothingToPaste);
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    const HEX_POSITION at = image.BufferPosition;
-    const bool staysOnLine = at.Row + 1 == image.Lines.LineCount() &&
-                             image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
+    HexBuffer& image = editor.BufferImage;
+    const HEX_POSITION at = image.BufferPosition();
+    const bool staysOnLine = at.Row + 1 == image.Lines().LineCount() &&
+                             image.Lines().LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
     TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
     image.SetModified(true);
     image.Redraw.LinesChanged(staysOnLine);
@@ -194,16 +194,16 @@ EFI_STATUS HexMenuPaste(HexEditor& editor)
 // A save that fails keeps the editor, so that the changes are not lost.
 EFI_STATUS HexMenuExit(HexEditor& editor)
 {
-    if (TRY(MayLeaveChanges(editor.BufferImage)))
+    if (TRY(MayLeaveChanges(editor)))
         editor.Exit = true;
     return EFI_SUCCESS;
 }
 
 EFI_STATUS HexMenuSaveBuffer(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    if (image.BufferType != HexBufferFile) {
-        if (!image.Modified)
+    HexBuffer& image = editor.BufferImage;
+    if (image.BufferType() != HexBufferFile) {
+        if (!image.Modified())
             return EFI_SUCCESS;
         const Result<char16_t> choice = Choose(Msg::HexAskSaveDangerous);
         if (!choice || *choice != u'Y')
@@ -213,12 +213,12 @@ EFI_STATUS HexMenuSaveBuffer(HexEditor& editor)
     }
 
     const Result<WideString> answer =
-        PromptBarAsk(SaveQuestion(image.FileImage.FileName), kNameLimit);
+        PromptBarAsk(SaveQuestion(image.FileImage().FileName), kNameLimit);
     StatusBarRequestRedraw();
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
-    const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
+    const WideView name = answer->IsEmpty() ? image.FileImage().FileName.View() : answer->View();
     if (!EditorFileNameAllowed(name))
         return HexSay(Msg::EditorInvalidName);
     return SaveFileUnder(image, name);
@@ -226,8 +226,8 @@ EFI_STATUS HexMenuSaveBuffer(HexEditor& editor)
 
 EFI_STATUS HexMenuOpenFile(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    if (!TRY(MayLeaveChanges(image)))
+    HexBuffer& image = editor.BufferImage;
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     const HEX_SOURCE previous = image.HexCurrentSource();
     const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
@@ -244,7 +244,7 @@ EFI_STATUS HexMenuOpenFile(HexEditor& editor)
 
 EFI_STATUS HexMenuOpenDisk(HexEditor& editor)
 {
-    if (!TRY(MayLeaveChanges(editor.BufferImage)))
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     Result<WideString> device = AskForText(Msg::HexAskDevice, kNameLimit);
     Result<uint64_t> first = EFI_NOT_READY;
@@ -261,7 +261,7 @@ EFI_STATUS HexMenuOpenDisk(HexEditor& editor)
 
 EFI_STATUS HexMenuOpenMemory(HexEditor& editor)
 {
-    if (!TRY(MayLeaveChanges(editor.BufferImage)))
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     const Result<uint64_t> offset = AskForNumber(Msg::HexAskMemoryOffset, kWordDigits);
     Result<uint64_t> size = EFI_NOT_READY;

@@ -4,7 +4,7 @@
 #include "base/format.h"
 #include "shell/commands/diagnostic/debug/messages.h"
 #include "shell/commands/diagnostic/editors/common/bars.h"
-#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_buffer.h"
 
 namespace shell::debug1 {
 
