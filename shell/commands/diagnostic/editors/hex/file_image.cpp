@@ -6,18 +6,24 @@
 #include "shell/support/shell_file.h"
 
 namespace shell::debug1 {
+namespace {
+
+constexpr HEX_IO_TEXTS kReadTexts = {
+    .Transfer = Msg::HexFileReadError,
+    .Keep = Msg::HexFileParseError,
+};
+
+} // namespace
 
 EFI_STATUS HexBuffer::FileImageRead(WideView name, bool quiet)
 {
     WHOLE_FILE contents;
     LOAD_PROBLEM problem = LOAD_PROBLEM::None;
-    const EFI_STATUS status = LoadWholeFile(name, contents, problem);
-    if (IsError(status))
-        return HexFail(status, Msg::HexFileReadError, name, status);
-
+    const EFI_STATUS loaded = LoadWholeFile(name, contents, problem);
+    TRY(HexReport(HEX_IO_RESULT::At(HEX_IO_STEP::Transfer, loaded), kReadTexts, name));
     WideString copy(name);
-    if (!copy || IsError(HexImageFromBytes(contents.Bytes.Span())))
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexFileParseError);
+    const EFI_STATUS kept = copy ? HexImageFromBytes(contents.Bytes.Span()) : EFI_OUT_OF_RESOURCES;
+    TRY(HexReport(HEX_IO_RESULT::At(HEX_IO_STEP::Keep, kept), kReadTexts, name));
 
     fileImage_ = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
     Accepted(HexBufferFile, quiet);

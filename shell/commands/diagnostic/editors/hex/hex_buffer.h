@@ -64,6 +64,9 @@ struct HEX_REDRAW {
     void LinesChanged(bool onlyCursorLine) { (onlyCursorLine ? Line : Rows) = true; }
 };
 
+class HexDevice;
+struct HEX_IO_RESULT;
+
 // The one image being edited. Its state is its own: what changes it goes through its members;
 // failures that the user should see leave a status message.
 class HexBuffer {
@@ -149,6 +152,11 @@ public:
     void HexMouseClick(bool buttonWasDown);
 
 private:
+    // The one flow of every device's read and save, around the device's own read or write: a read
+    // makes the image of the whole range, and a save writes exactly the range, with zeros where
+    // the image lost bytes and without those it gained. Only a modified image is saved.
+    HEX_IO_RESULT ReadDevice(HexDevice& device, const HEX_SOURCE& source);
+    HEX_IO_RESULT SaveDevice(HexDevice& device, const HEX_SOURCE& source);
     // Names the source of a read that changed the image.
     void Accepted(HEX_BUFFER_KIND kind, bool quiet);
     void ShowAt(HEX_POSITION display, size_t lowVisibleRow);
