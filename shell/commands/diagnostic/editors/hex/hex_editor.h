@@ -14,6 +14,15 @@
 
 namespace shell::debug1 {
 
+// Memory is edited below 4 GiB: a range whose last byte lies beyond this is refused.
+constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
+
+// Whether a range of `size` bytes at `offset` lies wholly below 4 GiB; an empty one does not.
+constexpr bool MemoryRangeAllowed(uint64_t offset, uint64_t size)
+{
+    return size > 0 && offset <= kLastMemoryAddress && size - 1 <= kLastMemoryAddress - offset;
+}
+
 // Edits the source until the user leaves, and reports on the console why the editor could not
 // start or had to stop. EFI_UNSUPPORTED then.
 EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source);

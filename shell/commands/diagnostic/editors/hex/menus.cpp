@@ -13,9 +13,6 @@
 namespace shell::debug1 {
 namespace {
 
-// Memory is edited below 4 GiB.
-constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
-
 constexpr size_t kNameLimit = 100;
 
 // Hexadecimal digits of the answers: offsets, sizes and block counts have 32 bits, a first
@@ -270,7 +267,7 @@ EFI_STATUS HexMenuOpenMemory(HexEditor& editor)
     if (size.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(size);
-    if (*size - 1 > kLastMemoryAddress - *offset || *offset > kLastMemoryAddress)
+    if (!MemoryRangeAllowed(*offset, *size))
         return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidParameter);
     const EFI_STATUS status =
         ReadOrRestore(editor, {HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
