@@ -1,6 +1,5 @@
 // hexedit's drawing, memory source and menu functions, on a screen of cells.
-#include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "tests/unit/shell/editors/fake_console.h"
 #include "tests/unit/shell/hexedit/counted_bytes.h"
@@ -29,18 +28,14 @@ EFI_STATUS WriteMemory(EFI_CPU_IO2_PROTOCOL*, EFI_IO_WIDTH, uint64_t address, si
     return EFI_SUCCESS;
 }
 
-class HexEditorScreen : public testing::Test, public FakeConsole {
+class HexEditorScreen : public testing::Test, public FakeConsole, public TestHexEditor {
 protected:
     HexEditorScreen()
     {
         EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS);
-        Image().MemImage.IoFncs = &io_;
+        Image().HexImageSetup(&io_);
     }
-    ~HexEditorScreen() override
-    {
-        StatusBarFree();
-        gHexEditor = {};
-    }
+    ~HexEditorScreen() override { StatusBarFree(); }
 
 private:
     EFI_CPU_IO2_PROTOCOL io_ = {.Mem = {ReadMemory, WriteMemory}};
@@ -53,9 +48,8 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
     ASSERT_EQ(Image().MemImageRead(address, 20, false), EFI_SUCCESS);
     EXPECT_EQ(Message(), "2 Lines Read");
-    ASSERT_TRUE(Image().Lines.AppendByte(0x99));
-    Image().Lines.At(19) = 0x11;
-    Image().Modified = true;
+    TypeByte(20, 0x99); // a byte more
+    TypeByte(19, 0x11);
     ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     std::vector<uint8_t> expected = Counting(24, 0x40);
     expected[19] = 0x11;
@@ -63,7 +57,7 @@ TEST_F(HexEditorScreen, MemoryIsSavedExactlyOverItsRange)
 
     // A shortened image is padded with zeros.
     ASSERT_EQ(Image().HexImageDeleteRange(0, 2), EFI_SUCCESS);
-    Image().Modified = true;
+    Image().SetModified(true);
     ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
     expected = Counting(17, 0x42);
     for (const uint8_t tail : {0x11, 0x99, 0x00, 0x54, 0x55, 0x56, 0x57})
@@ -76,17 +70,17 @@ TEST_F(HexEditorScreen, AMemoryRangeThatWrapsIsNotRead)
     EXPECT_EQ(Image().MemImageRead(UINT64_MAX, 2, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Image().MemImageRead(0x1000, 0, false), EFI_LOAD_ERROR);
     EXPECT_EQ(Message(), "Memory Specified Not Accessible");
-    EXPECT_EQ(Image().BufferType, HexBufferNone);
+    EXPECT_EQ(Image().BufferType(), HexBufferNone);
 }
 
 TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
 {
     const uint8_t bytes[] = {0x1B, '[', '2', 'J', '\t', 0, 0x85, 'A', 0xE9, '%', 'H'};
-    ASSERT_TRUE(Image().Lines.Assign(bytes));
-    gHexEditor.SelectStart = 2;
-    gHexEditor.SelectEnd = 3;
+    ASSERT_EQ(Image().HexImageFromBytes(bytes), EFI_SUCCESS);
+    Editor().SelectStart = 2;
+    Editor().SelectEnd = 3;
     Image().Redraw.Rows = true;
-    ASSERT_EQ(HexImageDraw(gHexEditor), EFI_SUCCESS);
+    ASSERT_EQ(Editor().HexImageDraw(), EFI_SUCCESS);
 
     EXPECT_EQ(Row(1), "00000000 1B 5B 32 4A 09 00 85 41  E9 25 48"
                       "                 .[2J...A?%H");
@@ -100,26 +94,26 @@ TEST_F(HexEditorScreen, ControlCharactersShowAsDotsAndTheBlockInverse)
 
 TEST_F(HexEditorScreen, ABlockThatDeletionsMovedPastTheEndIsNotCut)
 {
-    ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
-    gHexEditor.SelectStart = 25;
-    gHexEditor.SelectEnd = 32;
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(32)), EFI_SUCCESS);
+    Editor().SelectStart = 25;
+    Editor().SelectEnd = 32;
     Image().HexCursorMoveToOffset(20);
     ASSERT_EQ(Image().HexImageDeleteRange(20, 4), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuCut(Editor()), EFI_SUCCESS);
     EXPECT_EQ(Message(), "No Block is Selected");
-    EXPECT_EQ(Image().Lines.Size(), 28u);
+    EXPECT_EQ(Image().Lines().Size(), 28u);
 
     // A block that still lies in the bytes is cut, and pasted as often as wanted.
-    gHexEditor.SelectStart = 3;
-    gHexEditor.SelectEnd = 5;
-    EXPECT_EQ(HexMenuCut(gHexEditor), EFI_SUCCESS);
+    Editor().SelectStart = 3;
+    Editor().SelectEnd = 5;
+    EXPECT_EQ(HexMenuCut(Editor()), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
-    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
-    EXPECT_EQ(HexMenuPaste(gHexEditor), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(Editor()), EFI_SUCCESS);
+    EXPECT_EQ(HexMenuPaste(Editor()), EFI_SUCCESS);
     const std::vector<uint8_t> bytes = ImageBytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{2, 3, 4, 2, 3, 4, 0, 1}));
-    EXPECT_EQ(gHexEditor.SelectStart, 0u);
+    EXPECT_EQ(Editor().SelectStart, 0u);
 }
 
 TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
@@ -127,15 +121,15 @@ TEST_F(HexEditorScreen, EscapeAtOpenFileKeepsTheBufferWithoutComplaint)
     std::vector<uint8_t> memory = Counting(20);
     ASSERT_EQ(Image().MemImageRead(AddressOf(memory.data()), 20, true), EFI_SUCCESS);
     Press(SCAN_ESC);
-    EXPECT_EQ(HexMenuOpenFile(gHexEditor), EFI_SUCCESS);
-    EXPECT_EQ(Image().BufferType, HexBufferMemory);
+    EXPECT_EQ(HexMenuOpenFile(Editor()), EFI_SUCCESS);
+    EXPECT_EQ(Image().BufferType(), HexBufferMemory);
     EXPECT_EQ(ImageBytes(), memory);
 }
 
 TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
 {
     struct CASE {
-        EFI_STATUS (*Function)(HEX_EDITOR&);
+        EFI_STATUS (*Function)(HexEditor&);
         std::u16string Typed;
         EFI_STATUS Status;
         const char* Message;
@@ -149,11 +143,11 @@ TEST_F(HexEditorScreen, QuestionsRefuseWhatLiesOutside)
         {HexMenuPaste, u"", EFI_SUCCESS, "Nothing to Paste"},
     };
     for (const CASE& test : cases) {
-        ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+        ASSERT_EQ(Image().HexImageFromBytes(Counting(20)), EFI_SUCCESS);
         Image().HexCursorMoveToOffset(20);
         StatusBarSetMessage(u"");
         Type(test.Typed);
-        EXPECT_EQ(test.Function(gHexEditor), test.Status) << Plain(test.Typed);
+        EXPECT_EQ(test.Function(Editor()), test.Status) << Plain(test.Typed);
         EXPECT_EQ(Message(), test.Message) << Plain(test.Typed);
         EXPECT_EQ(ImageBytes(), Counting(20));
         EXPECT_FALSE(KeysLeft());
@@ -168,20 +162,19 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     EFI_SIMPLE_POINTER_MODE mode = {.ResolutionX = 8, .ResolutionY = 8, .LeftButton = true};
     EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
     gEditorScreen.Pointer = &pointer;
-    ASSERT_TRUE(Image().Lines.Assign(Counting(48)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(48)), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
-    Image().MousePosition = {0, kHexFirstDigitColumn};
-    const auto pointerDoes = [](int32_t columns, int32_t rows, bool down) {
-        HexEditorMouseInput(gHexEditor, {columns * kColumn, rows * kRow, 0, down, false});
-        HexImageDraw(gHexEditor);
+    const auto pointerDoes = [this](int32_t columns, int32_t rows, bool down) {
+        Editor().TakePointer({columns * kColumn, rows * kRow, 0, down, false});
+        Editor().HexImageDraw();
     };
 
     pointerDoes(3, 0, true); // onto the high digit of byte 2, and press
     EXPECT_EQ(Image().HexCursorOffset(), 1u);
     pointerDoes(9, 1, true); // to byte 5 of line 2
     pointerDoes(0, 0, false);
-    EXPECT_EQ(gHexEditor.SelectStart, 2u);
-    EXPECT_EQ(gHexEditor.SelectEnd, 21u);
+    EXPECT_EQ(Editor().SelectStart, 2u);
+    EXPECT_EQ(Editor().SelectEnd, 21u);
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
     const size_t selected = (kNormal & 0x0F) << 4 | kNormal >> 4;
     EXPECT_EQ(AttributeAt(HexDigitColumn(1), 1), selected);
@@ -195,8 +188,8 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     pointerDoes(0, 0, true);
     pointerDoes(-12, -1, true);
     pointerDoes(0, 0, false);
-    EXPECT_EQ(gHexEditor.SelectStart, 0u);
-    EXPECT_EQ(gHexEditor.SelectEnd, 0u);
+    EXPECT_EQ(Editor().SelectStart, 0u);
+    EXPECT_EQ(Editor().SelectEnd, 0u);
 }
 
 } // namespace

@@ -168,24 +168,24 @@ TEST(EditorFiles, NamesAreCheckedByTheirLastElement)
 }
 
 // An editor that counts what the loop gives it.
-class CountingEditor : public EDITOR {
+class CountingEditor : public EDITOR<CountingEditor> {
 public:
-    explicit CountingEditor(const EDITOR_KEYS& keys) : EDITOR(keys) {}
+    explicit CountingEditor(const EDITOR_KEYS<CountingEditor>& keys) : EDITOR(keys) {}
 
-    void Snapshot() override {}
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE&) override {}
-    void KeyArrived(bool understood) override { Understood += understood; }
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override
+    void Snapshot() {}
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE&) {}
+    void KeyArrived(bool understood) { Understood += understood; }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key)
     {
         Edited.push_back(key.UnicodeChar ? key.UnicodeChar : key.ScanCode);
         return EFI_SUCCESS;
     }
-    void Refresh() override
+    void Refresh()
     {
         Messages.push_back(Plain(StatusBarMessage()));
         StatusBarDraw(1, 1, true);
     }
-    bool Modified() const override { return IsModified; }
+    bool Modified() const { return IsModified; }
 
     std::vector<uint16_t> Edited;
     std::vector<std::string> Messages;
@@ -194,26 +194,25 @@ public:
 };
 
 constinit EFI_STATUS gNextResult = EFI_SUCCESS;
-constinit CountingEditor* gEditor = nullptr;
 
-EFI_STATUS Fail()
+EFI_STATUS Fail(CountingEditor&)
 {
     return gNextResult;
 }
 
-EFI_STATUS Leave()
+EFI_STATUS Leave(CountingEditor& editor)
 {
-    gEditor->Exit = true;
+    editor.Exit = true;
     return EFI_SUCCESS;
 }
 
-constexpr EDITOR_FUNCTION kFunctions[] = {Fail, Leave};
-constexpr EDITOR_KEYS kKeys = {kFunctions, ControlKeyTable({{'S', Fail}, {'Q', Leave}})};
+constexpr EDITOR_KEYS<CountingEditor>::FUNCTION kFunctions[] = {Fail, Leave};
+constexpr EDITOR_KEYS<CountingEditor> kKeys = {
+    kFunctions, ControlKeyTable<CountingEditor>({{'S', Fail}, {'Q', Leave}})};
 
 TEST_F(EditorBars, TheLoopSendsEachKeyWhereItsTableSays)
 {
     CountingEditor editor(kKeys);
-    gEditor = &editor;
     Type(u"a\r");
     Press(SCAN_DELETE);
     Press(SCAN_F11);
@@ -241,7 +240,6 @@ TEST_F(EditorBars, TheLoopSendsEachKeyWhereItsTableSays)
 TEST_F(EditorBars, RunningOutOfMemoryEndsOnlyAnEditorWithoutChanges)
 {
     CountingEditor editor(kKeys);
-    gEditor = &editor;
     gNextResult = EFI_OUT_OF_RESOURCES;
     editor.IsModified = true;
     Press(SCAN_F1);

@@ -2,6 +2,7 @@
 #include "shell/commands/diagnostic/editors/common/bars.h"
 #include "shell/commands/diagnostic/editors/text/text_editor.h"
 #include "tests/unit/shell/editors/fake_console.h"
+#include "tests/unit/shell/editors/fake_files.h"
 #include "tests/unit/shell/support/texts.h"
 
 namespace shell::debug1 {
@@ -71,28 +72,23 @@ TEST_F(TextLines, ALineLongerThanTheWriteBufferIsWrittenWhole)
     EXPECT_EQ(Saved(lines->Span(), kind), file);
 }
 
-class TextEditing : public testing::Test, public FakeConsole {
+class TextEditing : public testing::Test, public FakeConsole, public FakeFiles {
 protected:
     TextEditing() { EXPECT_EQ(StatusBarSetup(), EFI_SUCCESS); }
-    ~TextEditing()
-    {
-        StatusBarFree();
-        gTextEditor.Reset();
-    }
+    ~TextEditing() { StatusBarFree(); }
 
-    static TextBuffer& Buffer() { return gTextEditor.Buffer; }
+    TextBuffer& Buffer() { return Editor.Buffer; }
 
-    // Lines, one for each text, all ending in CR LF but the last.
-    void Load(const std::vector<std::u16string>& texts)
+    // Lines, one for each text, all ending in CR LF but the last, read from a file in UCS-2.
+    void Load(const std::vector<std::u16string>& texts, uint64_t attribute = 0)
     {
-        gTextEditor.Reset();
-        TextBuffer& buffer = Buffer();
-        for (const std::u16string& text : texts) {
-            TEXT_LINE line = {.End = LineEndCrLf};
-            ASSERT_TRUE(line.Text.AppendAll(text));
-            ASSERT_TRUE(buffer.Lines.Append(std::move(line)));
-        }
-        buffer.Lines.Back().End = LineEndNone;
+        std::u16string file = u"\ufeff";
+        for (const std::u16string& text : texts)
+            file += text + u"\r\n";
+        file.resize(file.size() - 2);
+        const char* bytes = reinterpret_cast<const char*>(file.data());
+        Files[u"t.txt"] = {std::string(bytes, file.size() * sizeof(char16_t)), attribute};
+        ASSERT_EQ(Buffer().TextBufferLoad(u"t.txt", true), EFI_SUCCESS);
     }
 
     void Keys(std::initializer_list<EFI_INPUT_KEY> keys)
@@ -101,12 +97,12 @@ protected:
             ASSERT_EQ(Buffer().EditKeyDispatch(key), EFI_SUCCESS);
     }
 
-    static EFI_STATUS EditCutLine() { return Buffer().EditCutLine(gTextEditor.Clipboard); }
-    static EFI_STATUS EditPasteLine() { return Buffer().EditPasteLine(*gTextEditor.Clipboard); }
+    EFI_STATUS EditCutLine() { return Buffer().EditCutLine(Editor.Clipboard); }
+    EFI_STATUS EditPasteLine() { return Buffer().EditPasteLine(*Editor.Clipboard); }
 
-    static std::string Text(size_t row)
+    std::string Text(size_t row)
     {
-        const TEXT_LINE& line = Buffer().Lines[row - 1];
+        const TEXT_LINE& line = Buffer().Lines()[row - 1];
         return Plain({line.Text.Data(), line.Size()});
     }
 
@@ -117,10 +113,12 @@ protected:
     {
         return {cell.Row + kFirstTextRow, cell.Column + 1};
     }
-    static TEXT_POSITION File() { return FromOne(Buffer().FilePosition); }
-    static TEXT_POSITION Screen() { return OnScreen(Buffer().DisplayPosition); }
-    static TEXT_POSITION Low() { return FromOne(Buffer().LowVisibleRange); }
-    static TEXT_POSITION Marker() { return OnScreen(Buffer().MousePosition); }
+    TEXT_POSITION File() { return FromOne(Buffer().FilePosition()); }
+    TEXT_POSITION Screen() { return OnScreen(Buffer().DisplayPosition()); }
+    TEXT_POSITION Low() { return FromOne(Buffer().LowVisibleRange()); }
+    TEXT_POSITION Marker() { return OnScreen(Buffer().MousePosition()); }
+
+    TextEditor Editor; // made afresh for each test, as for each run of edit
 };
 
 constexpr EFI_INPUT_KEY kUp = {SCAN_UP, 0}, kDown = {SCAN_DOWN, 0}, kRight = {SCAN_RIGHT, 0},
@@ -170,15 +168,15 @@ TEST_F(TextEditing, LinesSplitAndJoin)
     Keys({kRight, kRight, Char(u'\r')});
     EXPECT_EQ(Text(1), "ab");
     EXPECT_EQ(Text(2), "cd");
-    EXPECT_EQ(Buffer().Lines[1].End, LineEndNone);
+    EXPECT_EQ(Buffer().Lines()[1].End, LineEndNone);
     Keys({kBackspace});
     EXPECT_EQ(Text(1), "abcd");
     EXPECT_EQ(File(), (TEXT_POSITION{1, 3}));
     Keys({kEnd, kDelete});
     EXPECT_EQ(Text(1), "abcdef");
-    Buffer().FileModified = false;
+    Load({u"abcdef"}); // as it was saved
     Keys({kEnd, kDelete, Char(u'\t')});
-    EXPECT_FALSE(Buffer().FileModified);
+    EXPECT_FALSE(Buffer().FileModified());
     EXPECT_EQ(Buffer().EditKeyDispatch(Char(0xE9)), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Unknown Command");
 }
@@ -201,11 +199,11 @@ TEST_F(TextEditing, CutAndPasteWholeLines)
     EXPECT_EQ(Text(2), "two");
     EXPECT_EQ(Text(3), "one");
 
-    Buffer().ReadOnly = true;
+    Load({u"two", u"two", u"one", u""}, EFI_FILE_READ_ONLY);
     EXPECT_EQ(EditCutLine(), EFI_SUCCESS);
     EXPECT_EQ(Plain(StatusBarMessage()), "Read Only File Can Not Be Modified");
     EXPECT_EQ(Buffer().NumLines(), 4u);
-    EXPECT_FALSE(gTextEditor.Clipboard) << "a refused cut leaves nothing to paste";
+    EXPECT_FALSE(Editor.Clipboard) << "a refused cut leaves nothing to paste";
 }
 
 TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
@@ -231,7 +229,7 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
         FailAllocationAfter(count);
         const EFI_STATUS status = Buffer().TextReplaceAll(u"ab", u"c", 0);
         FailAllocationAfter(SIZE_MAX);
-        EXPECT_EQ(Buffer().FileModified, Text(1) == "c") << count;
+        EXPECT_EQ(Buffer().FileModified(), Text(1) == "c") << count;
         if (status == EFI_SUCCESS)
             break;
     }
@@ -241,8 +239,8 @@ TEST_F(TextEditing, SearchAndReplaceGoOnBehindEachReplacement)
 TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
 {
     Load(std::vector<std::u16string>(30, u"line"));
-    Buffer().FileName = WideString(u"a.txt");
-    gTextEditor.Refresh();
+    ASSERT_EQ(Buffer().TextBufferSetFileName(u"a.txt"), EFI_SUCCESS);
+    Editor.Refresh();
     EXPECT_EQ(Row(1), "line");
     EXPECT_EQ(Row(kBottom), " 1,1" + std::string(55, ' ') + "|INS|   Help: Ctrl-E");
     // A cell that a redraw would overwrite.
@@ -251,7 +249,7 @@ TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
     mark(0);
     mark(5);
     Keys({Char(u'x')});
-    gTextEditor.Refresh();
+    Editor.Refresh();
     EXPECT_EQ(Row(1), "xline") << "the cursor's row";
     EXPECT_EQ(Row(5), "#ine") << "no other row";
     EXPECT_EQ(Row(0),
@@ -260,13 +258,13 @@ TEST_F(TextEditing, AKeyRedrawsOnlyWhatItChanged)
 
     mark(0);
     Keys({kDown, Char(u'y')});
-    gTextEditor.Refresh();
+    Editor.Refresh();
     EXPECT_TRUE(Row(0).starts_with("#.txt")) << "nothing new for the title";
     EXPECT_EQ(Row(5), "#ine");
     for (int i = 0; i < 23; i++)
         Keys({kDown});
     StatusBarRequestRedraw();
-    gTextEditor.Refresh();
+    Editor.Refresh();
     EXPECT_EQ(Row(5), "line") << "a scroll draws every row";
     EXPECT_TRUE(Row(kBottom).starts_with(" 25,3 ")) << Row(kBottom);
 }
@@ -278,22 +276,21 @@ TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
     EFI_SIMPLE_POINTER_PROTOCOL pointer = {.Mode = &mode};
     gEditorScreen.Pointer = &pointer;
     Load({u"first", u"second line"});
-    gTextEditor.Snapshot();
+    Editor.Snapshot();
 
-    gTextEditor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
+    Editor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
     EXPECT_EQ(Marker(), (TEXT_POSITION{5, 5}));
-    gTextEditor.TakePointer({.RelativeMovementX = 4});
+    Editor.TakePointer({.RelativeMovementX = 4});
     EXPECT_EQ(Marker().Column, 5u) << "a part of a cell waits for more";
-    gTextEditor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
+    Editor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
     EXPECT_EQ(Marker(), (TEXT_POSITION{3, 6}));
-    gTextEditor.TextBufferDraw();
+    Editor.TextBufferDraw();
     EXPECT_EQ(AttributeAt(5, 2), InverseOf(kNormal)) << "the marker";
     EXPECT_EQ(Row(2), "second line");
 
-    gTextEditor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
+    Editor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
     EXPECT_EQ(Marker(), (TEXT_POSITION{2, 1})) << "kept in the text area";
-    gTextEditor.TakePointer(
-        {.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
+    Editor.TakePointer({.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
     EXPECT_EQ(File(), (TEXT_POSITION{2, 12})) << "behind the end of the line under the marker";
     EXPECT_EQ(Marker(), Screen());
 }

@@ -28,7 +28,7 @@ std::string Message()
     return Plain(StatusBarMessage());
 }
 
-class HexImageTest : public ShellOnVolume {
+class HexImageTest : public ShellOnVolume, public TestHexEditor {
 protected:
     HexImageTest()
     {
@@ -38,7 +38,6 @@ protected:
     ~HexImageTest() override
     {
         StatusBarFree();
-        gHexEditor = {};
         gEditorScreen = {};
     }
 
@@ -62,10 +61,10 @@ TEST_F(HexImageTest, LinesOfSixteenEndWithRoom)
     };
     for (const CASE& test : {CASE{0, 1, 0}, CASE{16, 2, 0}, CASE{17, 2, 1}, CASE{40, 3, 8}}) {
         const std::vector<uint8_t> bytes = Counting(test.Size);
-        ASSERT_TRUE(Image().Lines.Assign(bytes));
-        EXPECT_EQ(Image().Lines.LineCount(), test.Lines) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines - 1), test.LastLineSize) << test.Size;
-        EXPECT_EQ(Image().Lines.LineSize(test.Lines), 0u);
+        ASSERT_EQ(Image().HexImageFromBytes(bytes), EFI_SUCCESS);
+        EXPECT_EQ(Image().Lines().LineCount(), test.Lines) << test.Size;
+        EXPECT_EQ(Image().Lines().LineSize(test.Lines - 1), test.LastLineSize) << test.Size;
+        EXPECT_EQ(Image().Lines().LineSize(test.Lines), 0u);
     }
 }
 
@@ -81,22 +80,22 @@ TEST_F(HexImageTest, DeletingARangeMovesTheCursorOffIt)
         {40, 30, 10, 30}, // at the end: stays at the end
     };
     for (const CASE& test : cases) {
-        ASSERT_TRUE(Image().Lines.Assign(Counting(40)));
+        ASSERT_EQ(Image().HexImageFromBytes(Counting(40)), EFI_SUCCESS);
         Image().HexCursorMoveToOffset(test.Cursor);
         uint8_t saved[16] = {};
         ASSERT_EQ(Image().HexImageDeleteRange(test.Offset, test.Count, {saved, test.Count}),
                   EFI_SUCCESS);
         EXPECT_EQ(Image().HexCursorOffset(), test.After) << test.Cursor;
         EXPECT_EQ(saved[0], test.Offset);
-        EXPECT_EQ(Image().Lines.Size(), 40 - test.Count);
+        EXPECT_EQ(Image().Lines().Size(), 40 - test.Count);
         if (test.Offset + test.Count < 40)
-            EXPECT_EQ(Image().Lines.At(test.Offset), test.Offset + test.Count);
+            EXPECT_EQ(Image().Lines().At(test.Offset), test.Offset + test.Count);
     }
 }
 
 TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
 {
-    ASSERT_TRUE(Image().Lines.Assign(Counting(32)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(32)), EFI_SUCCESS);
     for (const auto& [offset, count] : {std::pair<size_t, size_t>{28, 8}, {SIZE_MAX, 2}, {33, 0}}) {
         EXPECT_EQ(Image().HexImageDeleteRange(offset, count), EFI_INVALID_PARAMETER);
         EXPECT_EQ(ImageBytes(), Counting(32));
@@ -105,29 +104,29 @@ TEST_F(HexImageTest, ARangeBeyondTheEndIsRefusedWhole)
 
 TEST_F(HexImageTest, InsertingKeepsTheCursorOnItsByte)
 {
-    ASSERT_TRUE(Image().Lines.Assign(Counting(20)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(20)), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(18);
     const uint8_t bytes[] = {0xAA, 0xBB};
     ASSERT_EQ(Image().HexImageInsertBytes(5, bytes), EFI_SUCCESS);
     EXPECT_EQ(Image().HexCursorOffset(), 20u);
-    EXPECT_EQ(Image().Lines.At(5), 0xAA);
-    EXPECT_EQ(Image().Lines.At(20), 18);
-    EXPECT_EQ(Image().BufferPosition, (HEX_POSITION{1, 4}));
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{1, HexDigitColumn(4)}));
+    EXPECT_EQ(Image().Lines().At(5), 0xAA);
+    EXPECT_EQ(Image().Lines().At(20), 18);
+    EXPECT_EQ(Image().BufferPosition(), (HEX_POSITION{1, 4}));
+    EXPECT_EQ(Image().DisplayPosition(), (HEX_POSITION{1, HexDigitColumn(4)}));
 }
 
 TEST_F(HexImageTest, TheViewFollowsTheCursorDownAndBack)
 {
-    ASSERT_TRUE(Image().Lines.Assign(Counting(100 * 16)));
+    ASSERT_EQ(Image().HexImageFromBytes(Counting(100 * 16)), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
     Image().HexCursorMoveTo(22, 0, true); // the last of 23 text rows shows the 23rd line
-    EXPECT_EQ(Image().LowVisibleRow, 0u);
+    EXPECT_EQ(Image().LowVisibleRow(), 0u);
     Image().HexCursorMoveTo(23, 0, true);
-    EXPECT_EQ(Image().LowVisibleRow, 1u);
-    EXPECT_EQ(Image().DisplayPosition.Row, 22u);
+    EXPECT_EQ(Image().LowVisibleRow(), 1u);
+    EXPECT_EQ(Image().DisplayPosition().Row, 22u);
     Image().HexCursorMoveTo(0, 2, false);
-    EXPECT_EQ(Image().LowVisibleRow, 0u);
-    EXPECT_EQ(Image().DisplayPosition, (HEX_POSITION{0, HexDigitColumn(2) + 1}));
+    EXPECT_EQ(Image().LowVisibleRow(), 0u);
+    EXPECT_EQ(Image().DisplayPosition(), (HEX_POSITION{0, HexDigitColumn(2) + 1}));
 }
 
 // A disk that insists on buffers aligned to 4 KiB, as some controllers do.
@@ -178,14 +177,13 @@ TEST_F(HexImageTest, DiskRangesMustLieOnTheMedium)
             EXPECT_EQ(Message(), test.Message);
             // What failed to read changed nothing: a save still goes to the block read last.
             EXPECT_EQ(Image().HexCurrentSource().Offset, kLast);
-            EXPECT_EQ(Image().Lines.Size(), kSectorSize);
+            EXPECT_EQ(Image().Lines().Size(), kSectorSize);
         }
 
         const std::vector<uint8_t> before = Volume;
-        Image().Lines.At(5) = 0x5A;
-        Image().Modified = true;
+        TypeByte(5, 0x5A);
         ASSERT_EQ(Image().HexImageSave(Image().HexCurrentSource()), EFI_SUCCESS);
-        EXPECT_FALSE(Image().Modified);
+        EXPECT_FALSE(Image().Modified());
         for (size_t index = 0; index < Volume.size(); index++) {
             if (index != kLast * kSectorSize + 5)
                 ASSERT_EQ(Volume[index], before[index]) << index;
@@ -205,10 +203,10 @@ TEST_F(HexImageTest, ASaveThatDoesNotFitKeepsTheOldFile)
         ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const std::vector<uint8_t> more(4096, 0x77);
         ASSERT_EQ(Image().HexImageInsertBytes(3, more), EFI_SUCCESS);
-        Image().Modified = true;
+        Image().SetModified(true);
         EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_LOAD_ERROR);
         EXPECT_EQ(Message(), "Write File Failed");
-        EXPECT_TRUE(Image().Modified);
+        EXPECT_TRUE(Image().Modified());
     });
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
     EXPECT_EQ(Mtools("mdir -b -i $f ::"), "::/a.bin\n::/fill\n");
@@ -221,10 +219,10 @@ TEST_F(HexImageTest, ASaveReplacesTheFileAndKeepsItsAttributes)
         ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
         const uint8_t bytes[] = {'n', 'e', 'w', ' '};
         ASSERT_EQ(Image().HexImageInsertBytes(0, bytes), EFI_SUCCESS);
-        Image().Modified = true;
+        Image().SetModified(true);
         EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_SUCCESS);
         EXPECT_EQ(Message(), "1 Lines Written");
-        EXPECT_FALSE(Image().Modified);
+        EXPECT_FALSE(Image().Modified());
     });
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "new old");
     EXPECT_EQ(Mtools("mattrib -i $f ::a.bin"), "  A  SH      ::/a.bin\n");
@@ -247,12 +245,11 @@ TEST_F(HexImageTest, AReadOnlyFileIsRefusedAsAFailure)
 {
     InShell(128, "printf old | mcopy -i $f - ::a.bin && mattrib -i $f +r ::a.bin", [&] {
         ASSERT_EQ(Image().FileImageRead(u"a.bin", false), EFI_SUCCESS) << Message();
-        EXPECT_TRUE(Image().FileImage.ReadOnly);
-        Image().Lines.At(0) = 'O';
-        Image().Modified = true;
+        EXPECT_TRUE(Image().FileImage().ReadOnly);
+        TypeByte(0, 'O');
         EXPECT_EQ(Image().FileImageSave(u"a.bin"), EFI_ACCESS_DENIED);
         EXPECT_EQ(Message(), "Read Only File Can Not Be Saved");
-        EXPECT_TRUE(Image().Modified);
+        EXPECT_TRUE(Image().Modified());
     });
     EXPECT_EQ(Mtools("mtype -i $f ::a.bin"), "old");
 }
@@ -310,16 +307,15 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
             EXPECT_EQ(LoadWholeFile(u"a.bin", file, problem), EFI_SUCCESS);
             return std::string(file.Bytes.begin(), file.Bytes.end());
         };
-        const auto edit = [] {
+        const auto edit = [this] {
             if (IsError(Image().FileImageRead(u"a.bin", true)))
                 return;
-            ASSERT_EQ(Image().Lines.Size(), 3u);
-            Image().Lines.At(0) ^= 0x20;
-            Image().Modified = true;
+            ASSERT_EQ(Image().Lines().Size(), 3u);
+            TypeByte(0, Image().Lines().At(0) ^ 0x20);
             Image().FileImageSave(u"a.bin");
         };
         edit();
-        gHexEditor = {};
+        NewEditor();
         const size_t blocks = HeapBlocks.size();
         for (standin::board::Fault* fault : {&AllocationFault, &WriteFault}) {
             for (size_t count = 0;; count++) {
@@ -328,7 +324,7 @@ TEST_F(HexImageTest, ASaveWithoutMemoryOrWritesLosesNothing)
                 const std::string after = contents();
                 EXPECT_TRUE(after == before || after[0] == (before[0] ^ 0x20)) << count;
                 EXPECT_EQ(after.substr(1), "ld") << count;
-                gHexEditor = {};
+                NewEditor();
                 if (!struck)
                     break;
             }

@@ -35,18 +35,16 @@ struct CASE {
     bool HighBits = true;
 };
 
-class HexKeys : public testing::Test {
+class HexKeys : public testing::Test, public FakeFirmware, public TestHexEditor {
 protected:
     HexKeys() { gEditorScreen.Rows = 25; }
     ~HexKeys() override
     {
         StatusBarFree();
-        gHexEditor = {};
         gEditorScreen = {};
     }
 
-    FakeFirmware firmware_;
-    DebugTexts texts_{firmware_};
+    DebugTexts texts_{*this};
 };
 
 TEST_F(HexKeys, EditAndMove)
@@ -84,22 +82,22 @@ TEST_F(HexKeys, EditAndMove)
         std::vector<uint8_t> bytes(test.Size);
         for (size_t index = 0; index < bytes.size(); index++)
             bytes[index] = static_cast<uint8_t>(index);
-        ASSERT_TRUE(Image().Lines.Assign(bytes));
+        ASSERT_EQ(Image().HexImageFromBytes(bytes), EFI_SUCCESS);
         Image().HexCursorMoveToOffset(test.Cursor);
         for (const EFI_INPUT_KEY& key : test.Keys)
             ASSERT_EQ(Image().HexKeyDispatch(key), EFI_SUCCESS) << test.Name;
 
-        EXPECT_EQ(Image().Lines.Size(), test.SizeAfter) << test.Name;
+        EXPECT_EQ(Image().Lines().Size(), test.SizeAfter) << test.Name;
         for (const auto& [offset, value] : test.Bytes)
-            EXPECT_EQ(Image().Lines.At(offset), value) << test.Name;
+            EXPECT_EQ(Image().Lines().At(offset), value) << test.Name;
         EXPECT_EQ(Image().HexCursorOffset(), test.CursorAfter) << test.Name;
-        EXPECT_EQ(Image().HighBits, test.HighBits) << test.Name;
+        EXPECT_EQ(Image().HighBits(), test.HighBits) << test.Name;
     }
 }
 
 TEST_F(HexKeys, InsertAndUnboundKeysAreUnknownCommands)
 {
-    ASSERT_TRUE(Image().Lines.Assign({}));
+    ASSERT_EQ(Image().HexImageFromBytes({}), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
     for (const EFI_INPUT_KEY key : {Scan(7), Scan(0x0B), Char(0x100)}) {
         StatusBarSetMessage(u"");

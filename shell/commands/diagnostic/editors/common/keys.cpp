@@ -20,49 +20,6 @@ bool HasModifier(const EFI_KEY_DATA& key)
     return key.KeyState.KeyShiftState > EFI_SHIFT_STATE_VALID;
 }
 
-EFI_STATUS RunFunctionKey(const EDITOR_KEYS& keys, const EFI_INPUT_KEY& key)
-{
-    const size_t index = key.ScanCode - SCAN_F1;
-    if (index >= keys.FunctionKeys.size() || !keys.FunctionKeys[index])
-        return StatusBarSetMessage(Msg::EditorUnknownCommand);
-    return keys.FunctionKeys[index]();
-}
-
-EFI_STATUS DispatchKey(EDITOR& editor, const EFI_KEY_DATA& key)
-{
-    if (EDITOR_FUNCTION function = editor.Keys.ControlKeys[ControlCodeOf(key)]) {
-        editor.KeyArrived(true);
-        return function();
-    }
-    const uint16_t scanCode = key.Key.ScanCode;
-    const bool understood = !HasModifier(key) && scanCode <= kLastFunctionScanCode;
-    editor.KeyArrived(understood);
-    if (!understood)
-        return StatusBarSetMessage(Msg::EditorUnknownCommand);
-    return scanCode <= kLastEditScanCode ? editor.EditKey(key.Key)
-                                         : RunFunctionKey(editor.Keys, key.Key);
-}
-
-// Without a pointer to watch, the machine may sleep until a key comes.
-std::optional<EFI_KEY_DATA> NextKey(EDITOR& editor)
-{
-    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL& keys = *gEditorScreen.Keys;
-    if (EFI_SIMPLE_POINTER_PROTOCOL* pointer = gEditorScreen.Pointer) {
-        EFI_SIMPLE_POINTER_STATE state = {};
-        if (!IsError(pointer->GetState(pointer, &state)))
-            editor.TakePointer(state);
-        gBootServices->Stall(kPollMicroseconds);
-        if (IsError(gBootServices->CheckEvent(keys.WaitForKeyEx)))
-            return std::nullopt;
-    } else if (!WaitForAny({keys.WaitForKeyEx})) {
-        return std::nullopt;
-    }
-    EFI_KEY_DATA key = {};
-    if (IsError(keys.ReadKeyStrokeEx(&keys, &key)))
-        return std::nullopt;
-    return key;
-}
-
 } // namespace
 
 size_t ControlCodeOf(const EFI_KEY_DATA& key)
@@ -76,24 +33,45 @@ size_t ControlCodeOf(const EFI_KEY_DATA& key)
     return CharIsAsciiLetter(character) ? CharToUpper(character) - u'A' + 1 : 0;
 }
 
-EFI_STATUS RunEditorKeyLoop(EDITOR& editor)
+EDITOR_KEY_KIND EditorKeyKind(const EFI_KEY_DATA& key)
 {
-    while (!editor.Exit) {
-        editor.Snapshot();
-        if (const std::optional<EFI_KEY_DATA> key = NextKey(editor)) {
-            StatusBarRequestRedraw();
-            const EFI_STATUS status = DispatchKey(editor, *key);
-            if (status == EFI_OUT_OF_RESOURCES && !editor.Modified())
-                return status;
-            if (status == EFI_OUT_OF_RESOURCES)
-                StatusBarSetMessage(Msg::EditorOutOfMemory);
-            else if (IsError(status) && StatusBarMessage().empty())
-                StatusBarSetMessage(Msg::EditorTryAgain);
-        }
-        editor.AfterPass();
-        editor.Refresh();
+    const uint16_t scanCode = key.Key.ScanCode;
+    if (HasModifier(key) || scanCode > kLastFunctionScanCode)
+        return EDITOR_KEY_KIND::Unknown;
+    return scanCode <= kLastEditScanCode ? EDITOR_KEY_KIND::Edit : EDITOR_KEY_KIND::Function;
+}
+
+std::optional<EFI_KEY_DATA>
+NextEditorKey(FunctionRef<void(const EFI_SIMPLE_POINTER_STATE&)> takePointer)
+{
+    EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL& keys = *gEditorScreen.Keys;
+    if (EFI_SIMPLE_POINTER_PROTOCOL* pointer = gEditorScreen.Pointer) {
+        EFI_SIMPLE_POINTER_STATE state = {};
+        if (!IsError(pointer->GetState(pointer, &state)))
+            takePointer(state);
+        gBootServices->Stall(kPollMicroseconds);
+        if (IsError(gBootServices->CheckEvent(keys.WaitForKeyEx)))
+            return std::nullopt;
+    } else if (!WaitForAny({keys.WaitForKeyEx})) {
+        return std::nullopt;
     }
-    return EFI_SUCCESS;
+    EFI_KEY_DATA key = {};
+    if (IsError(keys.ReadKeyStrokeEx(&keys, &key)))
+        return std::nullopt;
+    return key;
+}
+
+bool KeepEditing(EFI_STATUS status, bool modified)
+{
+    if (status == EFI_NOT_READY)
+        return true;
+    if (status == EFI_OUT_OF_RESOURCES && !modified)
+        return false;
+    if (status == EFI_OUT_OF_RESOURCES)
+        StatusBarSetMessage(Msg::EditorOutOfMemory);
+    else if (IsError(status) && StatusBarMessage().empty())
+        StatusBarSetMessage(Msg::EditorTryAgain);
+    return true;
 }
 
 void ShowEditorHelp(std::span<const Msg> lines)

@@ -2,7 +2,7 @@
 
 namespace shell::debug1 {
 
-std::span<uint8_t> HexImage::Line(size_t row) const
+std::span<const uint8_t> HexImage::Line(size_t row) const
 {
     const size_t start = row * kHexBytesPerLine;
     if (row >= lines_ || start >= bytes_.Size())

@@ -39,7 +39,7 @@ public:
     Bytes All() const { return bytes_.Span(); }
 
     // The bytes of a line, from 0; empty behind the last.
-    std::span<uint8_t> Line(size_t row) const;
+    std::span<const uint8_t> Line(size_t row) const;
     size_t LineSize(size_t row) const { return Line(row).size(); }
 
     // Replaces everything: lines of 16 and, behind a multiple of 16, an empty line.
@@ -56,7 +56,8 @@ public:
     // Appends one byte to the last line, which must have room.
     [[nodiscard]] bool AppendByte(uint8_t value) { return bytes_.Append(value); }
 
-    uint8_t& At(size_t offset) const { return bytes_[offset]; }
+    uint8_t At(size_t offset) const { return bytes_[offset]; }
+    uint8_t& At(size_t offset) { return bytes_[offset]; }
 
     // Copies as many bytes as fit, from the start; what is left of `destination` is untouched.
     void CopyTo(MutableBytes destination) const;

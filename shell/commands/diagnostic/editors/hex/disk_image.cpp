@@ -7,83 +7,97 @@
 namespace shell::debug1 {
 namespace {
 
-Result<EFI_BLOCK_IO_PROTOCOL*> FindBlockIo(WideView device)
+constexpr HEX_IO_TEXTS kReadTexts = {
+    .Map = Msg::HexCannotFindDevice,
+    .Open = Msg::HexReadDiskFailed,
+    .Range = Msg::HexInvalidRange,
+    .Allocate = Msg::HexReadDiskFailed,
+    .Transfer = Msg::HexReadDiskFailed,
+    .Keep = Msg::HexReadDiskFailed,
+};
+
+// A save tells only why it found no blocks to write.
+constexpr HEX_IO_TEXTS kSaveTexts = {
+    .Map = Msg::HexCannotFindDevice,
+    .Open = Msg::HexReadDiskFailed,
+    .Range = Msg::HexInvalidRange,
+};
+
+// The blocks of a range on the device that a mapping names.
+class DiskDevice final : public HexDevice {
+public:
+    HEX_IO_RESULT Open(const HEX_SOURCE& source, HEX_RANGE& range) override;
+
+    EFI_STATUS Read(MutableBytes bytes) override
+    {
+        return blockIo_->ReadBlocks(blockIo_, blockIo_->Media->MediaId, offset_, bytes.size(),
+                                    bytes.data());
+    }
+
+    EFI_STATUS Write(Bytes bytes) override
+    {
+        return blockIo_->WriteBlocks(blockIo_, blockIo_->Media->MediaId, offset_, bytes.size(),
+                                     bytes.data());
+    }
+
+    // Once opened.
+    size_t BlockSize() const { return blockIo_->Media->BlockSize; }
+    WideString TakeName() { return std::move(name_); }
+
+private:
+    HEX_IO_RESULT FindBlockIo();
+
+    WideString name_; // the mapping, as it was typed
+    EFI_BLOCK_IO_PROTOCOL* blockIo_ = nullptr;
+    uint64_t offset_ = 0; // the first block
+};
+
+HEX_IO_RESULT DiskDevice::FindBlockIo()
 {
-    const WideString name(device);
-    TRY(Allocated(bool(name)));
-    const EFI_DEVICE_PATH_PROTOCOL* path = gShellProtocol->GetDevicePathFromMap(name.CStr());
+    const EFI_DEVICE_PATH_PROTOCOL* path = gShellProtocol->GetDevicePathFromMap(name_.CStr());
     if (!path)
-        return HexFail(EFI_INVALID_PARAMETER, Msg::HexCannotFindDevice);
+        return {EFI_INVALID_PARAMETER, HEX_IO_STEP::Map};
     const Result<EFI_HANDLE> handle = LocateDevice(gBlockIoProtocolGuid, path);
-    auto* blockIo = handle ? ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(*handle) : nullptr;
-    if (!blockIo)
-        return HexFail(handle ? EFI_UNSUPPORTED : handle.Status(), Msg::HexReadDiskFailed);
-    return blockIo;
+    blockIo_ = handle ? ProtocolOn<EFI_BLOCK_IO_PROTOCOL>(*handle) : nullptr;
+    if (!blockIo_)
+        return {handle ? EFI_UNSUPPORTED : handle.Status(), HEX_IO_STEP::Open};
+    return {};
 }
 
-// The blocks' size in bytes, when the range lies on the medium.
-Result<size_t> RangeBytes(const EFI_BLOCK_IO_MEDIA& media, uint64_t offset, uint64_t count)
+// The range must lie on the medium.
+HEX_IO_RESULT DiskDevice::Open(const HEX_SOURCE& source, HEX_RANGE& range)
 {
+    name_ = WideString(source.Name);
+    if (!name_)
+        return {EFI_OUT_OF_RESOURCES, HEX_IO_STEP::Allocate};
+    if (const HEX_IO_RESULT found = FindBlockIo(); found.Failed())
+        return found;
+    const EFI_BLOCK_IO_MEDIA& media = *blockIo_->Media;
+    const uint64_t count = source.Count;
+    offset_ = source.Offset;
     const std::optional<size_t> bytes = CheckedMultiply<size_t>(media.BlockSize, count);
-    const bool onMedium = offset <= media.LastBlock && count - 1 <= media.LastBlock - offset;
+    const bool onMedium = offset_ <= media.LastBlock && count - 1 <= media.LastBlock - offset_;
     if (count == 0 || !onMedium || !bytes)
-        return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidRange);
-    return *bytes;
-}
-
-// A cleared buffer of `size` bytes at the medium's alignment, within `room`.
-Result<MutableBytes> AlignedBuffer(PoolArray<uint8_t>& room, const EFI_BLOCK_IO_MEDIA& media,
-                                   size_t size)
-{
-    const size_t alignment = std::max<size_t>(media.IoAlign, 1);
-    const std::optional<size_t> total = CheckedAdd<size_t>(size, alignment);
-    if (total)
-        room = PoolArray<uint8_t>::Allocate(*total);
-    TRY(Allocated(bool(room)));
-    const size_t skip = AlignUp(AddressOf(room.Data()), alignment) - AddressOf(room.Data());
-    return room.Span().subspan(skip, size);
+        return {EFI_LOAD_ERROR, HEX_IO_STEP::Range};
+    range = {*bytes, std::max<size_t>(media.IoAlign, 1)};
+    return {};
 }
 
 } // namespace
 
-EFI_STATUS HEX_BUFFER_IMAGE::DiskImageRead(WideView device, uint64_t offset, uint64_t count,
-                                           bool quiet)
+EFI_STATUS HexBuffer::DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet)
 {
-    EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
-    const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
-    const size_t size = TRY(RangeBytes(media, offset, count));
-
-    PoolArray<uint8_t> room;
-    const Result<MutableBytes> blocks = AlignedBuffer(room, media, size);
-    if (!blocks)
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
-    if (IsError(blockIo->ReadBlocks(blockIo, media.MediaId, offset, size, blocks->data())))
-        return HexFail(EFI_LOAD_ERROR, Msg::HexReadDiskFailed);
-
-    HexImage lines;
-    WideString name(device);
-    if (!lines.Assign(*blocks) || !name)
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadDiskFailed);
-    DiskImage = {std::move(name), media.BlockSize, size_t(count), offset};
-    return HexImageAccept(std::move(lines), HexBufferDisk, quiet);
+    DiskDevice disk;
+    TRY(HexReport(ReadDevice(disk, {HexBufferDisk, device, offset, count}), kReadTexts));
+    diskImage_ = {disk.TakeName(), disk.BlockSize(), size_t(count), offset};
+    Accepted(HexBufferDisk, quiet);
+    return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::DiskImageSave(WideView device, uint64_t offset, uint64_t count)
+EFI_STATUS HexBuffer::DiskImageSave(WideView device, uint64_t offset, uint64_t count)
 {
-    if (!Modified)
-        return EFI_SUCCESS;
-    EFI_BLOCK_IO_PROTOCOL* blockIo = TRY(FindBlockIo(device));
-    const EFI_BLOCK_IO_MEDIA& media = *blockIo->Media;
-    const size_t size = TRY(RangeBytes(media, offset, count));
-
-    // A shortened image leaves zeros at the end of the range; a longer one is cut.
-    PoolArray<uint8_t> room;
-    const MutableBytes blocks = TRY(AlignedBuffer(room, media, size));
-    Lines.CopyTo(blocks);
-    TRY(Require(!IsError(blockIo->WriteBlocks(blockIo, media.MediaId, offset, size, blocks.data())),
-                EFI_LOAD_ERROR));
-    SetModified(false);
-    return EFI_SUCCESS;
+    DiskDevice disk;
+    return HexReport(SaveDevice(disk, {HexBufferDisk, device, offset, count}), kSaveTexts);
 }
 
 } // namespace shell::debug1

@@ -2,9 +2,9 @@
 //
 // A row goes out as at most three pieces, before, in and behind the selected block, since each
 // print costs a cursor move on a serial terminal.
-#include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "base/format.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 
 namespace shell::debug1 {
 namespace {
@@ -42,10 +42,10 @@ void Put(const char16_t* text, size_t row, size_t first, size_t last, size_t att
 
 } // namespace
 
-std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, size_t line)
+std::optional<HEX_SELECTED_BYTES> HexEditor::HexSelectedBytes(size_t line) const
 {
-    const size_t start = editor.SelectStart;
-    const size_t end = editor.SelectEnd;
+    const size_t start = SelectStart;
+    const size_t end = SelectEnd;
     if (start == 0 || end == 0)
         return std::nullopt;
     const size_t startLine = (start - 1) / kHexBytesPerLine;
@@ -57,10 +57,10 @@ std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(const HEX_EDITOR& editor, siz
                                               : kHexBytesPerLine - 1};
 }
 
-bool HexCellSelected(const HEX_EDITOR& editor, size_t row, size_t column)
+bool HexEditor::HexCellSelected(size_t row, size_t column) const
 {
     const std::optional<HEX_SELECTED_BYTES> selected =
-        HexSelectedBytes(editor, editor.BufferImage.HexLineOnRow(row));
+        HexSelectedBytes(BufferImage.HexLineOnRow(row));
     return selected && column >= HexDigitColumn(selected->First) &&
            column <= HexDigitColumn(selected->Last) + 1;
 }
@@ -81,9 +81,9 @@ HEX_DIGIT HexColumnToByte(size_t column, size_t& byte)
     return kDigits[cell % 3];
 }
 
-void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
+void HexEditor::HexLineDraw(size_t line, size_t row) const
 {
-    const std::span<const uint8_t> bytes = editor.BufferImage.Lines.Line(line);
+    const std::span<const uint8_t> bytes = BufferImage.Lines().Line(line);
     char16_t text[kRowWidth + 1];
     for (char16_t& cell : text)
         cell = u' ';
@@ -99,10 +99,9 @@ void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
     }
 
     // What the mouse changes is only the hex area.
-    const bool byPointer = editor.BufferImage.Redraw.ByPointer;
-    const size_t first = byPointer ? kOffsetWidth : 0;
-    const size_t last = byPointer ? kHexAsciiColumn : kRowWidth;
-    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(editor, line);
+    const size_t first = byPointer_ ? kOffsetWidth : 0;
+    const size_t last = byPointer_ ? kHexAsciiColumn : kRowWidth;
+    const std::optional<HEX_SELECTED_BYTES> selected = HexSelectedBytes(line);
     if (!selected) {
         Put(text, row, first, last, NormalAttribute());
         return;
@@ -116,14 +115,14 @@ void HexLineDraw(const HEX_EDITOR& editor, size_t line, size_t row)
 }
 
 // A cell as it looks, or, for the marker, in the other colours.
-void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
+void HexEditor::DrawCell(HEX_POSITION cell, bool marker) const
 {
-    const HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    const bool selected = HexCellSelected(editor, cell.Row, cell.Column) != marker;
+    const bool selected = HexCellSelected(cell.Row, cell.Column) != marker;
     char16_t text[2] = u" ";
     size_t byte = 0;
     const HEX_DIGIT digit = HexColumnToByte(cell.Column, byte);
-    const std::span<const uint8_t> bytes = image.Lines.Line(image.HexLineOnRow(cell.Row));
+    const std::span<const uint8_t> bytes =
+        BufferImage.Lines().Line(BufferImage.HexLineOnRow(cell.Row));
     if (digit != HEX_DIGIT::Blank && byte < bytes.size()) {
         const uint8_t value = bytes[byte];
         WideFormat(text, u"%x", digit == HEX_DIGIT::High ? value >> 4 : value & 0x0F);
@@ -133,49 +132,49 @@ void DrawCell(const HEX_EDITOR& editor, HEX_POSITION cell, bool marker)
 }
 
 // Rows that were drawn again have lost the marker, so it is drawn again too.
-void HexMouseMarkerDraw(HEX_EDITOR& editor, bool rowsDrawn)
+void HexEditor::HexMouseMarkerDraw(bool rowsDrawn)
 {
-    const HEX_POSITION& marker = editor.BufferImage.MousePosition;
-    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
+    const HEX_POSITION marker = BufferImage.MousePosition();
+    HEX_REDRAW& redraw = BufferImage.Redraw;
     if (!gEditorScreen.Pointer || !redraw.Marker)
         return;
     redraw.Marker = false;
-    const std::optional<HEX_POSITION> before = redraw.MarkerAt;
+    const std::optional<HEX_POSITION> before = markerDrawnAt_;
     const bool moved = before != marker;
-    if (!moved && redraw.ByPointer && !rowsDrawn)
+    if (!moved && byPointer_ && !rowsDrawn)
         return;
     if (moved && before)
-        DrawCell(editor, *before, false);
-    DrawCell(editor, marker, true);
-    redraw.MarkerAt = marker;
+        DrawCell(*before, false);
+    DrawCell(marker, true);
+    markerDrawnAt_ = marker;
     SetAttribute(NormalAttribute());
 }
 
-void HexCursorPlace(const HEX_BUFFER_IMAGE& image)
+void HexEditor::HexCursorPlace() const
 {
-    const HEX_POSITION& at = image.DisplayPosition;
+    const HEX_POSITION at = BufferImage.DisplayPosition();
     PlaceCursor(at.Column, ConsoleRow(at.Row));
 }
 
-EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
+EFI_STATUS HexEditor::HexImageDraw()
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    HEX_REDRAW& redraw = image.Redraw;
+    const HexBuffer& image = BufferImage;
+    HEX_REDRAW& redraw = BufferImage.Redraw;
     if (!redraw.Rows && !redraw.Line) {
-        HexMouseMarkerDraw(editor, false);
-        HexCursorPlace(image);
-        redraw.ByPointer = false;
+        HexMouseMarkerDraw(false);
+        HexCursorPlace();
+        byPointer_ = false;
         return EFI_SUCCESS;
     }
 
     ShowCursor(false);
     if (!redraw.Rows) {
-        HexLineDraw(editor, image.BufferPosition.Row, image.DisplayPosition.Row);
+        HexLineDraw(image.BufferPosition().Row, image.DisplayPosition().Row);
     } else {
         for (size_t row = 0; row < TextRowCount(); row++) {
             const size_t line = image.HexLineOnRow(row);
-            if (line < image.Lines.LineCount()) {
-                HexLineDraw(editor, line, row);
+            if (line < image.Lines().LineCount()) {
+                HexLineDraw(line, row);
             } else {
                 SetAttribute(NormalAttribute());
                 EditorBlankRow(ConsoleRow(row) + 1);
@@ -183,9 +182,10 @@ EFI_STATUS HexImageDraw(HEX_EDITOR& editor)
         }
     }
     SetAttribute(NormalAttribute());
-    HexMouseMarkerDraw(editor, true);
-    HexCursorPlace(image);
-    redraw.Rows = redraw.Line = redraw.ByPointer = false;
+    HexMouseMarkerDraw(true);
+    HexCursorPlace();
+    redraw.Rows = redraw.Line = false;
+    byPointer_ = false;
     ShowCursor(true);
     return EFI_SUCCESS;
 }

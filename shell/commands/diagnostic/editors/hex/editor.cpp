@@ -1,9 +1,8 @@
 // hexedit's run on the shared key loop: start, refresh, the length warning, and the end.
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
-#include "shell/commands/diagnostic/editors/hex/draw.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/print.h"
 
@@ -11,68 +10,13 @@ namespace shell::debug1 {
 namespace {
 
 // The bytes that a disk or memory source holds; a file's may change.
-std::optional<size_t> FixedLength(const HEX_BUFFER_IMAGE& image)
+std::optional<size_t> FixedLength(const HexBuffer& image)
 {
-    if (image.BufferType == HexBufferDisk)
-        return image.DiskImage.Size * image.DiskImage.BlockSize;
-    if (image.BufferType == HexBufferMemory)
-        return image.MemImage.Size;
+    if (image.BufferType() == HexBufferDisk)
+        return image.DiskImage().Size * image.DiskImage().BlockSize;
+    if (image.BufferType() == HexBufferMemory)
+        return image.MemImage().Size;
     return std::nullopt;
-}
-
-class HexEditorLoop final : public EDITOR {
-public:
-    explicit HexEditorLoop(HEX_EDITOR& editor) : EDITOR(kHexEditorKeys), editor_(editor) {}
-
-    void Snapshot() override { kindBefore_ = BufferImage().BufferType; }
-
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override
-    {
-        HexEditorMouseInput(editor_, state);
-    }
-
-    // A key that was not understood leaves the marker where it is shown.
-    void KeyArrived(bool understood) override { BufferImage().Redraw.Marker = understood; }
-
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override
-    {
-        return BufferImage().HexKeyDispatch(key);
-    }
-
-    // A disk or memory buffer whose length changed is saved padded or cut: say so once.
-    void AfterPass() override
-    {
-        const std::optional<size_t> length = FixedLength(BufferImage());
-        if (BufferImage().BufferType != kindBefore_ || !length) {
-            lengthWarned_ = false;
-        } else if (BufferImage().Lines.Size() == *length) {
-            lengthWarned_ = false;
-        } else if (!lengthWarned_) {
-            HexSay(Msg::HexLengthChanged);
-            lengthWarned_ = true;
-        }
-        // The menu functions, which take no arguments, leave through the editor's record.
-        Exit = editor_.EditorExit;
-    }
-
-    void Refresh() override { HexEditorRefresh(editor_); }
-
-    bool Modified() const override { return editor_.BufferImage.Modified; }
-
-private:
-    HEX_BUFFER_IMAGE& BufferImage() { return editor_.BufferImage; }
-
-    HEX_EDITOR& editor_;
-    HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
-    bool lengthWarned_ = false;
-};
-
-EFI_STATUS HexImageSetup(HEX_BUFFER_IMAGE& image)
-{
-    image.DisplayPosition = image.MousePosition = {0, kHexFirstDigitColumn};
-    // Memory is read through CPU I/O 2, and the editor does not start without it.
-    image.MemImage.IoFncs = LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>();
-    return Require(image.MemImage.IoFncs != nullptr, EFI_LOAD_ERROR);
 }
 
 // Which part could not start, for the message that follows the console's return.
@@ -81,7 +25,7 @@ struct START_FAILURE {
     std::optional<Msg> Part;
 };
 
-std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDITOR& editor)
+std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HexEditor& editor)
 {
     if (const EFI_STATUS opened = console.Open(); IsError(opened))
         return START_FAILURE{opened};
@@ -89,7 +33,7 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDI
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexTitleBarFailed};
     if (IsError(StatusBarSetup()))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexStatusBarFailed};
-    if (IsError(HexImageSetup(editor.BufferImage)))
+    if (IsError(editor.BufferImage.HexImageSetup(LocateProtocolOrNull<EFI_CPU_IO2_PROTOCOL>())))
         return START_FAILURE{EFI_LOAD_ERROR, Msg::HexBufferImageFailed};
     editor.SelectStart = editor.SelectEnd = 1;
     ClearEditorScreen();
@@ -97,67 +41,87 @@ std::optional<START_FAILURE> HexEditorSetup(EditorConsoleOwner& console, HEX_EDI
     return std::nullopt;
 }
 
-void HexEditorRelease(HEX_EDITOR& editor)
+void HexEditorRelease()
 {
     TitleBarFree();
     StatusBarFree();
-    editor = {};
 }
 
-EFI_STATUS Edit(HEX_EDITOR& editor, const HEX_SOURCE& source)
+EFI_STATUS Edit(HexEditor& editor, const HEX_SOURCE& source)
 {
     TRY(editor.ReadSource(source));
-    HexEditorRefresh(editor);
-    HexEditorLoop loop(editor);
-    return RunEditorKeyLoop(loop);
+    editor.Refresh();
+    return RunEditorKeyLoop(editor);
 }
 
 } // namespace
 
-void HexEditorDrawTitle(const HEX_BUFFER_IMAGE& image)
+EFI_STATUS HexEditor::ReadSource(const HEX_SOURCE& source)
 {
-    TITLE title = {
-        .Kind = image.BufferType, .ReadOnly = image.FileImage.ReadOnly, .Modified = image.Modified};
-    if (image.BufferType == HexBufferFile) {
-        title.FileName = image.FileImage.FileName.CStr();
-    } else if (image.BufferType == HexBufferDisk) {
-        title.FileName = image.DiskImage.Name.CStr();
-        title.Offset = image.DiskImage.Offset;
-        title.Size = image.DiskImage.Size;
-    } else if (image.BufferType == HexBufferMemory) {
-        title.Offset = image.MemImage.Offset;
-        title.Size = image.MemImage.Size;
+    TRY(BufferImage.HexImageRead(source, false));
+    SelectStart = SelectEnd = 0;
+    return EFI_SUCCESS;
+}
+
+void HexEditor::HexTitleDraw()
+{
+    const HexBuffer& image = BufferImage;
+    TITLE title = {.Kind = image.BufferType(),
+                   .ReadOnly = image.FileImage().ReadOnly,
+                   .Modified = image.Modified()};
+    if (image.BufferType() == HexBufferFile) {
+        title.FileName = image.FileImage().FileName.CStr();
+    } else if (image.BufferType() == HexBufferDisk) {
+        title.FileName = image.DiskImage().Name.CStr();
+        title.Offset = image.DiskImage().Offset;
+        title.Size = image.DiskImage().Size;
+    } else if (image.BufferType() == HexBufferMemory) {
+        title.Offset = image.MemImage().Offset;
+        title.Size = image.MemImage().Size;
     }
     TitleBarDraw(title);
 }
 
-void HexEditorRefresh(HEX_EDITOR& editor)
+// A disk or memory buffer whose length changed is saved padded or cut: say so once.
+void HexEditor::AfterPass()
 {
-    HEX_REDRAW& redraw = editor.BufferImage.Redraw;
+    const std::optional<size_t> length = FixedLength(BufferImage);
+    if (BufferImage.BufferType() != kindBefore_ || !length) {
+        lengthWarned_ = false;
+    } else if (BufferImage.Lines().Size() == *length) {
+        lengthWarned_ = false;
+    } else if (!lengthWarned_) {
+        HexSay(Msg::HexLengthChanged);
+        lengthWarned_ = true;
+    }
+}
+
+void HexEditor::Refresh()
+{
+    HEX_REDRAW& redraw = BufferImage.Redraw;
     if (redraw.Title)
-        HexEditorDrawTitle(editor.BufferImage);
+        HexTitleDraw();
     if (redraw.Status || StatusBarRedrawRequested())
         StatusBarDraw(kNoPosition, kNoPosition, false);
     redraw.Title = redraw.Status = false;
     // Drawn on every pass, so that whatever the pointer selected shows.
-    HexImageDraw(editor);
+    HexImageDraw();
 }
 
-// Whatever is printed comes after the console was given back, which clears the screen. The menu
-// keys reach the same editor through their tables.
+// Whatever is printed comes after the console was given back, which clears the screen.
 EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source)
 {
-    HEX_EDITOR& editor = gHexEditor;
     std::optional<START_FAILURE> failure;
     EFI_STATUS status = EFI_SUCCESS;
     WideString message;
     {
         EditorConsoleOwner console;
+        HexEditor editor;
         failure = HexEditorSetup(console, editor);
         if (!failure)
             status = Edit(editor, source);
         message = WideString(StatusBarMessage());
-        HexEditorRelease(editor);
+        HexEditorRelease();
     }
     if (failure) {
         if (failure->Part)

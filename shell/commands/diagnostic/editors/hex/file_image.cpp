@@ -6,30 +6,36 @@
 #include "shell/support/shell_file.h"
 
 namespace shell::debug1 {
+namespace {
 
-EFI_STATUS HEX_BUFFER_IMAGE::FileImageRead(WideView name, bool quiet)
+constexpr HEX_IO_TEXTS kReadTexts = {
+    .Transfer = Msg::HexFileReadError,
+    .Keep = Msg::HexFileParseError,
+};
+
+} // namespace
+
+EFI_STATUS HexBuffer::FileImageRead(WideView name, bool quiet)
 {
     WHOLE_FILE contents;
     LOAD_PROBLEM problem = LOAD_PROBLEM::None;
-    const EFI_STATUS status = LoadWholeFile(name, contents, problem);
-    if (IsError(status))
-        return HexFail(status, Msg::HexFileReadError, name, status);
-
-    HexImage lines;
+    const EFI_STATUS loaded = LoadWholeFile(name, contents, problem);
+    TRY(HexReport(HEX_IO_RESULT::At(HEX_IO_STEP::Transfer, loaded), kReadTexts, name));
     WideString copy(name);
-    if (!lines.Assign(contents.Bytes.Span()) || !copy)
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexFileParseError);
+    const EFI_STATUS kept = copy ? HexImageFromBytes(contents.Bytes.Span()) : EFI_OUT_OF_RESOURCES;
+    TRY(HexReport(HEX_IO_RESULT::At(HEX_IO_STEP::Keep, kept), kReadTexts, name));
 
-    FileImage = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
-    return HexImageAccept(std::move(lines), HexBufferFile, quiet);
+    fileImage_ = {std::move(copy), contents.Bytes.Size(), contents.ReadOnly};
+    Accepted(HexBufferFile, quiet);
+    return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::FileImageSave(WideView name)
+EFI_STATUS HexBuffer::FileImageSave(WideView name)
 {
-    HEX_FILE_IMAGE& file = FileImage;
+    HEX_FILE_IMAGE& file = fileImage_;
     const bool sameFile = name == file.FileName.View();
     if (sameFile && NameIsFile(name) == EFI_SUCCESS) {
-        if (!Modified)
+        if (!modified_)
             return EFI_SUCCESS;
         // Refused, and said so: whoever wanted to leave after saving must stay.
         if (file.ReadOnly)
@@ -39,7 +45,7 @@ EFI_STATUS HEX_BUFFER_IMAGE::FileImageSave(WideView name)
         return HexFail(EFI_LOAD_ERROR, Msg::EditorDirectoryNotSaved);
 
     const auto write = [&](SHELL_FILE_HANDLE file) {
-        const EFI_STATUS written = LibWriteFile(file, Lines.All());
+        const EFI_STATUS written = LibWriteFile(file, lines_.All());
         if (IsError(written))
             HexSay(Msg::EditorWriteFailed);
         return written;
@@ -47,7 +53,7 @@ EFI_STATUS HEX_BUFFER_IMAGE::FileImageSave(WideView name)
     TRY(SaveFileSafely(name, write));
 
     SetModified(false);
-    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, Lines.LineCount());
+    HexFail(EFI_SUCCESS, Msg::EditorLinesWritten, lines_.LineCount());
     if (!NamesEqual(WideString(name).CStr(), file.FileName.CStr())) {
         WideString copy(name);
         TRY(Allocated(bool(copy)));
@@ -55,10 +61,10 @@ EFI_STATUS HEX_BUFFER_IMAGE::FileImageSave(WideView name)
         Redraw.Title = true;
     }
     // A disk or memory buffer saved to a file is that file's buffer from now on.
-    if (file.ReadOnly || BufferType != HexBufferFile)
+    if (file.ReadOnly || bufferType_ != HexBufferFile)
         Redraw.Title = true;
     file.ReadOnly = false;
-    BufferType = HexBufferFile;
+    bufferType_ = HexBufferFile;
     return EFI_SUCCESS;
 }
 

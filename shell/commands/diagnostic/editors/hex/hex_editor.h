@@ -1,155 +1,31 @@
-// hexedit's state: the image, where its bytes come from, the cursor, the selection and the screen.
+// hexedit: the screen that shows its image, the key loop's hooks, the selected block, and the menu
+// functions that the keys reach.
 //
-// Only one editor runs at a time, and the menu keys reach their functions through tables of plain
-// function pointers, so the state is one record that the run sets up and empties again. The image
-// does what changes it itself, and keeps the record of what the screen must show again.
+// Rows are those of the text area and lines those of the image, both from 0; columns are screen
+// columns, as the layout of a line gives them.
 #pragma once
 
 #include <optional>
 
-#include "base/pool_string.h"
+#include "shell/commands/diagnostic/editors/common/keys.h"
 #include "shell/commands/diagnostic/editors/common/screen.h"
-#include "shell/commands/diagnostic/editors/hex/buffer_image.h"
-#include "uefi/protocol/cpu_io2.h"
-#include "uefi/protocol/simple_text_input.h"
+#include "shell/commands/diagnostic/editors/hex/hex_buffer.h"
+#include "shell/commands/frame/command.h"
 
 namespace shell::debug1 {
 
-// 3 and 4 are also the title bar's kinds that show an offset and a size.
-enum HEX_BUFFER_KIND : uint32_t {
-    HexBufferNone = 0,
-    HexBufferDisk = 3,
-    HexBufferMemory = 4,
-    HexBufferFile = 5,
-};
+// Memory is edited below 4 GiB: a range whose last byte lies beyond this is refused.
+constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
 
-struct HEX_FILE_IMAGE {
-    WideString FileName;
-    size_t Size = 0; // at load
-    bool ReadOnly = false;
-};
+// Whether a range of `size` bytes at `offset` lies wholly below 4 GiB; an empty one does not.
+constexpr bool MemoryRangeAllowed(uint64_t offset, uint64_t size)
+{
+    return size > 0 && offset <= kLastMemoryAddress && size - 1 <= kLastMemoryAddress - offset;
+}
 
-struct HEX_DISK_IMAGE {
-    WideString Name; // the mapping, as it was typed
-    size_t BlockSize = 0;
-    size_t Size = 0; // blocks
-    uint64_t Offset = 0;
-};
-
-struct HEX_MEM_IMAGE {
-    EFI_CPU_IO2_PROTOCOL* IoFncs = nullptr;
-    uint64_t Offset = 0;
-    size_t Size = 0; // bytes
-};
-
-// A source to read or to save: a file by name, a range of blocks of a mapped device (Offset and
-// Count in blocks), or a range of memory (in bytes).
-struct HEX_SOURCE {
-    HEX_BUFFER_KIND Kind = HexBufferNone;
-    WideView Name;
-    uint64_t Offset = 0;
-    uint64_t Count = 0;
-};
-
-// What the next refresh draws again. Whatever changes the image, the cursor, the selection or the
-// source says so here, so that a key costs the terminal only what it changed.
-struct HEX_REDRAW {
-    bool Title = false;
-    bool Status = false;                  // the cursor moved
-    bool Rows = false;                    // every row between the bars
-    bool Line = false;                    // the cursor's row alone
-    bool Marker = false;                  // the pointer's marker
-    bool ByPointer = false;               // only the hex area changed, by the pointer
-    std::optional<HEX_POSITION> MarkerAt; // the text area's cell that shows the marker
-
-    void All() { Title = Status = Rows = true; }
-    // A change on the cursor's line, or one that moves what lies below it.
-    void LinesChanged(bool onlyCursorLine) { (onlyCursorLine ? Line : Rows) = true; }
-};
-
-// The bytes with the cursor and the view on them, and the source they came from. What changes
-// them marks in Redraw what the screen must show again.
-//
-// Lines and bytes count from 0. The buffer keeps only the cursor's and the pointer's cells in the
-// text area, so that scrolling follows a screen of TextRowCount() rows; where that area lies on
-// the screen is the view's business.
-struct HEX_BUFFER_IMAGE {
-    HexImage Lines;
-    HEX_POSITION DisplayPosition; // the cursor's cell
-    HEX_POSITION MousePosition;   // the pointer marker's cell
-    HEX_POSITION BufferPosition;  // line, and byte in that line
-    size_t LowVisibleRow = 0;     // the line on the first text row
-    bool HighBits = true;
-    bool Modified = false;
-    HEX_BUFFER_KIND BufferType = HexBufferNone;
-    HEX_FILE_IMAGE FileImage;
-    HEX_DISK_IMAGE DiskImage;
-    HEX_MEM_IMAGE MemImage;
-    HEX_REDRAW Redraw;
-
-    // The 0-based offset of the cursor.
-    size_t HexCursorOffset() const
-    {
-        return BufferPosition.Row * kHexBytesPerLine + BufferPosition.Column;
-    }
-
-    // The line shown on a row of the text area.
-    size_t HexLineOnRow(size_t row) const { return LowVisibleRow + row; }
-
-    // Moves the cursor to a line and a byte in it, scrolling the view as little as it can.
-    void HexCursorMoveTo(size_t row, size_t byte, bool highBits);
-    void HexCursorMoveToOffset(size_t offset);
-
-    // EFI_INVALID_PARAMETER unless the range lies in the image. The cursor keeps its byte, or
-    // moves to the range's start when that byte went.
-    EFI_STATUS HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved = {});
-    // The cursor keeps its byte, which moves on when it lies at or behind `offset`.
-    EFI_STATUS HexImageInsertBytes(size_t offset, Bytes bytes);
-
-    // The title shows the mark.
-    void SetModified(bool modified);
-
-    // The source that the image was read from.
-    HEX_SOURCE HexCurrentSource() const;
-
-    // Each leaves a status message when it fails; `quiet` reads say nothing of success. A failed
-    // read leaves the image, its kind and its source as they were.
-    EFI_STATUS HexImageRead(const HEX_SOURCE& source, bool quiet);
-    EFI_STATUS HexImageSave(const HEX_SOURCE& source);
-
-    EFI_STATUS FileImageRead(WideView name, bool quiet);
-    EFI_STATUS DiskImageRead(WideView device, uint64_t offset, uint64_t count, bool quiet);
-    // Through MemImage.IoFncs, which the editor finds as it starts.
-    EFI_STATUS MemImageRead(uint64_t offset, uint64_t size, bool quiet);
-    EFI_STATUS FileImageSave(WideView name);
-    EFI_STATUS DiskImageSave(WideView device, uint64_t offset, uint64_t count);
-    EFI_STATUS MemImageSave(uint64_t offset, uint64_t size);
-
-    // A key without modifiers whose scan code is at most Page Down.
-    EFI_STATUS HexKeyDispatch(const EFI_INPUT_KEY& key);
-
-    // What the keys do; public, since their table names them.
-    EFI_STATUS HexCursorUp();
-    EFI_STATUS HexCursorDown();
-    EFI_STATUS HexCursorRight();
-    EFI_STATUS HexCursorLeft();
-    EFI_STATUS HexPageUp();
-    EFI_STATUS HexPageDown();
-    EFI_STATUS HexLineStart();
-    EFI_STATUS HexLineEnd();
-    EFI_STATUS HexDeleteKey();
-
-private:
-    // Makes `lines` the image of a source of `kind`, with the cursor and the view at their start.
-    EFI_STATUS HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet);
-    void ShowAt(HEX_POSITION display, size_t lowVisibleRow);
-    size_t SizeOf(size_t line) const;
-    void MoveToLine(size_t line);
-    void RefreshAfterRemoval(bool onlyThisLine);
-    EFI_STATUS HexBackspace();
-    EFI_STATUS HexTypeDigit(char16_t character);
-    EFI_STATUS HexCharacterKey(char16_t character);
-};
+// Edits the source until the user leaves, and reports on the console why the editor could not
+// start or had to stop. EFI_UNSUPPORTED then.
+EFI_STATUS RunHexEditor(const Call& call, const HEX_SOURCE& source);
 
 struct HEX_CLIPBOARD {
     PoolArray<uint8_t> Buffer;
@@ -163,26 +39,78 @@ struct HEX_DRAG {
     size_t PressedAt = 0; // the 1-based offset of the byte pressed
 };
 
-struct HEX_EDITOR {
-    HEX_BUFFER_IMAGE BufferImage;
-    HEX_CLIPBOARD ClipBoard;
-    HEX_DRAG Drag;
-    PointerScale Pointer;
-    size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
-    size_t SelectEnd = 0;
-    bool EditorExit = false;
-
-    // A read that the user asked for forgets the block; a quiet one, which restores, keeps it.
-    EFI_STATUS ReadSource(const HEX_SOURCE& source)
-    {
-        TRY(BufferImage.HexImageRead(source, false));
-        SelectStart = SelectEnd = 0;
-        return EFI_SUCCESS;
-    }
+// The bytes of a line that the selection covers, from 0 in the line.
+struct HEX_SELECTED_BYTES {
+    size_t First = 0;
+    size_t Last = 0;
 };
 
-// The one editor that runs; the command and the menu keys' tables reach it, everything else is
-// given it.
-extern constinit HEX_EDITOR gHexEditor;
+// What a column of the hex area shows: a digit of a byte, or the blank behind one.
+enum class HEX_DIGIT : uint8_t { High, Low, Blank };
+HEX_DIGIT HexColumnToByte(size_t column, size_t& byte);
+
+// The menu functions that the keys reach.
+class HexEditor;
+extern const EDITOR_KEYS<HexEditor> kHexEditorKeys;
+
+// One run of the editor, which hexedit makes where it starts: the image, the clipboard, the block,
+// and what the screen shows of them.
+class HexEditor final : public EDITOR<HexEditor> {
+public:
+    HexEditor() : EDITOR(kHexEditorKeys) {}
+
+    HexBuffer BufferImage;
+    HEX_CLIPBOARD ClipBoard;
+    size_t SelectStart = 0; // 1-based offsets of the selected block; 0 when unset
+    size_t SelectEnd = 0;
+
+    // A read that the user asked for forgets the block; a quiet one, which restores, keeps it.
+    EFI_STATUS ReadSource(const HEX_SOURCE& source);
+
+    void Snapshot() { kindBefore_ = BufferImage.BufferType(); }
+    // The marker moves, a press moves the cursor there, and moving with the button down marks a
+    // block.
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state);
+    // A key that was not understood leaves the marker where it is shown.
+    void KeyArrived(bool understood) { BufferImage.Redraw.Marker = understood; }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return BufferImage.HexKeyDispatch(key); }
+    void AfterPass();
+    void Refresh();
+    bool Modified() const { return BufferImage.Modified(); }
+
+    // Drawing what BufferImage.Redraw asks for; each clears what it drew.
+    void HexTitleDraw();
+    EFI_STATUS HexImageDraw();
+
+private:
+    std::optional<HEX_SELECTED_BYTES> HexSelectedBytes(size_t line) const;
+    bool HexCellSelected(size_t row, size_t column) const;
+    void HexLineDraw(size_t line, size_t row) const;
+    void DrawCell(HEX_POSITION cell, bool marker) const;
+    void HexMouseMarkerDraw(bool rowsDrawn);
+    void HexCursorPlace() const;
+    void Drag(bool down, bool moved);
+
+    HEX_DRAG drag_;
+    PointerScale pointer_;
+    bool byPointer_ = false;                     // only the hex area changed, by the pointer
+    std::optional<HEX_POSITION> markerDrawnAt_;  // the cell that shows the marker
+    HEX_BUFFER_KIND kindBefore_ = HexBufferNone; // at the start of the pass
+    bool lengthWarned_ = false;
+};
+
+// The menu functions. Each leaves the reason for a refusal in the status bar.
+
+EFI_STATUS HexMenuGoToOffset(HexEditor& editor);
+EFI_STATUS HexMenuSaveBuffer(HexEditor& editor);
+EFI_STATUS HexMenuExit(HexEditor& editor);
+EFI_STATUS HexMenuSelectStart(HexEditor& editor);
+EFI_STATUS HexMenuSelectEnd(HexEditor& editor);
+EFI_STATUS HexMenuCut(HexEditor& editor);
+EFI_STATUS HexMenuPaste(HexEditor& editor);
+EFI_STATUS HexMenuOpenFile(HexEditor& editor);
+EFI_STATUS HexMenuOpenDisk(HexEditor& editor);
+EFI_STATUS HexMenuOpenMemory(HexEditor& editor);
+EFI_STATUS HexMenuHelp(HexEditor& editor);
 
 } // namespace shell::debug1

@@ -1,16 +1,13 @@
 // hexedit: a full-screen editor of the bytes of a file, of blocks of a device, or of memory.
 #include "shell/commands/diagnostic/debug/commands.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/support/number_text.h"
 
 namespace shell::debug1 {
 namespace {
 
 constexpr OPTION_TABLE_ROW kOptions[] = {{u"-f"}, {u"-d"}, {u"-m"}};
-
-// Memory is edited below 4 GiB, as the Open Memory question insists too.
-constexpr uint64_t kMemoryLimit = uint64_t{1} << 32;
 
 constexpr uint64_t kNoNumber = UINT64_MAX;
 
@@ -24,16 +21,16 @@ Result<HEX_SOURCE> DiskRange(const Call& call)
     return HEX_SOURCE{HexBufferDisk, call.Operand(0), first, count};
 }
 
-// The whole range must lie below 4 GiB; a number that is none, or no size, names no memory.
+// The whole range must lie below 4 GiB, as the Open Memory question insists too; a number that is
+// none reads as all ones, which lies beyond. The offset is blamed when its own byte lies beyond.
 Result<HEX_SOURCE> MemoryRange(const Call& call)
 {
     TRY(call.ExpectOperands(2, 2));
     const uint64_t offset = NumberFromText(call.Operand(0));
     const uint64_t size = NumberFromText(call.Operand(1));
-    // A number that is none reads as all ones, which lies beyond the limit as well.
-    if (offset >= kMemoryLimit)
+    if (!MemoryRangeAllowed(offset, 1))
         return call.InvalidArgument(call.Operand(0));
-    if (size == 0 || size == kNoNumber || size > kMemoryLimit - offset)
+    if (!MemoryRangeAllowed(offset, size))
         return call.InvalidArgument(call.Operand(1));
     return HEX_SOURCE{HexBufferMemory, {}, offset, size};
 }

@@ -4,43 +4,41 @@
 
 namespace shell::debug1 {
 
-constinit HEX_EDITOR gHexEditor;
-
 // The status bar follows the cursor, and the rows follow the view.
-void HEX_BUFFER_IMAGE::ShowAt(HEX_POSITION display, size_t lowVisibleRow)
+void HexBuffer::ShowAt(HEX_POSITION display, size_t lowVisibleRow)
 {
-    Redraw.Status |= display != DisplayPosition;
-    Redraw.Rows |= lowVisibleRow != LowVisibleRow;
-    DisplayPosition = display;
-    LowVisibleRow = lowVisibleRow;
+    Redraw.Status |= display != displayPosition_;
+    Redraw.Rows |= lowVisibleRow != lowVisibleRow_;
+    displayPosition_ = display;
+    lowVisibleRow_ = lowVisibleRow;
 }
 
-void HEX_BUFFER_IMAGE::HexCursorMoveTo(size_t row, size_t byte, bool highBits)
+void HexBuffer::HexCursorMoveTo(size_t row, size_t byte, bool highBits)
 {
-    HEX_POSITION display = DisplayPosition;
-    const size_t lastVisible = LowVisibleRow + TextRowCount() - 1;
+    HEX_POSITION display = displayPosition_;
+    const size_t lastVisible = lowVisibleRow_ + TextRowCount() - 1;
     // Below or above the view, the cursor keeps its screen row and the view scrolls; only a jump
     // near the top brings the view back to the first line.
-    if (row < LowVisibleRow) {
+    if (row < lowVisibleRow_) {
         display.Row = std::min(display.Row, row);
     } else if (row <= lastVisible) {
-        display.Row = row - LowVisibleRow;
+        display.Row = row - lowVisibleRow_;
     }
-    BufferPosition = {row, byte};
+    bufferPosition_ = {row, byte};
     display.Column = HexDigitColumn(byte) + (highBits ? 0 : 1);
     ShowAt(display, row - display.Row);
-    HighBits = highBits;
+    highBits_ = highBits;
 }
 
-void HEX_BUFFER_IMAGE::HexCursorMoveToOffset(size_t offset)
+void HexBuffer::HexCursorMoveToOffset(size_t offset)
 {
     HexCursorMoveTo(offset / kHexBytesPerLine, offset % kHexBytesPerLine, true);
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
+EFI_STATUS HexBuffer::HexImageDeleteRange(size_t offset, size_t count, MutableBytes saved)
 {
     const size_t cursor = HexCursorOffset();
-    TRY(Lines.Remove(offset, count, saved));
+    TRY(lines_.Remove(offset, count, saved));
     if (cursor >= offset + count)
         HexCursorMoveToOffset(cursor - count);
     else
@@ -48,53 +46,63 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexImageDeleteRange(size_t offset, size_t count, Mu
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexImageInsertBytes(size_t offset, Bytes bytes)
+EFI_STATUS HexBuffer::HexImageInsertBytes(size_t offset, Bytes bytes)
 {
     const size_t cursor = HexCursorOffset();
-    TRY(Lines.Insert(offset, bytes));
+    TRY(lines_.Insert(offset, bytes));
     HexCursorMoveToOffset(cursor >= offset ? cursor + bytes.size() : cursor);
     return EFI_SUCCESS;
 }
 
-void HEX_BUFFER_IMAGE::SetModified(bool modified)
+void HexBuffer::SetModified(bool modified)
 {
-    Redraw.Title |= modified != Modified;
-    Modified = modified;
+    Redraw.Title |= modified != modified_;
+    modified_ = modified;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexImageAccept(HexImage lines, HEX_BUFFER_KIND kind, bool quiet)
+EFI_STATUS HexBuffer::HexImageSetup(EFI_CPU_IO2_PROTOCOL* cpuIo)
 {
-    Lines = std::move(lines);
-    BufferType = kind;
+    memImage_.IoFncs = cpuIo;
+    return Require(cpuIo != nullptr, EFI_LOAD_ERROR);
+}
+
+EFI_STATUS HexBuffer::HexImageFromBytes(Bytes bytes)
+{
+    TRY(Allocated(lines_.Assign(bytes)));
     ShowAt({0, kHexFirstDigitColumn}, 0);
-    MousePosition = DisplayPosition;
-    BufferPosition = {0, 0};
-    HighBits = true;
-    Modified = false;
-    // Another source, or the same one read again, has a title of its own.
+    mousePosition_ = displayPosition_;
+    bufferPosition_ = {0, 0};
+    highBits_ = true;
+    modified_ = false;
+    // Other bytes, or the same ones read again, have a title of their own.
     Redraw.Title = Redraw.Rows = Redraw.Marker = true;
     Redraw.Line = false;
-    if (!quiet)
-        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, Lines.LineCount());
     return EFI_SUCCESS;
 }
 
-HEX_SOURCE HEX_BUFFER_IMAGE::HexCurrentSource() const
+void HexBuffer::Accepted(HEX_BUFFER_KIND kind, bool quiet)
 {
-    switch (BufferType) {
+    bufferType_ = kind;
+    if (!quiet)
+        HexFail(EFI_SUCCESS, Msg::EditorLinesRead, lines_.LineCount());
+}
+
+HEX_SOURCE HexBuffer::HexCurrentSource() const
+{
+    switch (bufferType_) {
     case HexBufferFile:
-        return {HexBufferFile, FileImage.FileName};
+        return {HexBufferFile, fileImage_.FileName};
     case HexBufferDisk:
-        return {HexBufferDisk, DiskImage.Name, DiskImage.Offset, DiskImage.Size};
+        return {HexBufferDisk, diskImage_.Name, diskImage_.Offset, diskImage_.Size};
     case HexBufferMemory:
-        return {HexBufferMemory, {}, MemImage.Offset, MemImage.Size};
+        return {HexBufferMemory, {}, memImage_.Offset, memImage_.Size};
     case HexBufferNone:
         break;
     }
     return {};
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexImageRead(const HEX_SOURCE& source, bool quiet)
+EFI_STATUS HexBuffer::HexImageRead(const HEX_SOURCE& source, bool quiet)
 {
     switch (source.Kind) {
     case HexBufferFile:
@@ -109,9 +117,9 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexImageRead(const HEX_SOURCE& source, bool quiet)
     return EFI_NOT_FOUND;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexImageSave(const HEX_SOURCE& source)
+EFI_STATUS HexBuffer::HexImageSave(const HEX_SOURCE& source)
 {
-    switch (BufferType) {
+    switch (bufferType_) {
     case HexBufferFile:
         return FileImageSave(source.Name);
     case HexBufferDisk:

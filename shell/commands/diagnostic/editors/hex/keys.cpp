@@ -14,7 +14,7 @@ EFI_STATUS UnknownCommand()
     return HexSay(Msg::EditorUnknownCommand);
 }
 
-using HEX_KEY_FUNCTION = EFI_STATUS (HEX_BUFFER_IMAGE::*)();
+using HEX_KEY_FUNCTION = EFI_STATUS (HexBuffer::*)();
 
 // 0 to 15, or -1 for what is no hexadecimal digit.
 int HexDigitValue(char16_t character)
@@ -24,49 +24,49 @@ int HexDigitValue(char16_t character)
 
 } // namespace
 
-size_t HEX_BUFFER_IMAGE::SizeOf(size_t line) const
+size_t HexBuffer::SizeOf(size_t line) const
 {
-    return Lines.LineSize(line);
+    return lines_.LineSize(line);
 }
 
 // To `line`, keeping the byte and digit, or to the line's end when it is shorter.
-void HEX_BUFFER_IMAGE::MoveToLine(size_t line)
+void HexBuffer::MoveToLine(size_t line)
 {
-    if (SizeOf(line) <= BufferPosition.Column)
+    if (SizeOf(line) <= bufferPosition_.Column)
         HexCursorMoveTo(line, SizeOf(line), true);
     else
-        HexCursorMoveTo(line, BufferPosition.Column, HighBits);
+        HexCursorMoveTo(line, bufferPosition_.Column, highBits_);
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexCursorUp()
+EFI_STATUS HexBuffer::HexCursorUp()
 {
-    if (BufferPosition.Row > 0)
-        HexCursorMoveTo(BufferPosition.Row - 1, BufferPosition.Column, HighBits);
+    if (bufferPosition_.Row > 0)
+        HexCursorMoveTo(bufferPosition_.Row - 1, bufferPosition_.Column, highBits_);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexCursorDown()
+EFI_STATUS HexBuffer::HexCursorDown()
 {
-    if (BufferPosition.Row + 1 < Lines.LineCount())
-        MoveToLine(BufferPosition.Row + 1);
+    if (bufferPosition_.Row + 1 < lines_.LineCount())
+        MoveToLine(bufferPosition_.Row + 1);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexCursorRight()
+EFI_STATUS HexBuffer::HexCursorRight()
 {
-    const HEX_POSITION at = BufferPosition;
+    const HEX_POSITION at = bufferPosition_;
     if (at.Column >= SizeOf(at.Row))
         return EFI_SUCCESS;
     if (at.Column + 1 < kHexBytesPerLine)
         HexCursorMoveTo(at.Row, at.Column + 1, true);
-    else if (at.Row + 1 < Lines.LineCount())
+    else if (at.Row + 1 < lines_.LineCount())
         HexCursorMoveTo(at.Row + 1, 0, true);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexCursorLeft()
+EFI_STATUS HexBuffer::HexCursorLeft()
 {
-    const HEX_POSITION at = BufferPosition;
+    const HEX_POSITION at = bufferPosition_;
     // Every line but the last is full.
     if (at.Column > 0)
         HexCursorMoveTo(at.Row, at.Column - 1, true);
@@ -75,83 +75,83 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexCursorLeft()
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexPageDown()
+EFI_STATUS HexBuffer::HexPageDown()
 {
-    MoveToLine(std::min(BufferPosition.Row + TextRowCount(), Lines.LineCount() - 1));
+    MoveToLine(std::min(bufferPosition_.Row + TextRowCount(), lines_.LineCount() - 1));
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexPageUp()
+EFI_STATUS HexBuffer::HexPageUp()
 {
-    const size_t row = BufferPosition.Row;
-    HexCursorMoveTo(row >= TextRowCount() ? row - TextRowCount() : 0, BufferPosition.Column,
-                    HighBits);
+    const size_t row = bufferPosition_.Row;
+    HexCursorMoveTo(row >= TextRowCount() ? row - TextRowCount() : 0, bufferPosition_.Column,
+                    highBits_);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexLineStart()
+EFI_STATUS HexBuffer::HexLineStart()
 {
-    HexCursorMoveTo(BufferPosition.Row, 0, true);
+    HexCursorMoveTo(bufferPosition_.Row, 0, true);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexLineEnd()
+EFI_STATUS HexBuffer::HexLineEnd()
 {
     Redraw.Marker = true;
-    const size_t size = SizeOf(BufferPosition.Row);
+    const size_t size = SizeOf(bufferPosition_.Row);
     if (size == kHexBytesPerLine)
-        HexCursorMoveTo(BufferPosition.Row, size - 1, false);
+        HexCursorMoveTo(bufferPosition_.Row, size - 1, false);
     else
-        HexCursorMoveTo(BufferPosition.Row, size, true);
+        HexCursorMoveTo(bufferPosition_.Row, size, true);
     return EFI_SUCCESS;
 }
 
 // A change on the last line moves nothing below it.
-void HEX_BUFFER_IMAGE::RefreshAfterRemoval(bool onlyThisLine)
+void HexBuffer::RefreshAfterRemoval(bool onlyThisLine)
 {
     Redraw.LinesChanged(onlyThisLine);
     SetModified(true);
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexBackspace()
+EFI_STATUS HexBuffer::HexBackspace()
 {
-    const HEX_POSITION at = BufferPosition;
+    const HEX_POSITION at = bufferPosition_;
     if (at.Row == 0 && at.Column == 0)
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset() - 1, 1));
-    RefreshAfterRemoval(at.Row + 1 == Lines.LineCount() && at.Column > 0);
+    RefreshAfterRemoval(at.Row + 1 == lines_.LineCount() && at.Column > 0);
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexDeleteKey()
+EFI_STATUS HexBuffer::HexDeleteKey()
 {
-    const HEX_POSITION at = BufferPosition;
+    const HEX_POSITION at = bufferPosition_;
     if (at.Column >= SizeOf(at.Row))
         return EFI_SUCCESS;
     TRY(HexImageDeleteRange(HexCursorOffset(), 1));
-    RefreshAfterRemoval(at.Row + 1 == Lines.LineCount());
+    RefreshAfterRemoval(at.Row + 1 == lines_.LineCount());
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexTypeDigit(char16_t character)
+EFI_STATUS HexBuffer::HexTypeDigit(char16_t character)
 {
     const int digit = HexDigitValue(character);
     if (digit < 0)
         return EFI_SUCCESS;
-    const HEX_POSITION at = BufferPosition;
+    const HEX_POSITION at = bufferPosition_;
     Redraw.Line = true;
-    if (at.Row + 1 == Lines.LineCount() && at.Column == SizeOf(at.Row)) {
-        TRY(Allocated(Lines.AppendByte(static_cast<uint8_t>(digit))));
+    if (at.Row + 1 == lines_.LineCount() && at.Column == SizeOf(at.Row)) {
+        TRY(Allocated(lines_.AppendByte(static_cast<uint8_t>(digit))));
         HexCursorMoveTo(at.Row, at.Column, false);
     } else {
-        uint8_t& byte = Lines.At(HexCursorOffset());
+        uint8_t& byte = lines_.At(HexCursorOffset());
         byte = static_cast<uint8_t>(byte << 4 | digit);
-        if (HighBits) {
+        if (highBits_) {
             HexCursorMoveTo(at.Row, at.Column, false);
         } else if (at.Column + 1 < kHexBytesPerLine) {
             HexCursorMoveTo(at.Row, at.Column + 1, true);
         } else {
-            Lines.AppendEmptyLine();
+            lines_.AppendEmptyLine();
             Redraw.Rows = true;
             HexCursorMoveTo(at.Row + 1, 0, true);
         }
@@ -160,7 +160,7 @@ EFI_STATUS HEX_BUFFER_IMAGE::HexTypeDigit(char16_t character)
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexCharacterKey(char16_t character)
+EFI_STATUS HexBuffer::HexCharacterKey(char16_t character)
 {
     switch (character) {
     case u'\b':
@@ -179,20 +179,20 @@ namespace {
 
 // Insert has no work here.
 constexpr auto kMovementKeys = ScanKeyTable<HEX_KEY_FUNCTION>({
-    {SCAN_UP, &HEX_BUFFER_IMAGE::HexCursorUp},
-    {SCAN_DOWN, &HEX_BUFFER_IMAGE::HexCursorDown},
-    {SCAN_RIGHT, &HEX_BUFFER_IMAGE::HexCursorRight},
-    {SCAN_LEFT, &HEX_BUFFER_IMAGE::HexCursorLeft},
-    {SCAN_HOME, &HEX_BUFFER_IMAGE::HexLineStart},
-    {SCAN_END, &HEX_BUFFER_IMAGE::HexLineEnd},
-    {SCAN_DELETE, &HEX_BUFFER_IMAGE::HexDeleteKey},
-    {SCAN_PAGE_UP, &HEX_BUFFER_IMAGE::HexPageUp},
-    {SCAN_PAGE_DOWN, &HEX_BUFFER_IMAGE::HexPageDown},
+    {SCAN_UP, &HexBuffer::HexCursorUp},
+    {SCAN_DOWN, &HexBuffer::HexCursorDown},
+    {SCAN_RIGHT, &HexBuffer::HexCursorRight},
+    {SCAN_LEFT, &HexBuffer::HexCursorLeft},
+    {SCAN_HOME, &HexBuffer::HexLineStart},
+    {SCAN_END, &HexBuffer::HexLineEnd},
+    {SCAN_DELETE, &HexBuffer::HexDeleteKey},
+    {SCAN_PAGE_UP, &HexBuffer::HexPageUp},
+    {SCAN_PAGE_DOWN, &HexBuffer::HexPageDown},
 });
 
 } // namespace
 
-EFI_STATUS HEX_BUFFER_IMAGE::HexKeyDispatch(const EFI_INPUT_KEY& key)
+EFI_STATUS HexBuffer::HexKeyDispatch(const EFI_INPUT_KEY& key)
 {
     if (key.ScanCode == 0)
         return HexCharacterKey(key.UnicodeChar);

@@ -4,47 +4,63 @@
 namespace shell::debug1 {
 namespace {
 
-// The range must not wrap: the address of its last byte is representable.
-bool RangeIsSound(uint64_t offset, uint64_t size)
-{
-    return size > 0 && size <= SIZE_MAX && offset <= UINT64_MAX - (size - 1);
-}
+constexpr HEX_IO_TEXTS kReadTexts = {
+    .Range = Msg::HexMemoryNotAccessible,
+    .Allocate = Msg::HexReadMemoryFailed,
+    .Transfer = Msg::HexMemoryNotAccessible,
+    .Keep = Msg::HexReadMemoryFailed,
+};
+
+// A save says nothing of its own.
+constexpr HEX_IO_TEXTS kSaveTexts = {};
+
+// Bytes of memory, read and written one at a time.
+class MemoryDevice final : public HexDevice {
+public:
+    explicit MemoryDevice(EFI_CPU_IO2_PROTOCOL* io) : io_(io) {}
+
+    // The range must not wrap: the address of its last byte is representable.
+    HEX_IO_RESULT Open(const HEX_SOURCE& source, HEX_RANGE& range) override
+    {
+        const uint64_t size = source.Count;
+        if (size == 0 || size > SIZE_MAX || source.Offset > UINT64_MAX - (size - 1))
+            return {EFI_LOAD_ERROR, HEX_IO_STEP::Range};
+        offset_ = source.Offset;
+        range = {size_t(size)};
+        return {};
+    }
+
+    EFI_STATUS Read(MutableBytes bytes) override
+    {
+        return io_->Mem.Read(io_, EfiIoWidthUint8, offset_, bytes.size(), bytes.data());
+    }
+
+    EFI_STATUS Write(Bytes bytes) override
+    {
+        return io_->Mem.Write(io_, EfiIoWidthUint8, offset_, bytes.size(), bytes.data());
+    }
+
+private:
+    EFI_CPU_IO2_PROTOCOL* io_;
+    uint64_t offset_ = 0;
+};
 
 } // namespace
 
-EFI_STATUS HEX_BUFFER_IMAGE::MemImageRead(uint64_t offset, uint64_t size, bool quiet)
+EFI_STATUS HexBuffer::MemImageRead(uint64_t offset, uint64_t size, bool quiet)
 {
-    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
-    if (!RangeIsSound(offset, size))
-        return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
-    const auto bytes = PoolArray<uint8_t>::Allocate(size);
-    if (!bytes)
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
-    if (IsError(io->Mem.Read(io, EfiIoWidthUint8, offset, size, bytes.Data())))
-        return HexFail(EFI_LOAD_ERROR, Msg::HexMemoryNotAccessible);
-
-    HexImage lines;
-    if (!lines.Assign(bytes.Span()))
-        return HexFail(EFI_OUT_OF_RESOURCES, Msg::HexReadMemoryFailed);
-    MemImage.Offset = offset;
-    MemImage.Size = size;
-    return HexImageAccept(std::move(lines), HexBufferMemory, quiet);
+    MemoryDevice memory(memImage_.IoFncs);
+    TRY(HexReport(ReadDevice(memory, {HexBufferMemory, {}, offset, size}), kReadTexts));
+    memImage_.Offset = offset;
+    memImage_.Size = size;
+    Accepted(HexBufferMemory, quiet);
+    return EFI_SUCCESS;
 }
 
-EFI_STATUS HEX_BUFFER_IMAGE::MemImageSave(uint64_t offset, uint64_t size)
+EFI_STATUS HexBuffer::MemImageSave(uint64_t offset, uint64_t size)
 {
-    if (!Modified)
-        return EFI_SUCCESS;
-    EFI_CPU_IO2_PROTOCOL* io = MemImage.IoFncs;
-    TRY(Require(RangeIsSound(offset, size), EFI_LOAD_ERROR));
-    // Exactly the range is written: bytes that the image lost become zeros, and bytes that it
-    // gained stay out.
-    const auto bytes = TRY(Allocated(PoolArray<uint8_t>::Allocate(size)));
-    Lines.CopyTo(bytes.Span());
-    TRY(Require(!IsError(io->Mem.Write(io, EfiIoWidthUint8, offset, size, bytes.Data())),
-                EFI_LOAD_ERROR));
-    SetModified(false);
-    return EFI_SUCCESS;
+    MemoryDevice memory(memImage_.IoFncs);
+    return HexReport(SaveDevice(memory, {HexBufferMemory, {}, offset, size}), kSaveTexts);
 }
 
 } // namespace shell::debug1

@@ -4,8 +4,7 @@
 // source again as it does after any failure to open.
 #include "base/dxe/protocol.h"
 #include "shell/commands/diagnostic/editors/common/files.h"
-#include "shell/commands/diagnostic/editors/hex/draw.h"
-#include "shell/commands/diagnostic/editors/hex/editor.h"
+#include "shell/commands/diagnostic/editors/hex/hex_editor.h"
 #include "shell/commands/diagnostic/editors/hex/sources.h"
 #include "shell/support/collation.h"
 #include "shell/support/number_text.h"
@@ -13,9 +12,6 @@
 
 namespace shell::debug1 {
 namespace {
-
-// Memory is edited below 4 GiB.
-constexpr uint64_t kLastMemoryAddress = 0xFFFFFFFF;
 
 constexpr size_t kNameLimit = 100;
 
@@ -53,23 +49,24 @@ Result<char16_t> Choose(Msg question)
     return choice;
 }
 
-EFI_STATUS NeedRedraw(HEX_BUFFER_IMAGE& image)
+EFI_STATUS NeedRedraw(HexBuffer& image)
 {
     image.Redraw.Rows = true;
     return EFI_SUCCESS;
 }
 
 // The 1-based offset of the cursor's byte, or 0 behind the last byte.
-size_t CursorByte(const HEX_BUFFER_IMAGE& image)
+size_t CursorByte(const HexBuffer& image)
 {
     const size_t offset = image.HexCursorOffset();
-    return offset < image.Lines.Size() ? offset + 1 : 0;
+    return offset < image.Lines().Size() ? offset + 1 : 0;
 }
 
 // Before another source replaces a changed image: false when the user would rather stay.
-Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
+Result<bool> MayLeaveChanges(HexEditor& editor)
 {
-    if (!image.Modified)
+    HexBuffer& image = editor.BufferImage;
+    if (!image.Modified())
         return true;
     const Result<char16_t> choice = Choose(Msg::HexAskSaveChanges);
     if (!choice || *choice == u'C')
@@ -77,13 +74,13 @@ Result<bool> MayLeaveChanges(HEX_BUFFER_IMAGE& image)
     if (*choice == u'Y') {
         TRY(image.HexImageSave(image.HexCurrentSource()));
         // The next question stands below a title without the mark.
-        HexEditorDrawTitle(image);
+        editor.HexTitleDraw();
     }
     return true;
 }
 
 // A failed open reads the source that was there again; changes the user declined to save go.
-EFI_STATUS ReadOrRestore(HEX_EDITOR& editor, const HEX_SOURCE& wanted, EFI_STATUS failure)
+EFI_STATUS ReadOrRestore(HexEditor& editor, const HEX_SOURCE& wanted, EFI_STATUS failure)
 {
     const HEX_SOURCE previous = editor.BufferImage.HexCurrentSource();
     if (!IsError(editor.ReadSource(wanted)))
@@ -105,9 +102,9 @@ OTHER_FILE ExistingFile(WideView name)
     return refused ? OTHER_FILE::Refused : OTHER_FILE::Writable;
 }
 
-EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
+EFI_STATUS SaveFileUnder(HexBuffer& image, WideView name)
 {
-    HEX_FILE_IMAGE& file = image.FileImage;
+    const HEX_FILE_IMAGE& file = image.FileImage();
     const WideString terminated(name);
     TRY(Allocated(bool(terminated)));
     if (NamesEqual(terminated.CStr(), file.FileName.CStr())) {
@@ -125,22 +122,22 @@ EFI_STATUS SaveFileUnder(HEX_BUFFER_IMAGE& image, WideView name)
 
 } // namespace
 
-EFI_STATUS HexMenuGoToOffset(HEX_EDITOR& editor)
+EFI_STATUS HexMenuGoToOffset(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    HexBuffer& image = editor.BufferImage;
     const Result<WideString> answer = AskForText(Msg::HexAskOffset, kWordDigits);
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
     const Result<uint64_t> offset = ConvertNumberText(*answer, {.Hex = true});
-    if (!offset || *offset >= image.Lines.Size())
+    if (!offset || *offset >= image.Lines().Size())
         return HexSay(Msg::HexInvalidOffset);
     image.HexCursorMoveToOffset(*offset);
     image.Redraw.Marker = true;
     return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSelectStart(HexEditor& editor)
 {
     const size_t position = CursorByte(editor.BufferImage);
     if (position == 0 || (editor.SelectEnd != 0 && editor.SelectEnd < position))
@@ -149,7 +146,7 @@ EFI_STATUS HexMenuSelectStart(HEX_EDITOR& editor)
     return NeedRedraw(editor.BufferImage);
 }
 
-EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSelectEnd(HexEditor& editor)
 {
     const size_t position = CursorByte(editor.BufferImage);
     if (position == 0 || position < editor.SelectStart)
@@ -160,12 +157,12 @@ EFI_STATUS HexMenuSelectEnd(HEX_EDITOR& editor)
 
 // Deletions since the block was marked may have moved its end beyond the bytes, or before its
 // start: such a block is no block.
-EFI_STATUS HexMenuCut(HEX_EDITOR& editor)
+EFI_STATUS HexMenuCut(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
+    HexBuffer& image = editor.BufferImage;
     const size_t start = editor.SelectStart;
     const size_t end = editor.SelectEnd;
-    if (start == 0 || end < start || end > image.Lines.Size())
+    if (start == 0 || end < start || end > image.Lines().Size())
         return HexSay(Msg::HexNoBlock);
     const size_t count = end - start + 1;
     PoolArray<uint8_t> cut = TRY(Allocated(PoolArray<uint8_t>::AllocateUncleared(count)));
@@ -176,15 +173,15 @@ EFI_STATUS HexMenuCut(HEX_EDITOR& editor)
     return NeedRedraw(image);
 }
 
-EFI_STATUS HexMenuPaste(HEX_EDITOR& editor)
+EFI_STATUS HexMenuPaste(HexEditor& editor)
 {
     const PoolArray<uint8_t>& clip = editor.ClipBoard.Buffer;
     if (clip.IsEmpty())
         return HexSay(Msg::HexNothingToPaste);
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    const HEX_POSITION at = image.BufferPosition;
-    const bool staysOnLine = at.Row + 1 == image.Lines.LineCount() &&
-                             image.Lines.LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
+    HexBuffer& image = editor.BufferImage;
+    const HEX_POSITION at = image.BufferPosition();
+    const bool staysOnLine = at.Row + 1 == image.Lines().LineCount() &&
+                             image.Lines().LineSize(at.Row) + clip.Size() < kHexBytesPerLine;
     TRY(image.HexImageInsertBytes(image.HexCursorOffset(), clip.Span()));
     image.SetModified(true);
     image.Redraw.LinesChanged(staysOnLine);
@@ -192,18 +189,18 @@ EFI_STATUS HexMenuPaste(HEX_EDITOR& editor)
 }
 
 // A save that fails keeps the editor, so that the changes are not lost.
-EFI_STATUS HexMenuExit(HEX_EDITOR& editor)
+EFI_STATUS HexMenuExit(HexEditor& editor)
 {
-    if (TRY(MayLeaveChanges(editor.BufferImage)))
-        editor.EditorExit = true;
+    if (TRY(MayLeaveChanges(editor)))
+        editor.Exit = true;
     return EFI_SUCCESS;
 }
 
-EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor)
+EFI_STATUS HexMenuSaveBuffer(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    if (image.BufferType != HexBufferFile) {
-        if (!image.Modified)
+    HexBuffer& image = editor.BufferImage;
+    if (image.BufferType() != HexBufferFile) {
+        if (!image.Modified())
             return EFI_SUCCESS;
         const Result<char16_t> choice = Choose(Msg::HexAskSaveDangerous);
         if (!choice || *choice != u'Y')
@@ -213,21 +210,21 @@ EFI_STATUS HexMenuSaveBuffer(HEX_EDITOR& editor)
     }
 
     const Result<WideString> answer =
-        PromptBarAsk(SaveQuestion(image.FileImage.FileName), kNameLimit);
+        PromptBarAsk(SaveQuestion(image.FileImage().FileName), kNameLimit);
     StatusBarRequestRedraw();
     if (answer.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(answer.Status());
-    const WideView name = answer->IsEmpty() ? image.FileImage.FileName.View() : answer->View();
+    const WideView name = answer->IsEmpty() ? image.FileImage().FileName.View() : answer->View();
     if (!EditorFileNameAllowed(name))
         return HexSay(Msg::EditorInvalidName);
     return SaveFileUnder(image, name);
 }
 
-EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenFile(HexEditor& editor)
 {
-    HEX_BUFFER_IMAGE& image = editor.BufferImage;
-    if (!TRY(MayLeaveChanges(image)))
+    HexBuffer& image = editor.BufferImage;
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     const HEX_SOURCE previous = image.HexCurrentSource();
     const Result<WideString> name = AskForText(Msg::EditorOpenName, kNameLimit);
@@ -242,9 +239,9 @@ EFI_STATUS HexMenuOpenFile(HEX_EDITOR& editor)
     return ReadOrRestore(editor, {HexBufferFile, *name}, EFI_LOAD_ERROR);
 }
 
-EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenDisk(HexEditor& editor)
 {
-    if (!TRY(MayLeaveChanges(editor.BufferImage)))
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     Result<WideString> device = AskForText(Msg::HexAskDevice, kNameLimit);
     Result<uint64_t> first = EFI_NOT_READY;
@@ -259,9 +256,9 @@ EFI_STATUS HexMenuOpenDisk(HEX_EDITOR& editor)
     return ReadOrRestore(editor, {HexBufferDisk, *device, *first, *count}, EFI_NOT_FOUND);
 }
 
-EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor)
+EFI_STATUS HexMenuOpenMemory(HexEditor& editor)
 {
-    if (!TRY(MayLeaveChanges(editor.BufferImage)))
+    if (!TRY(MayLeaveChanges(editor)))
         return EFI_SUCCESS;
     const Result<uint64_t> offset = AskForNumber(Msg::HexAskMemoryOffset, kWordDigits);
     Result<uint64_t> size = EFI_NOT_READY;
@@ -270,14 +267,14 @@ EFI_STATUS HexMenuOpenMemory(HEX_EDITOR& editor)
     if (size.Status() == EFI_NOT_READY)
         return EFI_SUCCESS;
     TRY(size);
-    if (*size - 1 > kLastMemoryAddress - *offset || *offset > kLastMemoryAddress)
+    if (!MemoryRangeAllowed(*offset, *size))
         return HexFail(EFI_LOAD_ERROR, Msg::HexInvalidParameter);
     const EFI_STATUS status =
         ReadOrRestore(editor, {HexBufferMemory, {}, *offset, *size}, EFI_NOT_FOUND);
     return IsError(status) ? HexFail(status, Msg::HexReadDeviceError) : status;
 }
 
-EFI_STATUS HexMenuHelp(HEX_EDITOR& editor)
+EFI_STATUS HexMenuHelp(HexEditor& editor)
 {
     constexpr Msg kLines[] = {
         Msg::HexHelpTitle,    Msg::HexHelpBlank,       Msg::HexHelpColumns,
@@ -299,37 +296,30 @@ EFI_STATUS HexMenuHelp(HEX_EDITOR& editor)
 
 namespace {
 
-// The key tables hold functions without arguments; only one editor runs at a time.
-template <EFI_STATUS (*Function)(HEX_EDITOR&)>
-EFI_STATUS OnEditor()
-{
-    return Function(gHexEditor);
-}
+using FUNCTION = EDITOR_KEYS<HexEditor>::FUNCTION;
 
-constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    OnEditor<HexMenuGoToOffset>,  OnEditor<HexMenuSaveBuffer>, OnEditor<HexMenuExit>,
-    OnEditor<HexMenuSelectStart>, OnEditor<HexMenuSelectEnd>,  OnEditor<HexMenuCut>,
-    OnEditor<HexMenuPaste>,       OnEditor<HexMenuOpenFile>,   OnEditor<HexMenuOpenDisk>,
-    OnEditor<HexMenuOpenMemory>,
+constexpr FUNCTION kFunctionKeys[] = {
+    HexMenuGoToOffset, HexMenuSaveBuffer, HexMenuExit,     HexMenuSelectStart, HexMenuSelectEnd,
+    HexMenuCut,        HexMenuPaste,      HexMenuOpenFile, HexMenuOpenDisk,    HexMenuOpenMemory,
 };
 
 } // namespace
 
 // A serial terminal sends Tab as Ctrl-I and Enter as Ctrl-M, so there they open a disk or memory.
-constinit const EDITOR_KEYS kHexEditorKeys = {
+constinit const EDITOR_KEYS<HexEditor> kHexEditorKeys = {
     .FunctionKeys = kFunctionKeys,
-    .ControlKeys = ControlKeyTable({
-        {'D', OnEditor<HexMenuSelectEnd>},
-        {'E', OnEditor<HexMenuHelp>},
-        {'G', OnEditor<HexMenuGoToOffset>},
-        {'I', OnEditor<HexMenuOpenDisk>},
-        {'M', OnEditor<HexMenuOpenMemory>},
-        {'O', OnEditor<HexMenuOpenFile>},
-        {'Q', OnEditor<HexMenuExit>},
-        {'S', OnEditor<HexMenuSaveBuffer>},
-        {'T', OnEditor<HexMenuSelectStart>},
-        {'V', OnEditor<HexMenuPaste>},
-        {'X', OnEditor<HexMenuCut>},
+    .ControlKeys = ControlKeyTable<HexEditor>({
+        {'D', HexMenuSelectEnd},
+        {'E', HexMenuHelp},
+        {'G', HexMenuGoToOffset},
+        {'I', HexMenuOpenDisk},
+        {'M', HexMenuOpenMemory},
+        {'O', HexMenuOpenFile},
+        {'Q', HexMenuExit},
+        {'S', HexMenuSaveBuffer},
+        {'T', HexMenuSelectStart},
+        {'V', HexMenuPaste},
+        {'X', HexMenuCut},
     }),
 };
 

@@ -19,7 +19,7 @@ void TextEditor::TextLineDraw(const TEXT_LINE* line, size_t row)
 {
     const size_t width = gEditorScreen.Columns;
     std::array<char16_t, kDrawPiece> shown = {};
-    const size_t first = Buffer.LowVisibleRange.Column;
+    const size_t first = Buffer.LowVisibleRange().Column;
     PlaceCursor(0, kTextAreaTop + row);
     for (size_t done = 0; done < width;) {
         const size_t length = std::min(width - done, shown.size());
@@ -35,10 +35,10 @@ void TextEditor::TextLineDraw(const TEXT_LINE* line, size_t row)
 // The cell of the text area as the text shows it, in the given colours.
 void TextEditor::DrawCell(TEXT_POSITION cell, size_t attribute)
 {
-    const size_t line = Buffer.LowVisibleRange.Row + cell.Row;
-    const size_t index = Buffer.LowVisibleRange.Column + cell.Column;
-    const bool hasCharacter = line < Buffer.NumLines() && index < Buffer.Lines[line].Size();
-    const char16_t shown = hasCharacter ? ShownCharacter(Buffer.Lines[line].Text[index]) : u' ';
+    const size_t line = Buffer.LowVisibleRange().Row + cell.Row;
+    const size_t index = Buffer.LowVisibleRange().Column + cell.Column;
+    const bool hasCharacter = line < Buffer.NumLines() && index < Buffer.Lines()[line].Size();
+    const char16_t shown = hasCharacter ? ShownCharacter(Buffer.Lines()[line].Text[index]) : u' ';
     SetAttribute(attribute);
     WriteAt(cell.Column, kTextAreaTop + cell.Row, WideView(&shown, 1));
 }
@@ -49,27 +49,27 @@ void TextEditor::MouseMarkerDraw()
     if (!gEditorScreen.Pointer || !std::exchange(Buffer.Redraw.Mouse, false))
         return;
     const TEXT_POSITION old = markerDrawnAt_;
-    if (Buffer.MousePosition == old && MouseHandled)
+    if (Buffer.MousePosition() == old && mouseHandled_)
         return;
     const size_t normal = gEditorScreen.Colours;
     if (old.Row < TextRowCount())
         DrawCell(old, normal);
-    DrawCell(Buffer.MousePosition, InverseOf(normal));
-    markerDrawnAt_ = Buffer.MousePosition;
+    DrawCell(Buffer.MousePosition(), InverseOf(normal));
+    markerDrawnAt_ = Buffer.MousePosition();
     SetAttribute(normal);
 }
 
 void TextEditor::TextCursorPlace()
 {
-    PlaceCursor(Buffer.DisplayPosition.Column, kTextAreaTop + Buffer.DisplayPosition.Row);
+    PlaceCursor(Buffer.DisplayPosition().Column, kTextAreaTop + Buffer.DisplayPosition().Row);
 }
 
 void TextEditor::TextTitleDraw()
 {
-    TitleBarDraw({.FileName = Buffer.FileName.CStr(),
-                  .Kind = Buffer.FileKind,
-                  .ReadOnly = Buffer.ReadOnly,
-                  .Modified = Buffer.FileModified});
+    TitleBarDraw({.FileName = Buffer.FileName().CStr(),
+                  .Kind = Buffer.FileKind(),
+                  .ReadOnly = Buffer.ReadOnly(),
+                  .Modified = Buffer.FileModified()});
     Buffer.Redraw.Title = false;
 }
 
@@ -79,12 +79,12 @@ void TextEditor::TextBufferDraw()
     if (redraw.Text) {
         ShowCursor(false);
         for (size_t row = 0; row < TextRowCount(); row++) {
-            const size_t index = Buffer.LowVisibleRange.Row + row;
-            TextLineDraw(index < Buffer.NumLines() ? &Buffer.Lines[index] : nullptr, row);
+            const size_t index = Buffer.LowVisibleRange().Row + row;
+            TextLineDraw(index < Buffer.NumLines() ? &Buffer.Lines()[index] : nullptr, row);
         }
     } else if (redraw.Line) {
         ShowCursor(false);
-        TextLineDraw(&Buffer.CurrentLine(), Buffer.DisplayPosition.Row);
+        TextLineDraw(&Buffer.CurrentLine(), Buffer.DisplayPosition().Row);
     }
     MouseMarkerDraw();
     TextCursorPlace();
@@ -100,8 +100,8 @@ void TextEditor::Refresh()
         TextCursorPlace();
     }
     if (Buffer.Redraw.Status || StatusBarRedrawRequested()) {
-        const TEXT_POSITION at = Buffer.FilePosition;
-        StatusBarDraw(at.Row + 1, at.Column + 1, Buffer.ModeInsert);
+        const TEXT_POSITION at = Buffer.FilePosition();
+        StatusBarDraw(at.Row + 1, at.Column + 1, Buffer.ModeInsert());
         TextCursorPlace();
         Buffer.Redraw.Status = false;
     }

@@ -24,7 +24,7 @@ void ChooseDirectoryFromPath()
     }
 }
 
-// One run of the editor: the console, the bars and the file, each given back at the end.
+// One run of the editor: the console and the bars, each given back at the end.
 class TextEditorRun {
 public:
     TextEditorRun() = default;
@@ -33,21 +33,17 @@ public:
     {
         TitleBarFree();
         StatusBarFree();
-        gTextEditor.Reset();
     }
 
-    EFI_STATUS Start()
+    EFI_STATUS Start(TextEditor& editor)
     {
         TRY(console_.Open());
         if (IsError(TitleBarSetText(FetchHiiString(Msg::EditTitle))))
             return Failed(Msg::EditTitleBarFailed);
         if (IsError(StatusBarSetup()))
             return Failed(Msg::EditStatusBarFailed);
-        gTextEditor.Reset();
-        gTextEditor.Buffer.FileName = MakeUnusedNewFileName(u"txt");
-        if (!gTextEditor.Buffer.FileName)
+        if (IsError(editor.Buffer.TextBufferSetup()))
             return Failed(Msg::EditFileBufferFailed);
-        gTextEditor.Exit = false;
         ClearEditorScreen();
         return EFI_SUCCESS;
     }
@@ -66,17 +62,18 @@ private:
 EFI_STATUS RunEditor(const char16_t* name, WideString& message, bool& started)
 {
     TextEditorRun run;
-    TRY(run.Start());
+    TextEditor editor;
+    TRY(run.Start(editor));
     started = true;
-    gTextEditor.Snapshot();
-    TextBuffer& buffer = gTextEditor.Buffer;
+    editor.Snapshot();
+    TextBuffer& buffer = editor.Buffer;
     if (name)
         TRY(buffer.TextBufferSetFileName(ViewOf(name)));
-    const WideString fileName = TRY(Allocated(buffer.FileName.Clone()));
+    const WideString fileName = TRY(Allocated(buffer.FileName().Clone()));
     EFI_STATUS status = buffer.TextBufferLoad(fileName, false);
     if (!IsError(status)) {
-        gTextEditor.Refresh();
-        status = RunEditorKeyLoop(gTextEditor);
+        editor.Refresh();
+        status = RunEditorKeyLoop(editor);
     }
     message = WideString(StatusBarMessage());
     return status;
@@ -119,34 +116,18 @@ const COMMAND kEdit = {
     .Run = Edit,
 };
 
-constinit TextEditor gTextEditor;
-
-void TextEditor::Reset()
-{
-    Buffer = {};
-    Clipboard.reset();
-    Pointer = {}; // a part of a cell moved in this run is not the next one's
-    markerDrawnAt_ = {};
-}
-
-// A click puts the cursor on the character under the marker, or behind the end of its line.
 void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
 {
     if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
-        Buffer.MouseMoveBy(Pointer.Columns(state.RelativeMovementX),
-                           Pointer.Rows(state.RelativeMovementY));
-        MouseHandled = true;
+        Buffer.MouseMoveBy(pointer_.Columns(state.RelativeMovementX),
+                           pointer_.Rows(state.RelativeMovementY));
+        mouseHandled_ = true;
     }
     if (state.LeftButton) {
-        const TEXT_POSITION& marker = Buffer.MousePosition;
-        const size_t row = std::min(Buffer.LowVisibleRange.Row + marker.Row, Buffer.NumLines() - 1);
-        const size_t column =
-            std::min(Buffer.LowVisibleRange.Column + marker.Column, Buffer.Lines[row].Size());
-        Buffer.TextCursorMoveTo(row, column);
-        Buffer.MousePosition = Buffer.DisplayPosition;
-        MouseHandled = true;
+        Buffer.MouseClick();
+        mouseHandled_ = true;
     }
-    Buffer.Redraw.Mouse |= MouseHandled;
+    Buffer.Redraw.Mouse |= mouseHandled_;
 }
 
 } // namespace shell::debug1

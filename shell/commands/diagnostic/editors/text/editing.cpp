@@ -70,8 +70,8 @@ void TextBuffer::Changed(bool onlyThisLine)
 // the right of the view puts it on the last column.
 void TextBuffer::TextCursorMoveTo(size_t row, size_t column)
 {
-    TEXT_POSITION& view = DisplayPosition;
-    TEXT_POSITION& low = LowVisibleRange;
+    TEXT_POSITION& view = displayPosition_;
+    TEXT_POSITION& low = lowVisibleRange_;
     if (row >= low.Row + TextRowCount()) {
         // Below the view: the cursor keeps its row.
     } else if (row < low.Row) {
@@ -87,30 +87,30 @@ void TextBuffer::TextCursorMoveTo(size_t row, size_t column)
         view.Column = column - low.Column;
 
     const TEXT_POSITION newLow = {row - view.Row, column - view.Column};
-    Redraw.Status |= FilePosition != TEXT_POSITION{row, column};
+    Redraw.Status |= filePosition_ != TEXT_POSITION{row, column};
     Redraw.Text |= low != newLow;
-    FilePosition = {row, column};
+    filePosition_ = {row, column};
     low = newLow;
 }
 
 size_t TextBuffer::Limited(size_t column, size_t row) const
 {
-    return std::min(column, Lines[row].Size());
+    return std::min(column, lines_[row].Size());
 }
 
 void TextBuffer::CursorLeft()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     if (at.Column > 0)
         TextCursorMoveTo(at.Row, at.Column - 1);
     else if (at.Row > 0)
-        TextCursorMoveTo(at.Row - 1, Lines[at.Row - 1].Size());
+        TextCursorMoveTo(at.Row - 1, lines_[at.Row - 1].Size());
 }
 
 void TextBuffer::CursorRight()
 {
-    const TEXT_POSITION at = FilePosition;
-    if (at.Column < CurrentLine().Size())
+    const TEXT_POSITION at = filePosition_;
+    if (at.Column < EditedLine().Size())
         TextCursorMoveTo(at.Row, at.Column + 1);
     else if (at.Row + 1 < NumLines())
         TextCursorMoveTo(at.Row + 1, 0);
@@ -118,14 +118,14 @@ void TextBuffer::CursorRight()
 
 void TextBuffer::CursorUp()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     if (at.Row > 0)
         TextCursorMoveTo(at.Row - 1, Limited(at.Column, at.Row - 1));
 }
 
 void TextBuffer::CursorDown()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     if (at.Row + 1 < NumLines())
         TextCursorMoveTo(at.Row + 1, Limited(at.Column, at.Row + 1));
 }
@@ -133,31 +133,31 @@ void TextBuffer::CursorDown()
 // A page, or to the last line when fewer follow.
 void TextBuffer::CursorPageDown()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     const size_t gap = std::min(TextRowCount(), NumLines() - 1 - at.Row);
     TextCursorMoveTo(at.Row + gap, Limited(at.Column, at.Row + gap));
 }
 
 void TextBuffer::CursorPageUp()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     const size_t gap = std::min(TextRowCount(), at.Row);
     TextCursorMoveTo(at.Row - gap, Limited(at.Column, at.Row - gap));
 }
 
 void TextBuffer::CursorLineStart()
 {
-    TextCursorMoveTo(FilePosition.Row, 0);
+    TextCursorMoveTo(filePosition_.Row, 0);
 }
 
 void TextBuffer::CursorLineEnd()
 {
-    TextCursorMoveTo(FilePosition.Row, CurrentLine().Size());
+    TextCursorMoveTo(filePosition_.Row, EditedLine().Size());
 }
 
 void TextBuffer::ToggleInsertMode()
 {
-    ModeInsert = !ModeInsert;
+    modeInsert_ = !modeInsert_;
     Redraw.Status = true;
 }
 
@@ -168,26 +168,35 @@ void TextBuffer::MouseMoveBy(int32_t columns, int32_t rows)
         const int64_t wanted = static_cast<int64_t>(place) + by;
         return std::min(static_cast<size_t>(std::max<int64_t>(wanted, 0)), cells - 1);
     };
-    MousePosition.Column = moved(MousePosition.Column, columns, gEditorScreen.Columns);
-    MousePosition.Row = moved(MousePosition.Row, rows, TextRowCount());
+    mousePosition_.Column = moved(mousePosition_.Column, columns, gEditorScreen.Columns);
+    mousePosition_.Row = moved(mousePosition_.Row, rows, TextRowCount());
+}
+
+void TextBuffer::MouseClick()
+{
+    const TEXT_POSITION& marker = mousePosition_;
+    const size_t row = std::min(lowVisibleRange_.Row + marker.Row, NumLines() - 1);
+    const size_t column = std::min(lowVisibleRange_.Column + marker.Column, lines_[row].Size());
+    TextCursorMoveTo(row, column);
+    mousePosition_ = displayPosition_;
 }
 
 // The lower line joins the one above it.
 EFI_STATUS TextBuffer::JoinWithNext(size_t index)
 {
-    TEXT_LINE& upper = Lines[index];
-    TEXT_LINE& lower = Lines[index + 1];
+    TEXT_LINE& upper = lines_[index];
+    TEXT_LINE& lower = lines_[index + 1];
     TRY(Allocated(upper.Text.AppendAll(lower.Text.Span())));
-    Lines.Remove(index + 1);
+    lines_.Remove(index + 1);
     Changed(false);
     return EFI_SUCCESS;
 }
 
 EFI_STATUS TextBuffer::EditTypeChar(char16_t character)
 {
-    TEXT_LINE& line = CurrentLine();
-    const size_t index = FilePosition.Column;
-    if (ModeInsert || index >= line.Size())
+    TEXT_LINE& line = EditedLine();
+    const size_t index = filePosition_.Column;
+    if (modeInsert_ || index >= line.Size())
         TRY(Allocated(line.Text.Insert(index, character)));
     else
         line.Text[index] = character;
@@ -198,17 +207,17 @@ EFI_STATUS TextBuffer::EditTypeChar(char16_t character)
 
 EFI_STATUS TextBuffer::EditBackspace()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     if (at.Column == 0 && at.Row == 0)
         return EFI_SUCCESS;
     if (at.Column == 0) {
-        Array<char16_t>& upper = Lines[at.Row - 1].Text;
+        Array<char16_t>& upper = lines_[at.Row - 1].Text;
         const size_t joinAt = upper.Size();
-        TRY(Allocated(upper.Reserve(joinAt + CurrentLine().Size())));
+        TRY(Allocated(upper.Reserve(joinAt + EditedLine().Size())));
         TextCursorMoveTo(at.Row - 1, joinAt);
         return JoinWithNext(at.Row - 1);
     }
-    CurrentLine().Text.Remove(at.Column - 1);
+    EditedLine().Text.Remove(at.Column - 1);
     CursorLeft();
     Changed(true);
     return EFI_SUCCESS;
@@ -216,9 +225,9 @@ EFI_STATUS TextBuffer::EditBackspace()
 
 EFI_STATUS TextBuffer::EditDeleteKey()
 {
-    const TEXT_POSITION at = FilePosition;
-    if (at.Column < CurrentLine().Size()) {
-        CurrentLine().Text.Remove(at.Column);
+    const TEXT_POSITION at = filePosition_;
+    if (at.Column < EditedLine().Size()) {
+        EditedLine().Text.Remove(at.Column);
         Changed(true);
         return EFI_SUCCESS;
     }
@@ -229,12 +238,12 @@ EFI_STATUS TextBuffer::EditDeleteKey()
 
 EFI_STATUS TextBuffer::EditSplitLine()
 {
-    const TEXT_POSITION at = FilePosition;
+    const TEXT_POSITION at = filePosition_;
     TEXT_LINE tail;
-    const std::span<char16_t> moved = CurrentLine().Text.Span().subspan(at.Column);
-    TRY(Allocated(tail.Text.AppendAll(moved) && Lines.Reserve(NumLines() + 1)));
-    CurrentLine().Text.Truncate(at.Column);
-    (void)Lines.Insert(at.Row + 1, std::move(tail));
+    const std::span<char16_t> moved = EditedLine().Text.Span().subspan(at.Column);
+    TRY(Allocated(tail.Text.AppendAll(moved) && lines_.Reserve(NumLines() + 1)));
+    EditedLine().Text.Truncate(at.Column);
+    (void)lines_.Insert(at.Row + 1, std::move(tail));
     TextCursorMoveTo(at.Row + 1, 0);
     Changed(false);
     return EFI_SUCCESS;
@@ -256,9 +265,9 @@ EFI_STATUS TextBuffer::EditCharacterKey(char16_t character)
 EFI_STATUS TextBuffer::EditKeyDispatch(const EFI_INPUT_KEY& key)
 {
     if (key.ScanCode == SCAN_NULL)
-        return ReadOnly ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
+        return readOnly_ ? RefuseReadOnly() : EditCharacterKey(key.UnicodeChar);
     if (key.ScanCode == SCAN_DELETE)
-        return ReadOnly ? RefuseReadOnly() : EditDeleteKey();
+        return readOnly_ ? RefuseReadOnly() : EditDeleteKey();
     const MOVEMENT movement = ScanKeyFunction(kMovementKeys, key.ScanCode);
     if (!movement)
         return StatusBarSetMessage(Msg::EditorUnknownCommand);
@@ -268,20 +277,20 @@ EFI_STATUS TextBuffer::EditKeyDispatch(const EFI_INPUT_KEY& key)
 
 EFI_STATUS TextBuffer::EditCutLine(std::optional<TEXT_LINE>& clipboard)
 {
-    if (ReadOnly) {
+    if (readOnly_) {
         clipboard.reset();
         return RefuseReadOnly();
     }
-    const size_t row = FilePosition.Row;
+    const size_t row = filePosition_.Row;
     const bool last = row + 1 == NumLines();
-    if (last && CurrentLine().Size() == 0) {
+    if (last && EditedLine().Size() == 0) {
         StatusBarSetMessage(Msg::EditNothingToCut);
         return EFI_NOT_FOUND;
     }
     if (last)
-        TRY(Allocated(Lines.Append({})));
-    clipboard = std::move(Lines[row]);
-    Lines.Remove(row);
+        TRY(Allocated(lines_.Append({})));
+    clipboard = std::move(lines_[row]);
+    lines_.Remove(row);
     TextCursorMoveTo(row, 0);
     Changed(false);
     return EFI_SUCCESS;
@@ -289,22 +298,22 @@ EFI_STATUS TextBuffer::EditCutLine(std::optional<TEXT_LINE>& clipboard)
 
 EFI_STATUS TextBuffer::EditPasteLine(const TEXT_LINE& line)
 {
-    if (ReadOnly)
+    if (readOnly_)
         return RefuseReadOnly();
     TEXT_LINE copy = {.End = line.End};
     TRY(Allocated(copy.Text.AppendAll(line.Text.Span()) &&
-                  Lines.Insert(FilePosition.Row, std::move(copy))));
-    TextCursorMoveTo(FilePosition.Row, 0);
+                  lines_.Insert(filePosition_.Row, std::move(copy))));
+    TextCursorMoveTo(filePosition_.Row, 0);
     Changed(false);
     return EFI_SUCCESS;
 }
 
 bool TextBuffer::TextSearch(WideView text, size_t offset)
 {
-    const size_t row = FilePosition.Row;
+    const size_t row = filePosition_.Row;
     for (size_t index = row; index < NumLines(); index++) {
-        const size_t from = index == row ? FilePosition.Column + offset : 0;
-        if (const std::optional<size_t> found = FindInLine(Lines[index], text, from)) {
+        const size_t from = index == row ? filePosition_.Column + offset : 0;
+        if (const std::optional<size_t> found = FindInLine(lines_[index], text, from)) {
             TextCursorMoveTo(index, *found);
             return true;
         }
@@ -314,8 +323,8 @@ bool TextBuffer::TextSearch(WideView text, size_t offset)
 
 EFI_STATUS TextBuffer::TextReplaceAtCursor(WideView replacement, size_t searchLength)
 {
-    Array<char16_t>& text = CurrentLine().Text;
-    const size_t at = FilePosition.Column;
+    Array<char16_t>& text = EditedLine().Text;
+    const size_t at = filePosition_.Column;
     TRY(Allocated(text.Reserve(text.Size() - searchLength + replacement.size())));
     text.Remove(at, searchLength);
     (void)text.InsertAll(at, replacement);
@@ -325,10 +334,10 @@ EFI_STATUS TextBuffer::TextReplaceAtCursor(WideView replacement, size_t searchLe
 
 EFI_STATUS TextBuffer::TextReplaceAll(WideView search, WideView replacement, size_t offset)
 {
-    const size_t row = FilePosition.Row;
+    const size_t row = filePosition_.Row;
     for (size_t index = row; index < NumLines(); index++) {
-        TEXT_LINE& line = Lines[index];
-        const size_t from = index == row ? FilePosition.Column + offset : 0;
+        TEXT_LINE& line = lines_[index];
+        const size_t from = index == row ? filePosition_.Column + offset : 0;
         size_t count = 0;
         Array<char16_t> replaced =
             TRY(ReplacedLine(line, search, replacement, std::min(from, line.Size()), count));

@@ -25,12 +25,6 @@ constexpr Msg kHelpLines[] = {
     Msg::EditHelpBlank,    Msg::EditHelpRule,
 };
 
-// Escape ends a menu function quietly.
-EFI_STATUS Quietly(EFI_STATUS status)
-{
-    return status == EFI_NOT_READY ? EFI_SUCCESS : status;
-}
-
 // Even an unmodified buffer is written.
 EFI_STATUS SaveAs(TextBuffer& buffer, WideView name)
 {
@@ -54,15 +48,15 @@ EFI_STATUS SaveOverOtherFile(TextBuffer& buffer, WideView name)
 EFI_STATUS TextMenuSaveFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName)));
+    const WideString question = TRY(Allocated(SaveQuestion(buffer.FileName())));
     const WideString answer = TRY(PromptBarAsk(question, kFileNameLimit));
     const WideString name =
-        TRY(Allocated(answer.IsEmpty() ? buffer.FileName.Clone() : answer.Clone()));
+        TRY(Allocated(answer.IsEmpty() ? buffer.FileName().Clone() : answer.Clone()));
     if (!EditorFileNameAllowed(name))
         return StatusBarSetMessage(Msg::EditorInvalidName);
-    if (NamesEqual(name.CStr(), buffer.FileName.CStr()))
-        return buffer.ReadOnly ? StatusBarSetMessage(Msg::EditorAccessDenied)
-                               : SaveAs(buffer, name);
+    if (NamesEqual(name.CStr(), buffer.FileName().CStr()))
+        return buffer.ReadOnly() ? StatusBarSetMessage(Msg::EditorAccessDenied)
+                                 : SaveAs(buffer, name);
     if (NameIsTaken(name) == EFI_NOT_FOUND)
         return SaveAs(buffer, name);
     return SaveOverOtherFile(buffer, name);
@@ -71,11 +65,11 @@ EFI_STATUS TextMenuSaveFile(TextEditor& editor)
 // Whether to go on: the file was saved, or the user let its changes go.
 Result<bool> SaveBeforeLeaving(TextBuffer& buffer)
 {
-    if (!buffer.FileModified)
+    if (!buffer.FileModified())
         return true;
     const char16_t answer = TRY(PromptBarChoose(Msg::EditSaveChanges, "YNC"));
     if (answer == u'Y')
-        TRY(buffer.TextBufferSave(buffer.FileName));
+        TRY(buffer.TextBufferSave(buffer.FileName()));
     return answer != u'C';
 }
 
@@ -154,7 +148,7 @@ EFI_STATUS TextMenuSearchReplace(TextEditor& editor)
         const char16_t answer = TRY(PromptBarChoose(Msg::EditReplace, "YNAC"));
         if (answer == u'C')
             return EFI_SUCCESS;
-        if (answer != u'N' && editor.Buffer.ReadOnly)
+        if (answer != u'N' && editor.Buffer.ReadOnly())
             return StatusBarSetMessage(Msg::EditReadOnly);
         if (answer == u'A')
             return ReplaceAll(editor, search, replacement);
@@ -184,7 +178,7 @@ EFI_STATUS TextMenuPasteLine(TextEditor& editor)
 
 EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 {
-    const WideString previous = buffer.FileName.Clone();
+    const WideString previous = buffer.FileName().Clone();
     buffer.TextBufferLoad(previous, true);
     return status;
 }
@@ -193,7 +187,7 @@ EFI_STATUS ReloadQuietly(TextBuffer& buffer, EFI_STATUS status)
 EFI_STATUS TextMenuOpenFile(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    if (buffer.FileModified) {
+    if (buffer.FileModified()) {
         const bool goOn = TRY(SaveBeforeLeaving(buffer));
         if (!goOn)
             return EFI_SUCCESS;
@@ -225,9 +219,9 @@ EFI_STATUS TextMenuOpenFile(TextEditor& editor)
 EFI_STATUS TextMenuFileType(TextEditor& editor)
 {
     TextBuffer& buffer = editor.Buffer;
-    if (buffer.ReadOnly)
+    if (buffer.ReadOnly())
         return StatusBarSetMessage(Msg::EditReadOnly);
-    buffer.SetFileKind(buffer.FileKind == TitleUnicode ? TitleAscii : TitleUnicode);
+    buffer.SetFileKind(buffer.FileKind() == TitleUnicode ? TitleAscii : TitleUnicode);
     buffer.TextBufferMarkModified();
     return EFI_SUCCESS;
 }
@@ -240,42 +234,28 @@ EFI_STATUS TextMenuHelp(TextEditor& editor)
     return EFI_SUCCESS;
 }
 
-// The key tables hold functions without arguments; only one editor runs at a time.
-template <EFI_STATUS (*Function)(TextEditor&)>
-EFI_STATUS OnEditor()
-{
-    return Function(gTextEditor);
-}
+using FUNCTION = EDITOR_KEYS<TextEditor>::FUNCTION;
 
-template <EFI_STATUS (*Function)(TextEditor&)>
-EFI_STATUS EndingQuietly()
-{
-    return Quietly(Function(gTextEditor));
-}
-
-constexpr EDITOR_FUNCTION kFunctionKeys[] = {
-    EndingQuietly<TextMenuGoToLine>,      EndingQuietly<TextMenuSaveFile>,
-    EndingQuietly<TextMenuExit>,          EndingQuietly<TextMenuSearch>,
-    EndingQuietly<TextMenuSearchReplace>, OnEditor<TextMenuCutLine>,
-    OnEditor<TextMenuPasteLine>,          EndingQuietly<TextMenuOpenFile>,
-    OnEditor<TextMenuFileType>,           OnEditor<TextMenuFileType>,
+constexpr FUNCTION kFunctionKeys[] = {
+    TextMenuGoToLine, TextMenuSaveFile,  TextMenuExit,     TextMenuSearch,   TextMenuSearchReplace,
+    TextMenuCutLine,  TextMenuPasteLine, TextMenuOpenFile, TextMenuFileType, TextMenuFileType,
 };
 
 } // namespace
 
-constinit const EDITOR_KEYS kTextEditorKeys = {
+constinit const EDITOR_KEYS<TextEditor> kTextEditorKeys = {
     .FunctionKeys = kFunctionKeys,
-    .ControlKeys = ControlKeyTable({
-        {'E', OnEditor<TextMenuHelp>},
-        {'F', EndingQuietly<TextMenuSearch>},
-        {'G', EndingQuietly<TextMenuGoToLine>},
-        {'K', OnEditor<TextMenuCutLine>},
-        {'O', EndingQuietly<TextMenuOpenFile>},
-        {'Q', EndingQuietly<TextMenuExit>},
-        {'R', EndingQuietly<TextMenuSearchReplace>},
-        {'S', EndingQuietly<TextMenuSaveFile>},
-        {'T', OnEditor<TextMenuFileType>},
-        {'U', OnEditor<TextMenuPasteLine>},
+    .ControlKeys = ControlKeyTable<TextEditor>({
+        {'E', TextMenuHelp},
+        {'F', TextMenuSearch},
+        {'G', TextMenuGoToLine},
+        {'K', TextMenuCutLine},
+        {'O', TextMenuOpenFile},
+        {'Q', TextMenuExit},
+        {'R', TextMenuSearchReplace},
+        {'S', TextMenuSaveFile},
+        {'T', TextMenuFileType},
+        {'U', TextMenuPasteLine},
     }),
 };
 

@@ -195,11 +195,11 @@ EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
 
 void TextBuffer::ResetPositions()
 {
-    Redraw.Status |= FilePosition != TEXT_POSITION{};
-    FilePosition = {};
-    LowVisibleRange = {};
-    DisplayPosition = {};
-    MousePosition = {};
+    Redraw.Status |= filePosition_ != TEXT_POSITION{};
+    filePosition_ = {};
+    lowVisibleRange_ = {};
+    displayPosition_ = {};
+    mousePosition_ = {};
     SetModified(false);
     Redraw.Text = true;
     Redraw.Line = false;
@@ -208,20 +208,26 @@ void TextBuffer::ResetPositions()
 
 void TextBuffer::SetModified(bool modified)
 {
-    Redraw.Title |= FileModified != modified;
-    FileModified = modified;
+    Redraw.Title |= fileModified_ != modified;
+    fileModified_ = modified;
 }
 
 void TextBuffer::SetReadOnly(bool readOnly)
 {
-    Redraw.Title |= ReadOnly != readOnly;
-    ReadOnly = readOnly;
+    Redraw.Title |= readOnly_ != readOnly;
+    readOnly_ = readOnly;
 }
 
 void TextBuffer::SetFileKind(uint32_t kind)
 {
-    Redraw.Title |= FileKind != kind;
-    FileKind = kind;
+    Redraw.Title |= fileKind_ != kind;
+    fileKind_ = kind;
+}
+
+EFI_STATUS TextBuffer::TextBufferSetup()
+{
+    fileName_ = MakeUnusedNewFileName(u"txt");
+    return Require(static_cast<bool>(fileName_), EFI_LOAD_ERROR);
 }
 
 EFI_STATUS TextBuffer::TextBufferSetFileName(WideView name)
@@ -229,8 +235,8 @@ EFI_STATUS TextBuffer::TextBufferSetFileName(WideView name)
     TRY(Require(EditorFileNameAllowed(name), EFI_INVALID_PARAMETER));
     WideString copy(name);
     TRY(Allocated(static_cast<bool>(copy)));
-    Redraw.Title |= name != FileName.View();
-    FileName = std::move(copy);
+    Redraw.Title |= name != fileName_.View();
+    fileName_ = std::move(copy);
     return EFI_SUCCESS;
 }
 
@@ -244,7 +250,7 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
         return status;
     }
 
-    uint32_t kind = FileKind;
+    uint32_t kind = fileKind_;
     Array<TEXT_LINE> lines;
     if (file.IsNew) {
         TRY(Allocated(lines.Append({})));
@@ -254,9 +260,9 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
             StatusBarSetMessage(Msg::EditFormatWrong);
         lines = TRY(std::move(read));
     }
-    if (name != FileName.View())
+    if (name != fileName_.View())
         TRY(TextBufferSetFileName(name));
-    Lines = std::move(lines);
+    lines_ = std::move(lines);
     SetFileKind(kind);
     SetReadOnly(file.ReadOnly);
     ResetPositions();
@@ -269,8 +275,8 @@ EFI_STATUS TextBuffer::TextBufferLoad(WideView name, bool quiet)
 
 EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
 {
-    const bool sameName = name == FileName.View();
-    if (sameName && !FileModified && !evenUnmodified)
+    const bool sameName = name == fileName_.View();
+    if (sameName && !fileModified_ && !evenUnmodified)
         return EFI_SUCCESS;
     if (const EFI_STATUS status = Write(name, sameName); IsError(status)) {
         if (evenUnmodified)
@@ -286,17 +292,17 @@ EFI_STATUS TextBuffer::TextBufferSave(WideView name, bool evenUnmodified)
 // A refusal is a failure, so that leaving after it keeps the changes.
 EFI_STATUS TextBuffer::Write(WideView name, bool sameName)
 {
-    if (sameName && ReadOnly) {
+    if (sameName && readOnly_) {
         StatusBarSetMessage(Msg::EditorReadOnlyNotSaved);
         return EFI_ACCESS_DENIED;
     }
-    if (FileKind == TitleAscii && HoldsWideCharacters(Lines.Span())) {
+    if (fileKind_ == TitleAscii && HoldsWideCharacters(lines_.Span())) {
         StatusBarSetMessage(Msg::EditWideInAscii);
         return EFI_UNSUPPORTED;
     }
 
     TRY(SaveFileSafely(name, [&](SHELL_FILE_HANDLE file) {
-        return WriteLines(Lines.Span(), FileKind,
+        return WriteLines(lines_.Span(), fileKind_,
                           [file](Bytes bytes) { return LibWriteFile(file, bytes); });
     }));
     SetModified(false);

@@ -59,30 +59,33 @@ Result<Array<TEXT_LINE>> LinesOfBytes(Bytes bytes, uint32_t& fileKind);
 EFI_STATUS WriteLines(std::span<const TEXT_LINE> lines, uint32_t fileKind,
                       FunctionRef<EFI_STATUS(Bytes)> write);
 
-// The one file being edited. It always holds a line once loaded. What changes it goes through its
-// members, which note what to redraw; failures that the user should see leave a status message.
+// The one file being edited. It always holds a line once loaded. Its state is its own: what changes
+// it goes through its members, which note in Redraw what to draw again; failures that the user
+// should see leave a status message.
 class TextBuffer {
 public:
-    WideString FileName;
-    uint32_t FileKind = TitleUnicode; // TitleAscii or TitleUnicode
-    Array<TEXT_LINE> Lines;
-
-    // FilePosition is the cursor's place in the file (Column Size() is behind the last character),
-    // LowVisibleRange the line and column shown first, and DisplayPosition the cursor's cell in the
-    // text area.
-    TEXT_POSITION FilePosition;
-    TEXT_POSITION LowVisibleRange;
-    TEXT_POSITION DisplayPosition;
-    TEXT_POSITION MousePosition; // the pointer marker's cell in the text area
-
-    bool FileModified = false;
-    bool ModeInsert = true;
-    bool ReadOnly = false;
+    // What the next refresh must draw; the view clears what it drew.
     TEXT_REDRAW Redraw;
 
-    TEXT_LINE& CurrentLine() { return Lines[FilePosition.Row]; }
-    size_t NumLines() const { return Lines.Size(); }
+    const WideString& FileName() const { return fileName_; }
+    uint32_t FileKind() const { return fileKind_; } // TitleAscii or TitleUnicode
+    std::span<const TEXT_LINE> Lines() const { return lines_.Span(); }
+    size_t NumLines() const { return lines_.Size(); }
+    const TEXT_LINE& CurrentLine() const { return lines_[filePosition_.Row]; }
 
+    // The cursor's place in the file (Column Size() is behind the last character), the line and
+    // column shown first, the cursor's cell in the text area, and the pointer marker's cell there.
+    TEXT_POSITION FilePosition() const { return filePosition_; }
+    TEXT_POSITION LowVisibleRange() const { return lowVisibleRange_; }
+    TEXT_POSITION DisplayPosition() const { return displayPosition_; }
+    TEXT_POSITION MousePosition() const { return mousePosition_; }
+
+    bool FileModified() const { return fileModified_; }
+    bool ModeInsert() const { return modeInsert_; }
+    bool ReadOnly() const { return readOnly_; }
+
+    // Names a new file, as the editor starts. EFI_LOAD_ERROR when no name can be found.
+    EFI_STATUS TextBufferSetup();
     EFI_STATUS TextBufferSetFileName(WideView name);
     EFI_STATUS TextBufferLoad(WideView name, bool quiet);
     // Saving under the buffer's own name writes only a modified buffer, unless `evenUnmodified`;
@@ -103,6 +106,8 @@ public:
     void CursorLineEnd();
     void ToggleInsertMode();
     void MouseMoveBy(int32_t columns, int32_t rows);
+    // The cursor goes to the character under the marker, or behind the end of its line.
+    void MouseClick();
 
     EFI_STATUS EditKeyDispatch(const EFI_INPUT_KEY& key);
     // The cut line takes the clipboard's place; a refused cut empties it. EFI_NOT_FOUND when there
@@ -117,6 +122,7 @@ public:
     EFI_STATUS TextReplaceAll(WideView search, WideView replacement, size_t offset);
 
 private:
+    TEXT_LINE& EditedLine() { return lines_[filePosition_.Row]; }
     void ResetPositions();
     void SetModified(bool modified);
     void SetReadOnly(bool readOnly);
@@ -129,6 +135,17 @@ private:
     EFI_STATUS EditDeleteKey();
     EFI_STATUS EditSplitLine();
     size_t Limited(size_t column, size_t row) const;
+
+    WideString fileName_;
+    uint32_t fileKind_ = TitleUnicode;
+    Array<TEXT_LINE> lines_;
+    TEXT_POSITION filePosition_;
+    TEXT_POSITION lowVisibleRange_;
+    TEXT_POSITION displayPosition_;
+    TEXT_POSITION mousePosition_;
+    bool fileModified_ = false;
+    bool modeInsert_ = true;
+    bool readOnly_ = false;
 };
 
 } // namespace shell::debug1

@@ -13,25 +13,26 @@
 
 namespace shell::debug1 {
 
-class TextEditor final : public EDITOR {
+// The menu functions that the keys reach.
+class TextEditor;
+extern const EDITOR_KEYS<TextEditor> kTextEditorKeys;
+
+// One run of the editor, which `edit` makes where it starts: the file, the clipboard, and what the
+// screen shows of them.
+class TextEditor final : public EDITOR<TextEditor> {
 public:
-    constexpr TextEditor();
+    TextEditor() : EDITOR(kTextEditorKeys) {}
 
     TextBuffer Buffer;
-    std::optional<TEXT_LINE> Clipboard; // for one run of the editor
-    bool MouseHandled = false;          // in this pass of the key loop
-    PointerScale Pointer;
+    std::optional<TEXT_LINE> Clipboard;
 
     // Nothing is compared: the buffer's actions note what changed.
-    void Snapshot() override { MouseHandled = false; }
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state) override;
-    void KeyArrived(bool understood) override { Buffer.Redraw.Mouse = understood; }
-    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) override { return Buffer.EditKeyDispatch(key); }
-    void Refresh() override;
-    bool Modified() const override { return Buffer.FileModified; }
-
-    // Empties the buffer, the clipboard and the pointer's rest, as a run of the editor ends.
-    void Reset();
+    void Snapshot() { mouseHandled_ = false; }
+    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state);
+    void KeyArrived(bool understood) { Buffer.Redraw.Mouse = understood; }
+    EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return Buffer.EditKeyDispatch(key); }
+    void Refresh();
+    bool Modified() const { return Buffer.FileModified(); }
 
     // Drawing what Buffer.Redraw asks for; each clears what it drew.
     void TextBufferDraw();
@@ -43,14 +44,9 @@ private:
     void DrawCell(TEXT_POSITION cell, size_t attribute);
     void MouseMarkerDraw();
 
+    bool mouseHandled_ = false;   // in this pass of the key loop
+    PointerScale pointer_;        // a part of a cell moved in one run is not the next one's
     TEXT_POSITION markerDrawnAt_; // the cell that shows the marker
 };
-
-extern constinit TextEditor gTextEditor;
-
-// The menu functions.
-extern const EDITOR_KEYS kTextEditorKeys;
-
-constexpr TextEditor::TextEditor() : EDITOR(kTextEditorKeys) {}
 
 } // namespace shell::debug1
