@@ -165,7 +165,7 @@ TEST_F(HexEditorScreen, DraggingThePointerMarksABlock)
     ASSERT_EQ(Image().HexImageFromBytes(Counting(48)), EFI_SUCCESS);
     Image().HexCursorMoveToOffset(0);
     const auto pointerDoes = [this](int32_t columns, int32_t rows, bool down) {
-        Editor().TakePointer({columns * kColumn, rows * kRow, 0, down, false});
+        Editor().MouseInput({columns * kColumn, rows * kRow, 0, down, false});
         Editor().HexImageDraw();
     };
 

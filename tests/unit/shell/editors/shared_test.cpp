@@ -173,7 +173,7 @@ public:
     explicit CountingEditor(const EDITOR_KEYS<CountingEditor>& keys) : EDITOR(keys) {}
 
     void Snapshot() {}
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE&) {}
+    void MouseInput(const EFI_SIMPLE_POINTER_STATE&) {}
     void KeyArrived(bool understood) { Understood += understood; }
     EFI_STATUS EditKey(const EFI_INPUT_KEY& key)
     {

@@ -278,19 +278,19 @@ TEST_F(TextEditing, APointerMovesItsMarkerAndAClickTheCursor)
     Load({u"first", u"second line"});
     Editor.Snapshot();
 
-    Editor.TakePointer({.RelativeMovementX = 25, .RelativeMovementY = 60});
+    Editor.MouseInput({.RelativeMovementX = 25, .RelativeMovementY = 60});
     EXPECT_EQ(Marker(), (TEXT_POSITION{5, 5}));
-    Editor.TakePointer({.RelativeMovementX = 4});
+    Editor.MouseInput({.RelativeMovementX = 4});
     EXPECT_EQ(Marker().Column, 5u) << "a part of a cell waits for more";
-    Editor.TakePointer({.RelativeMovementX = 3, .RelativeMovementY = -40});
+    Editor.MouseInput({.RelativeMovementX = 3, .RelativeMovementY = -40});
     EXPECT_EQ(Marker(), (TEXT_POSITION{3, 6}));
     Editor.TextBufferDraw();
     EXPECT_EQ(AttributeAt(5, 2), InverseOf(kNormal)) << "the marker";
     EXPECT_EQ(Row(2), "second line");
 
-    Editor.TakePointer({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
+    Editor.MouseInput({.RelativeMovementX = -10000, .RelativeMovementY = -10000});
     EXPECT_EQ(Marker(), (TEXT_POSITION{2, 1})) << "kept in the text area";
-    Editor.TakePointer({.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
+    Editor.MouseInput({.RelativeMovementX = 500, .RelativeMovementY = 50, .LeftButton = true});
     EXPECT_EQ(File(), (TEXT_POSITION{2, 12})) << "behind the end of the line under the marker";
     EXPECT_EQ(Marker(), Screen());
 }

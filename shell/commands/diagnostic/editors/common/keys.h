@@ -80,8 +80,9 @@ size_t ControlCodeOf(const EFI_KEY_DATA& key);
 //
 // SELF, which derives from EDITOR<SELF>, has what the loop calls on each pass, in this order:
 //   void Snapshot()                               before the key: what the refresh compares with
-//   void TakePointer(const EFI_SIMPLE_POINTER_STATE&)  the pointer's state since the last look,
-//                                                 only when there is a pointer
+//   void MouseInput(const EFI_SIMPLE_POINTER_STATE&)
+//                                                 the pointer's state since the last look, only
+//                                                 when there is a pointer
 //   void KeyArrived(bool understood)              whether the key was taken for one
 //   EFI_STATUS EditKey(const EFI_INPUT_KEY&)      a character, or a movement or editing key
 //   void AfterPass()                              whether or not a key came
@@ -144,7 +145,7 @@ EFI_STATUS RunEditorKeyLoop(SELF& editor)
 {
     static_assert(std::derived_from<SELF, EDITOR<SELF>>);
     const auto takePointer = [&](const EFI_SIMPLE_POINTER_STATE& state) {
-        editor.TakePointer(state);
+        editor.MouseInput(state);
     };
     while (!editor.Exit) {
         editor.Snapshot();

@@ -70,7 +70,7 @@ public:
     void Snapshot() { kindBefore_ = BufferImage.BufferType(); }
     // The marker moves, a press moves the cursor there, and moving with the button down marks a
     // block.
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state);
+    void MouseInput(const EFI_SIMPLE_POINTER_STATE& state);
     // A key that was not understood leaves the marker where it is shown.
     void KeyArrived(bool understood) { BufferImage.Redraw.Marker = understood; }
     EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return BufferImage.HexKeyDispatch(key); }

@@ -74,7 +74,7 @@ void HexEditor::Drag(bool down, bool moved)
     }
 }
 
-void HexEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+void HexEditor::MouseInput(const EFI_SIMPLE_POINTER_STATE& state)
 {
     const bool moved = state.RelativeMovementX != 0 || state.RelativeMovementY != 0;
     if (moved)

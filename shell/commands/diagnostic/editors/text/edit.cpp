@@ -116,7 +116,7 @@ const COMMAND kEdit = {
     .Run = Edit,
 };
 
-void TextEditor::TakePointer(const EFI_SIMPLE_POINTER_STATE& state)
+void TextEditor::MouseInput(const EFI_SIMPLE_POINTER_STATE& state)
 {
     if (state.RelativeMovementX != 0 || state.RelativeMovementY != 0) {
         Buffer.MouseMoveBy(pointer_.Columns(state.RelativeMovementX),

@@ -28,7 +28,7 @@ public:
 
     // Nothing is compared: the buffer's actions note what changed.
     void Snapshot() { mouseHandled_ = false; }
-    void TakePointer(const EFI_SIMPLE_POINTER_STATE& state);
+    void MouseInput(const EFI_SIMPLE_POINTER_STATE& state);
     void KeyArrived(bool understood) { Buffer.Redraw.Mouse = understood; }
     EFI_STATUS EditKey(const EFI_INPUT_KEY& key) { return Buffer.EditKeyDispatch(key); }
     void Refresh();
