@@ -40,6 +40,14 @@ template <typename STEP>
 struct [[nodiscard]] STEP_RESULT {
     EFI_STATUS Status = EFI_SUCCESS;
     STEP Step = {};
+
+    constexpr bool Failed() const { return Step != STEP{}; }
+
+    // The step, when the status is an error.
+    static constexpr STEP_RESULT At(STEP step, EFI_STATUS status)
+    {
+        return IsError(status) ? STEP_RESULT{status, step} : STEP_RESULT{};
+    }
 };
 
 constexpr EFI_STATUS StatusOf(EFI_STATUS status)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/pool_string.h"
+#include "base/result.h"
 #include "shell/commands/diagnostic/editors/hex/buffer_image.h"
 #include "uefi/protocol/cpu_io2.h"
 #include "uefi/protocol/simple_text_input.h"
@@ -65,7 +66,8 @@ struct HEX_REDRAW {
 };
 
 class HexDevice;
-struct HEX_IO_RESULT;
+enum class HEX_IO_STEP : uint8_t; // where a read or a save of a source stopped (sources.h)
+using HEX_IO_RESULT = STEP_RESULT<HEX_IO_STEP>;
 
 // The one image being edited. Its state is its own: what changes it goes through its members;
 // failures that the user should see leave a status message.

@@ -22,20 +22,6 @@ enum class HEX_IO_STEP : uint8_t {
     Keep,     // no memory for the image or the source's record: EFI_OUT_OF_RESOURCES
 };
 
-// A step's status, or success.
-struct HEX_IO_RESULT {
-    EFI_STATUS Status = EFI_SUCCESS;
-    HEX_IO_STEP Step = HEX_IO_STEP::None;
-
-    bool Failed() const { return Step != HEX_IO_STEP::None; }
-
-    // The step, when the status is an error.
-    static HEX_IO_RESULT At(HEX_IO_STEP step, EFI_STATUS status)
-    {
-        return IsError(status) ? HEX_IO_RESULT{status, step} : HEX_IO_RESULT{};
-    }
-};
-
 // What the status bar says when a step fails, or nothing. A text may name the source (%s) and
 // the status (%r).
 struct HEX_IO_TEXTS {
