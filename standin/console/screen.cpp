@@ -161,33 +161,45 @@ void Screen::SyncAttribute()
                 kColorDigits[BackgroundOf(mode_.Attribute)]);
 }
 
-// Relative movement keeps a command line in its place on a terminal of any height.
+// Relative movement keeps a command line in its place on a terminal of any height. Where the
+// cursor follows the glyphs sent last, it stays after them, however wide they are.
 void Screen::SyncCursor()
 {
     const int32_t column = mode_.CursorColumn;
     const int32_t row = mode_.CursorRow;
+    if (row == sentRow_ && column == sentColumn_)
+        return;
+    int32_t terminalColumn = sentColumn_ == kUnknown ? kUnknown : sentColumn_ + wideCells_;
     if (row != sentRow_ && rowsAgree_) {
         SendControl("%d;%dH", row + 1, column + 1);
-        sentColumn_ = column;
+        terminalColumn = column;
     } else if (row != sentRow_) {
         SendControl(row < sentRow_ ? "%dA" : "%dB",
                     std::max(row, sentRow_) - std::min(row, sentRow_));
     }
 
-    if (column == sentColumn_ - 1)
+    if (column == terminalColumn - 1)
         Send("\b");
-    else if (column != sentColumn_ && column == 0)
+    else if (column != terminalColumn && column == 0)
         Send("\r");
-    else if (column != sentColumn_)
+    else if (column != terminalColumn)
         SendControl("%dG", column + 1);
-    sentColumn_ = column;
+    ForgetWideCells(column);
     sentRow_ = row;
+}
+
+// The terminal's cursor stands in `column` of the row, as ours does.
+void Screen::ForgetWideCells(int32_t column)
+{
+    sentColumn_ = column;
+    wideCells_ = 0;
+    rowIsFull_ = false;
 }
 
 void Screen::ReturnCarriage()
 {
     Send("\r");
-    sentColumn_ = mode_.CursorColumn = 0;
+    ForgetWideCells(mode_.CursorColumn = 0);
 }
 
 void Screen::FeedLine()
@@ -204,23 +216,27 @@ void Screen::FeedLine()
 
     // Some hosts add a carriage return.
     if (sentColumn_ != 0)
-        sentColumn_ = kUnknown;
+        ForgetWideCells(kUnknown);
 }
 
 // The line is broken here and not by the terminal, which may be wider.
 //
-// A glyph that the terminal draws two cells wide takes a cell more there than here. So the next
-// glyph is placed by its column, which overwrites the wide one's right half but keeps every row in
-// its place; and in the last column, where the terminal would wrap the row, it is not drawn.
+// A glyph that the terminal draws two cells wide takes a cell more there than here, so the rest of
+// its row stands a cell further right. What would then pass the terminal's last column is not
+// drawn: the terminal would break the row there and scroll the screen.
 void Screen::PutGlyph(char16_t character)
 {
-    const bool wide = encoding_ == ENCODING::Utf8 && IsWideOnTerminals(character);
-    const bool fits = mode_.CursorColumn < kModes[mode_.Mode].Columns - 1;
+    const int32_t cells = encoding_ == ENCODING::Utf8 && IsWideOnTerminals(character) ? 2 : 1;
     SyncCursor();
-    SyncAttribute();
-    SendCharacter(wide && !fits ? u'?' : character);
-    ++mode_.CursorColumn;
-    sentColumn_ = wide && fits ? kUnknown : mode_.CursorColumn;
+    rowIsFull_ = rowIsFull_ || mode_.CursorColumn + wideCells_ + cells > kModes[mode_.Mode].Columns;
+    if (!rowIsFull_) {
+        SyncAttribute();
+        SendCharacter(character);
+        wideCells_ += cells - 1;
+    } else {
+        wideCells_--; // the terminal's cursor stays
+    }
+    sentColumn_ = ++mode_.CursorColumn;
     if (mode_.CursorColumn == kModes[mode_.Mode].Columns) {
         ReturnCarriage();
         FeedLine();
@@ -315,7 +331,7 @@ EFI_STATUS Screen::ClearScreen()
     SyncAttribute();
     SendControl("2J");
     SendControl("H");
-    sentColumn_ = mode_.CursorColumn = 0;
+    ForgetWideCells(mode_.CursorColumn = 0);
     sentRow_ = mode_.CursorRow = 0;
     rowsAgree_ = true;
     return transaction.Commit();

@@ -48,6 +48,7 @@ private:
     void PutGlyph(char16_t character);
     void ReturnCarriage();
     void FeedLine();
+    void ForgetWideCells(int32_t column);
 
     void SyncAttribute();
     void SyncCursor();
@@ -68,6 +69,10 @@ private:
     int32_t sentAttribute_ = kDefaultAttribute;
     int32_t sentColumn_ = 0;
     int32_t sentRow_ = 0;
+    // Since the cursor was last placed: how much further right the terminal's cursor stands for
+    // the glyphs that it draws two cells wide, and whether the rest of the row falls past its end.
+    int32_t wideCells_ = 0;
+    bool rowIsFull_ = false;
 
     // Until the screen is cleared, and again once it scrolls, our first row may not be the
     // terminal's.

@@ -70,14 +70,20 @@ TEST_F(ScreenTest, OnlyChangesAreSentAndNoEscapeGetsThrough)
 }
 
 // A terminal gives the glyph two cells, and the row must not grow past the screen's width.
-TEST_F(ScreenTest, AWideGlyphLeavesTheRestOfItsRowInPlace)
+TEST_F(ScreenTest, AWideGlyphPushesTheRestOfItsRowToTheRightUpToTheScreensEdge)
 {
     out_->OutputString(out_, u"中a");
-    out_->SetCursorPosition(out_, 79, 1);
+    EXPECT_EQ(Sent(), "中a");
+
+    const std::u16string row = u"中" + std::u16string(79, u'x');
+    out_->SetCursorPosition(out_, 0, 3);
+    out_->OutputString(out_, row.c_str());
+    out_->SetCursorPosition(out_, 79, 5);
     out_->OutputString(out_, u"中");
-    EXPECT_EQ(out_->Mode->CursorColumn, 0);
-    EXPECT_EQ(out_->Mode->CursorRow, 2);
-    EXPECT_EQ(Sent(), "中\x1b[2Ga\x1b[2;80H?\r\n");
+    out_->OutputString(out_, u"b");
+    EXPECT_EQ(out_->Mode->CursorColumn, 1);
+    EXPECT_EQ(out_->Mode->CursorRow, 6);
+    EXPECT_EQ(Sent(), "\x1b[4;1H中" + std::string(78, 'x') + "\r\n\x1b[6;80H\r\nb");
 }
 
 TEST_F(ScreenTest, AfterScrollingTheCursorMovesRelatively)
