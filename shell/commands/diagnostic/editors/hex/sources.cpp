@@ -6,25 +6,22 @@
 namespace shell::debug1 {
 namespace {
 
+// Each step's text in a source's table, in the order of the steps; None has none.
+constexpr std::optional<Msg> HEX_IO_TEXTS::*kTextOfStep[] = {
+    nullptr,
+    &HEX_IO_TEXTS::Map,
+    &HEX_IO_TEXTS::Open,
+    &HEX_IO_TEXTS::Range,
+    &HEX_IO_TEXTS::Allocate,
+    &HEX_IO_TEXTS::Transfer,
+    &HEX_IO_TEXTS::Keep,
+};
+static_assert(std::size(kTextOfStep) == static_cast<size_t>(HEX_IO_STEP::Keep) + 1);
+
 std::optional<Msg> TextOf(const HEX_IO_TEXTS& texts, HEX_IO_STEP step)
 {
-    switch (step) {
-    case HEX_IO_STEP::Map:
-        return texts.Map;
-    case HEX_IO_STEP::Open:
-        return texts.Open;
-    case HEX_IO_STEP::Range:
-        return texts.Range;
-    case HEX_IO_STEP::Allocate:
-        return texts.Allocate;
-    case HEX_IO_STEP::Transfer:
-        return texts.Transfer;
-    case HEX_IO_STEP::Keep:
-        return texts.Keep;
-    case HEX_IO_STEP::None:
-        break;
-    }
-    return std::nullopt;
+    const auto text = kTextOfStep[static_cast<size_t>(step)];
+    return text ? texts.*text : std::nullopt;
 }
 
 // A cleared buffer of the range's size at its alignment, within `room`.
