@@ -11,11 +11,16 @@ all: firmware
 setup:
 	@tools/setup.sh
 
+# CMake's configure says what the build lacks. One that fails leaves no folder behind, so that the
+# next command, after `make setup`, configures afresh.
+configure = @command -v cmake >/dev/null || { echo "The build needs cmake, which \`make setup\` installs." >&2; exit 1; }; \
+	cmake -G Ninja -S . -B $(@D) --log-level=WARNING $(1) || { rm -rf $(@D); exit 1; }
+
 build/firmware/build.ninja build/linux/build.ninja: build/%/build.ninja:
-	cmake -G Ninja -S . -B build/$* -DKESTRY_BOARD=$* --log-level=WARNING
+	$(call configure,-DKESTRY_BOARD=$*)
 
 build/fuzz/build.ninja:
-	cmake -G Ninja -S . -B build/fuzz -DKESTRY_BOARD=linux -DKESTRY_FUZZING=ON --log-level=WARNING
+	$(call configure,-DKESTRY_BOARD=linux -DKESTRY_FUZZING=ON)
 
 firmware linux: %: build/%/build.ninja
 	@ninja -C build/$@ -j $(JOBS)

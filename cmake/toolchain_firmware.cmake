@@ -1,16 +1,18 @@
 # Freestanding PE32+ images without imports.
 set(CMAKE_SYSTEM_NAME Generic)
-set(CMAKE_CXX_COMPILER clang++)
-set(CMAKE_ASM_COMPILER clang)
-set(CMAKE_AR llvm-ar)
-set(CMAKE_RANLIB llvm-ranlib)
+include(cmake/system_tools.cmake)
+kestry_system_program(CMAKE_AR llvm-ar llvm)
+kestry_system_program(CMAKE_RANLIB llvm-ranlib llvm)
+kestry_system_program(KESTRY_LLD_LINK lld-link lld)
+# Header-only parts of the C++ standard library; the C library of that package is never used.
+kestry_system_file(library_headers "the MinGW C++ headers" g++-mingw-w64-x86-64-win32
+  lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # With link-time optimisation (-flto) the linker drops and inlines code across files: the images
 # shrink by a seventh, and neither the start nor a download is slower. Debug information names the
 # checkout /kestry and keeps the build folder's place in it.
 file(RELATIVE_PATH build_folder ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
-file(GLOB library_headers /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
 add_compile_options(
   --target=x86_64-w64-windows-gnu -Os -flto -ffreestanding -mno-red-zone -mno-stack-arg-probe
   -mno-sse -mno-mmx -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
@@ -25,4 +27,4 @@ add_link_options(
   /nodefaultlib /lldmingw /opt:ref,icf /dynamicbase /base:0 /brepro /debug /pdbaltpath:%_PDB%
   /pdbsourcepath:/kestry /merge:.rdata=.text /merge:.buildid=.text /ignore:4254)
 set(CMAKE_CXX_LINK_EXECUTABLE
-  "lld-link <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")
+  "${KESTRY_LLD_LINK} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> /out:<TARGET>")
