@@ -4,7 +4,7 @@ include(cmake/system_tools.cmake)
 kestry_system_program(CMAKE_AR llvm-ar llvm)
 kestry_system_program(CMAKE_RANLIB llvm-ranlib llvm)
 kestry_system_program(KESTRY_LLD_LINK lld-link lld)
-# Header-only parts of the C++ standard library; the C library of that package is never used.
+# The header-only parts of the C++ standard library, which the images use on the bare machine.
 kestry_system_file(library_headers "the MinGW C++ headers" g++-mingw-w64-x86-64-win32
   lib/gcc/x86_64-w64-mingw32/*-win32/include/c++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
