@@ -139,7 +139,13 @@ class Network:
     LEASES = "192.168.77.100,192.168.77.199"
 
     def __init__(self):
-        self._owned = contextlib.ExitStack()
+        # A set-up that fails gives the caller nothing to close, so it ends here what it had started.
+        with contextlib.ExitStack() as owned:
+            self._owned = owned
+            self._set_up()
+            self._owned = owned.pop_all()
+
+    def _set_up(self):
         as_root = os.geteuid() == 0
         unshare = ["unshare", "--net"] + ([] if as_root else ["--map-root-user"])
         holder = self._keep(Peer([*unshare, "sh", "-c", "echo ready; exec sleep infinity"]))
