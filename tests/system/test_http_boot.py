@@ -314,8 +314,8 @@ def test_a_cut_download_resumes_unless_the_file_changed(
     assert int(re.fullmatch(resumed, request)[1]) == os.path.getsize(disk) - 1
 
 
-def test_a_disk_arrives_whole_over_a_lossy_link(network, serve, http_boot, checked_disk):
-    network.lose(2)
+def test_a_disk_arrives_whole_over_a_lossy_link(lose, serve, http_boot, checked_disk):
+    lose(2)
     disk, digest = checked_disk(24 * MIB)
     serve({"a.img": disk})
     http_boot(f"{SERVER}/a.img").expect(digest)

@@ -61,7 +61,7 @@ def serve(network, *handlers):
 
 
 @pytest.mark.parametrize("version", VERSIONS)
-def test_a_download_by_name_arrives_whole_in_spite_of_loss(network, probe, tmp_path, version):
+def test_a_download_by_name_arrives_whole_in_spite_of_loss(network, lose, probe, tmp_path, version):
     suffix, options = VERSIONS[version]
     content = random.Random(1).randbytes(8 * MIB + 1)
     (tmp_path / "a.img").write_bytes(content)
@@ -69,12 +69,12 @@ def test_a_download_by_name_arrives_whole_in_spite_of_loss(network, probe, tmp_p
     network.nginx(tmp_path)
 
     assert f"CRC {zlib.crc32(content):08X}" in probe(f"get{suffix} http://alias.test/a.img")
-    network.lose(2)
+    lose(2)
     assert f"CRC {zlib.crc32(content):08X}" in probe(f"get{suffix} http://alias.test/a.img")
 
 
 @pytest.mark.parametrize("version", ["IPv4", "DHCPv6"])
-def test_sending_outlasts_loss(network, probe, version):
+def test_sending_outlasts_loss(network, lose, probe, version):
     def echo(connection):
         connection.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 * MIB)
         for _ in range(4):
@@ -84,7 +84,7 @@ def test_sending_outlasts_loss(network, probe, version):
     serve_names(network, *options)
     port = serve(network, echo, echo)
     probe(f"echo{suffix} server.test {port} 4")
-    network.lose(2)
+    lose(2)
     probe(f"echo{suffix} server.test {port} 4")
 
 
