@@ -196,8 +196,11 @@ class Network:
         logged = "$request_time $request_method $uri $status $http_user_agent"
         kinds = ("client_body", "proxy", "fastcgi", "uwsgi", "scgi")
         temporary = " ".join(f"{kind}_temp_path .nginx;" for kind in kinds)
+        # It runs as the namespace's root, which for a plain user is the only user there: it must
+        # not hand its temporary files to another, as it would to nobody by default.
         (root / "nginx.conf").write_text(
-            "daemon off; master_process off; pid nginx.pid; error_log stderr notice; events {}"
+            "daemon off; master_process off; user root; pid nginx.pid; error_log stderr notice;"
+            "events {}"
             f"http {{ {temporary} sendfile on;"
             f"log_format short escape=none '> {logged} $http_range $http_if_match';"
             "access_log /dev/stdout short;"
