@@ -1,7 +1,7 @@
 // The devices that QEMU's bootindex properties put first. QEMU lists them in its firmware
 // configuration file "bootorder", one OpenFirmware path a line, such as
-// "/pci@i0cf8/pci-bridge@1e/scsi@3/disk@0,0" for a disk behind a bridge, and "HALT" when the
-// machine is to boot nothing else (which is not obeyed here).
+// "/pci@i0cf8/pci-bridge@1e/scsi@3/disk@0,0" for a disk behind a bridge. The "HALT" that
+// `-boot strict=on` puts after them names nothing: the rest of the boot order still follows.
 #pragma once
 
 #include "bootmanager/options/load_option.h"
