@@ -240,10 +240,25 @@ EFI_STATUS WideHexToByteArray(WideView text, MutableBytes buffer)
     return EFI_SUCCESS;
 }
 
+namespace {
+
+std::optional<uint64_t> WholeNumber(NarrowView text, bool (*isDigit)(char32_t),
+                                    PARSED_NUMBER (*parse)(NarrowView))
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit))
+        return std::nullopt;
+    const PARSED_NUMBER number = parse(text);
+    return IsError(number.Status) ? std::nullopt : std::optional(number.Value);
+}
+
+} // namespace
+
 std::optional<uint64_t> NarrowWholeDecimal(NarrowView text)
 {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), CharIsDecimalDigit))
-        return std::nullopt;
-    const PARSED_NUMBER number = NarrowDecimalToNative(text);
-    return IsError(number.Status) ? std::nullopt : std::optional(number.Value);
+    return WholeNumber(text, CharIsDecimalDigit, NarrowDecimalToNative);
+}
+
+std::optional<uint64_t> NarrowWholeHex(NarrowView text)
+{
+    return WholeNumber(text, CharIsHexDigit, NarrowHexToNative);
 }

@@ -42,6 +42,9 @@ inline uint64_t NarrowDecimalValue64(NarrowView text)
 // Nothing unless the whole text is decimal digits, and their value fits.
 std::optional<uint64_t> NarrowWholeDecimal(NarrowView text);
 
+// The same for hexadecimal digits, without any "0x".
+std::optional<uint64_t> NarrowWholeHex(NarrowView text);
+
 constexpr uint8_t kNoPrefixLength = 0xFF;
 
 // An address with an optional "/n" behind it.

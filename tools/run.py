@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Boots the firmware in this terminal, with a FAT disk and variables that are kept between runs.
-The disks given come first, then the folders, and the first of them boots."""
+The disks given boot first, then the folders, whatever booted before."""
 
 import argparse
 import contextlib
@@ -76,10 +76,11 @@ def command_line(options, scratch):
     command = qemu_command.machine(
         rom, variables, options.chipset, options.memory, options.cpus, options.s3
     )
-    # The store's first boot option is for the disk in the first slot, so a disk given there boots.
-    # In a later slot it would be new to the store, and go behind the shell.
-    for index, disk in enumerate([*options.disk, *copies, kept_disk]):
-        command += qemu_command.disk(index, disk)
+    # The kept disk stays in the first slot, so that its boot option stays as the store has it.
+    # The others boot first through their boot index, whatever the store holds.
+    command += qemu_command.disk(0, kept_disk)
+    for index, disk in enumerate([*options.disk, *copies]):
+        command += qemu_command.disk(index + 1, disk, device_options=f"bootindex={index}")
     if options.network:
         command += qemu_command.nic(0)
     return command + CONSOLE + MONITOR + options.qemu

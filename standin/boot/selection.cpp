@@ -9,7 +9,9 @@
 #include "bootmanager/options/consoles.h"
 #include "bootmanager/options/expand.h"
 #include "bootmanager/options/option_order.h"
+#include "standin/boot/device_order.h"
 #include "standin/boot/user_choice.h"
+#include "standin/tables/fw_cfg.h"
 #include "uefi/protocol/load_file.h"
 
 namespace standin::selection {
@@ -120,9 +122,20 @@ bool TryBootNext()
     return option && Try(*option);
 }
 
-bool TryBootOrder()
+// What QEMU's bootindex properties ask for: nothing on a machine without them.
+PoolArray<uint8_t> ReadDeviceOrder()
 {
-    for (LOAD_OPTION_RECORD& option : ReadAllLoadOptions(OptionKindBoot).ValueOr({})) {
+    const Result<tables::FwCfg> device = tables::FwCfg::Open();
+    return device ? device->ReadAll("bootorder").ValueOr({}) : PoolArray<uint8_t>();
+}
+
+// The devices that the machine names come first. The stored order is not changed for them, so
+// that a machine started without them boots as it did before.
+bool TryBootOrder(Bytes deviceOrder)
+{
+    LoadOptions options = ReadAllLoadOptions(OptionKindBoot).ValueOr({});
+    RankByDeviceOrder(options.Span(), deviceOrder);
+    for (LOAD_OPTION_RECORD& option : options) {
         if (option.IsActive() && option.IsInBootCategory() && Try(option))
             return true;
     }
@@ -163,8 +176,9 @@ void SelectAndBoot()
         (choice.Option && Try(*choice.Option)))
         ShowFrontPage();
 
+    const PoolArray<uint8_t> deviceOrder = ReadDeviceOrder();
     for (;;) {
-        if (!TryBootNext() && !TryBootOrder())
+        if (!TryBootNext() && !TryBootOrder(deviceOrder.Span()))
             RunOptions(OptionKindPlatformRecovery);
         ShowFrontPage();
     }

@@ -5,6 +5,8 @@ import struct
 
 import pytest
 
+import qemu_command
+
 from harness import Image, grub_and_linux, guest_output, image_path
 from harness.guest_os import DEBIANS_OWN, KERNEL_OPTIONS
 
@@ -133,6 +135,27 @@ def test_a_partition_is_found_again_after_its_disk_moved(boot, shell, fat_disk):
         machine = boot(disks=disks, variables=session.machine.variables)
         machine.expect("Hello from an image")
         machine.close()
+
+
+@pytest.mark.parametrize("chipset, place", [("q35", "bus=bridge,addr=3"), ("pc", "")])
+def test_a_disk_with_a_boot_index_boots_first_and_the_order_stays(boot, fat_disk, chipset, place):
+    empty, hello = fat_disk(), fat_disk({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
+    bridge = ["-device", "pci-bridge,id=bridge,chassis_nr=1"]
+    first = boot(chipset=chipset, disks=[empty], arguments=bridge)
+    order = first.boot_descriptions()
+    first.close()
+
+    def with_hello(index):
+        disk = qemu_command.disk(1, hello, device_options=",".join(filter(None, [place, index])))
+        return boot(
+            chipset=chipset, disks=[empty], arguments=bridge + disk, variables=first.variables
+        )
+
+    indexed = with_hello("bootindex=0")
+    indexed.expect("Hello from an image")
+    indexed.close()
+    # New to the store, the disk's option went behind the shell, where it stays.
+    assert with_hello("").boot_descriptions()[:-1] == order
 
 
 def listed_options(machine):

@@ -7,12 +7,11 @@ import random
 import re
 import shutil
 import socket
-import subprocess
 import threading
 
 import pytest
 
-from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path
+from harness import Image, Key, SetupScreen, grub_and_linux, guest_output, image_path, make_iso
 from harness.http_boot import (
     STATION6, boot_over_http, offer_boot_file, offer_boot_file6, offer_boot_file_by_proxy,
     put_first,
@@ -213,18 +212,6 @@ def test_a_disk_is_known_by_its_type_however_it_is_sent(
         web.expect(f"> \\S+ {re.escape(request)}")
     made = [line.strip() for line in re.findall(r"(?m)^> \S+ (.*)$", web.log)]
     assert made == expected
-
-
-def make_iso(path, volume):
-    """The FAT volume is the boot image. GRUB looks for its files on the CD, so they are there too."""
-    tree = path.with_suffix(".tree")
-    tree.mkdir()
-    subprocess.run(["mcopy", "-s", "-i", volume, "::", tree], check=True)
-    subprocess.run(
-        ["xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", path, "-graft-points", "-no-emul-boot",
-         "-e", "efi.img", f"efi.img={volume.path}", tree], check=True,
-    )  # fmt: skip
-    return path
 
 
 @pytest.mark.parametrize("kind", ["img", "iso"])

@@ -6,7 +6,7 @@ import termios
 
 import pexpect
 
-from harness import ROOT, FatDisk, ctrl, image_path, rom_path
+from harness import ROOT, FatDisk, ctrl, image_path, make_iso, rom_path
 from harness.machine import TIMEOUT
 
 
@@ -42,3 +42,21 @@ def test_a_folder_boots_on_a_machine_that_has_booted_before(tmp_path):
             terminal.expect(expected)
             terminal.send(ctrl("A") + "x")
             terminal.expect(pexpect.EOF)
+
+
+def test_a_disk_or_folder_given_boots_first_whatever_booted_before(tmp_path):
+    state, folder = tmp_path / "state", tmp_path / "folder"
+    (folder / "EFI/BOOT").mkdir(parents=True)
+    shutil.copyfile(image_path("Hello"), folder / "EFI/BOOT/BOOTX64.EFI")
+    disk = FatDisk(tmp_path / "hello.img", 8)
+    disk.add({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
+    iso = make_iso(tmp_path / "hello.iso", disk)
+    # Each kind of device in turn, after plain runs and after each other, on one store.
+    runs = [[], ["--folder", folder], ["--disk", iso], [], ["--folder", folder], ["--disk", disk.path]]
+    started = []
+    for options in runs:
+        with launch("--state", state, *options, rom="firmware") as terminal:
+            started.append(["loader", "shell"][terminal.expect(["Hello from an image", "Shell>"])])
+            terminal.send(ctrl("A") + "x")
+            terminal.expect(pexpect.EOF)
+    assert started == ["loader" if options else "shell" for options in runs]

@@ -2,6 +2,7 @@
 
 from fat_disk import FatDisk
 
+from .cd_image import make_iso
 from .guest_os import grub_and_linux, guest_output
 from .keys import Key, ctrl
 from .linux import LinuxMachine
@@ -15,5 +16,5 @@ from .shell import Image, Shell
 __all__ = [
     "BUILD", "ROOT", "Disk", "FatDisk", "Key", "Machine", "MachineError", "Nic", "QemuMachine",
     "Image", "LinuxMachine", "SetupScreen", "Shell", "ctrl", "grub_and_linux", "guest_output",
-    "image_path", "rom_path", "Network",
+    "image_path", "make_iso", "rom_path", "Network",
 ]  # fmt: skip
