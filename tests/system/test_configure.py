@@ -39,8 +39,8 @@ def configure(build, system, board):
     "board, left_out, named",
     [
         ("firmware", [HEADERS], "the MinGW C++ headers (g++-mingw-w64-x86-64-win32)"),
-        ("firmware", ["bin/lld-link", "bin/iasl"], "iasl (acpica-tools), lld-link (lld)"),
-        ("linux", ["bin/ninja", "include/gtest"], "ninja (ninja-build), GoogleTest (libgtest-dev)"),
+        ("firmware", ["bin/lld-link", "bin/iasl"], "iasl (acpica-tools) and lld-link (lld)"),
+        ("linux", ["bin/ninja", "include/gtest"], "ninja (ninja-build) and GoogleTest (libgtest-dev)"),
     ],
 )
 def test_a_configure_names_what_is_missing_and_leaves_no_build(tmp_path, board, left_out, named):
