@@ -9,25 +9,16 @@ def test_a_script_leaves_its_output(boot, fat_disk):
 """
 
 import contextlib
-import functools
 import itertools
-import os
 import shutil
-import subprocess
 
 import pytest
 
 from harness import FatDisk, Image, LinuxMachine, Network, QemuMachine, Shell, image_path
+from harness.network import unavailable
 from harness.paths import empty_variables
 
 BOARDS = {"qemu": QemuMachine, "linux": LinuxMachine}
-
-# What a plain user's run lacks where it skips tests of the network.
-TUN = "/dev/net/tun"
-NO_TAP = f"the network tests need root, or a tap device that this user may open ({TUN})"
-NO_NAMESPACE = "the network tests need root, or network namespaces that this user may make"
-NO_LOSS = "the loss tests need root: a user namespace refuses their nft rule on the egress hook"
-
 
 @pytest.fixture
 def new_path(tmp_path):
@@ -49,25 +40,6 @@ def fat_disk(new_path):
         return disk
 
     return make
-
-
-@functools.cache
-def unavailable():
-    """Why a plain user cannot have a Network here, or its losses: the reasons for skipping, by
-    the fixture that the tests ask for. One trial network finds out. Root is never asked, so that
-    a root run fails loudly where its network can't be made."""
-    if os.geteuid() == 0:
-        return {}
-    try:
-        trial = Network()
-    except (subprocess.CalledProcessError, AssertionError):
-        return {"network": NO_TAP if not os.access(TUN, os.R_OK | os.W_OK) else NO_NAMESPACE}
-    with contextlib.closing(trial):
-        try:
-            trial.lose(0)
-        except subprocess.CalledProcessError:
-            return {"lose": NO_LOSS}
-    return {}
 
 
 def pytest_runtest_setup(item):

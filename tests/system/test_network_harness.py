@@ -8,6 +8,7 @@ import subprocess
 import pytest
 
 from harness import Network
+from harness.network import unavailable
 
 # Linux refuses a link name this long, to root and to a plain user alike.
 REFUSED_NAME = "a-name-longer-than-linux-allows"
@@ -31,6 +32,8 @@ def children():
 
 
 def test_a_network_whose_tap_is_refused_ends_what_its_set_up_had_started(monkeypatch):
+    if reason := unavailable().get("namespace"):
+        pytest.skip(reason)
     before = children()
     started = {}
     add_tap = Network.add_tap

@@ -8,6 +8,7 @@ def test_a_lease(shell, network):
 """
 
 import contextlib
+import functools
 import os
 import re
 import select
@@ -279,3 +280,31 @@ class Network:
     def _keep(self, peer):
         self._owned.callback(peer.stop)
         return peer
+
+
+# What a plain user may lack here, as the reason for skipping the tests that need it.
+TUN = "/dev/net/tun"
+NO_NAMESPACE = "the network tests need root, or network namespaces that this user may make"
+NO_TAP = f"the network tests need root, or a tap device that this user may open ({TUN})"
+NO_LOSS = "the loss tests need root: a user namespace refuses their nft rule on the egress hook"
+
+
+@functools.cache
+def unavailable():
+    """What a plain user cannot have here: a namespace, a Network (the fixture "network") or its
+    losses ("lose"), each with the reason for skipping what needs it. One trial network finds out.
+    Root is never asked, so that a root run fails loudly where its network can't be made."""
+    if os.geteuid() == 0:
+        return {}
+    try:
+        trial = Network()
+    except AssertionError:  # the namespace's holder never said it was ready
+        return {"namespace": NO_NAMESPACE, "network": NO_NAMESPACE}
+    except subprocess.CalledProcessError:
+        return {"network": NO_TAP if not os.access(TUN, os.R_OK | os.W_OK) else NO_NAMESPACE}
+    with contextlib.closing(trial):
+        try:
+            trial.lose(0)
+        except subprocess.CalledProcessError:
+            return {"lose": NO_LOSS}
+    return {}
