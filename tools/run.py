@@ -76,13 +76,13 @@ def command_line(options, scratch):
     command = qemu_command.machine(
         rom, variables, options.chipset, options.memory, options.cpus, options.s3
     )
-    # The kept disk stays in the first slot, so that its boot option stays as the store has it.
-    # The others boot first through their boot index, whatever the store holds.
+    # The kept disk and the NIC take the first slots, whatever else is given, so that their boot
+    # options stay as the store has them. The disks given boot first through their boot index.
     command += qemu_command.disk(0, kept_disk)
-    for index, disk in enumerate([*options.disk, *copies]):
-        command += qemu_command.disk(index + 1, disk, device_options=f"bootindex={index}")
     if options.network:
         command += qemu_command.nic(0)
+    for index, disk in enumerate([*options.disk, *copies]):
+        command += qemu_command.disk(index + 1, disk, device_options=f"bootindex={index}")
     return command + CONSOLE + MONITOR + options.qemu
 
 

@@ -1,5 +1,6 @@
 """The launcher behind `make run`, in a terminal."""
 
+import re
 import shutil
 import sys
 import termios
@@ -8,6 +9,10 @@ import pexpect
 
 from harness import ROOT, FatDisk, ctrl, image_path, make_iso, rom_path
 from harness.machine import TIMEOUT
+
+
+COLOURS = r"\x1b\[[0-9;]*m"
+OPTION = r"Variable: (Boot\w+)\s+Desc +- ([^\r\n]*)"  # in what `bcfg boot dump` shows
 
 
 def launch(*arguments, rom="pei"):
@@ -52,11 +57,23 @@ def test_a_disk_or_folder_given_boots_first_whatever_booted_before(tmp_path):
     disk.add({"EFI/BOOT/BOOTX64.EFI": image_path("Hello")})
     iso = make_iso(tmp_path / "hello.iso", disk)
     # Each kind of device in turn, after plain runs and after each other, on one store.
-    runs = [[], ["--folder", folder], ["--disk", iso], [], ["--folder", folder], ["--disk", disk.path]]
-    started = []
-    for options in runs:
-        with launch("--state", state, *options, rom="firmware") as terminal:
-            started.append(["loader", "shell"][terminal.expect(["Hello from an image", "Shell>"])])
+    runs = [[], ["--folder", folder], ["--disk", iso], []]
+    runs += [["--folder", folder], ["--disk", disk.path]]
+    started, stored = [], []
+    for options in [*runs, []]:
+        with launch("--state", state, "--network", *options, rom="firmware") as terminal:
+            if terminal.expect(["Hello from an image", "Shell>"]):
+                started.append("shell")
+                if not stored:  # an order of the user's own, with HTTP over IPv6 before IPv4
+                    terminal.send("bcfg boot mv 3 2\r")
+                    terminal.expect("Shell>")
+                terminal.send("bcfg boot dump\r")
+                terminal.expect("Shell>")
+                stored.append(re.findall(OPTION, re.sub(COLOURS, "", terminal.before.decode())))
+            else:
+                started.append("loader")
             terminal.send(ctrl("A") + "x")
             terminal.expect(pexpect.EOF)
-    assert started == ["loader" if options else "shell" for options in runs]
+    assert started == ["loader" if options else "shell" for options in [*runs, []]]
+    # The runs without them find the store's options, numbers and order as the user left them.
+    assert "HTTPv6" in stored[0][2][1] and stored.count(stored[0]) == len(stored), stored
