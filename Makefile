@@ -13,7 +13,8 @@ setup:
 
 # CMake's configure says what the build lacks. One that fails leaves no folder behind, so that the
 # next command, after `make setup`, configures afresh.
-configure = @command -v cmake >/dev/null || { echo "The build needs cmake, which \`make setup\` installs." >&2; exit 1; }; \
+no_cmake = The build needs cmake, which \`make setup\` installs.
+configure = @command -v cmake >/dev/null || { echo "$(no_cmake)" >&2; exit 1; }; \
 	cmake -G Ninja -S . -B $(@D) --log-level=WARNING $(1) || { rm -rf $(@D); exit 1; }
 
 build/firmware/build.ninja build/linux/build.ninja: build/%/build.ninja:

@@ -1,12 +1,20 @@
 # What a build takes from the system. The toolchain files ask for it here, and CMakeLists.txt stops
-# the configure on one line that names whatever is missing.
+# the configure on one line that names whatever is missing, and the package that has it.
 #
-# It is looked for in KESTRY_SYSTEM only, /usr unless a configure names another folder, so that the
-# build uses what `make setup` installed. Nothing missing is cached: the configure after `make setup`
-# looks again.
+# The programs that the build runs and the headers it needs are taken from KESTRY_SYSTEM: /usr,
+# where `make setup` installs them, unless a configure names another folder. Nothing missing is
+# cached, so that the configure after `make setup` looks again.
 
 set(KESTRY_SYSTEM /usr CACHE PATH "Where the build's programs, headers and libraries are installed")
-set(KESTRY_MISSING)
+
+# kestry_lacks("what" package): names what is missing, once for each package.
+function(kestry_lacks what package)
+  get_property(packages GLOBAL PROPERTY KESTRY_MISSING_PACKAGES)
+  if(NOT package IN_LIST packages)
+    set_property(GLOBAL APPEND PROPERTY KESTRY_MISSING_PACKAGES ${package})
+    set_property(GLOBAL APPEND PROPERTY KESTRY_MISSING "${what} (${package})")
+  endif()
+endfunction()
 
 # kestry_system_program(VARIABLE program package): the program's path, for instance clang++ from the
 # Debian package clang.
@@ -16,7 +24,7 @@ function(kestry_system_program variable program package)
   if(path)
     set(${variable} ${path} PARENT_SCOPE)
   else()
-    set(KESTRY_MISSING ${KESTRY_MISSING} "${program} (${package})" PARENT_SCOPE)
+    kestry_lacks(${program} ${package})
   endif()
 endfunction()
 
@@ -29,11 +37,11 @@ function(kestry_system_file variable what package pattern)
     list(POP_BACK paths newest)
     set(${variable} ${newest} PARENT_SCOPE)
   else()
-    set(KESTRY_MISSING ${KESTRY_MISSING} "${what} (${package})" PARENT_SCOPE)
+    kestry_lacks("${what}" ${package})
   endif()
 endfunction()
 
-# What both builds run.
+# What both builds run. The Makefile runs ninja itself; it is only looked for here.
 kestry_system_program(KESTRY_PYTHON python3 python3)
 kestry_system_program(KESTRY_NINJA ninja ninja-build)
 kestry_system_program(KESTRY_IASL iasl acpica-tools)

@@ -8,7 +8,7 @@ if(CMAKE_CXX_COMPILER)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.a
     OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${runtime}")
-    list(APPEND KESTRY_MISSING "the sanitizers' run-time library (libclang-rt-14-dev)")
+    kestry_lacks("the sanitizers' run-time library" libclang-rt-14-dev)
   endif()
 endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)

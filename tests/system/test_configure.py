@@ -40,7 +40,8 @@ def configure(build, system, board):
     [
         ("firmware", [HEADERS], "the MinGW C++ headers (g++-mingw-w64-x86-64-win32)"),
         ("firmware", ["bin/lld-link", "bin/iasl"], "iasl (acpica-tools) and lld-link (lld)"),
-        ("linux", ["bin/ninja", "include/gtest"], "ninja (ninja-build) and GoogleTest (libgtest-dev)"),
+        ("linux", ["bin/ninja", "include/gtest"],
+         "ninja (ninja-build) and GoogleTest (libgtest-dev)"),
     ],
 )
 def test_a_configure_names_what_is_missing_and_leaves_no_build(tmp_path, board, left_out, named):
