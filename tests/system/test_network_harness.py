@@ -20,7 +20,7 @@ def processes():
     for entry in pathlib.Path("/proc").iterdir():
         with contextlib.suppress(OSError):
             if entry.name.isdigit():
-                # The command's name, in parentheses, may hold spaces: the fields are counted after it.
+                # The command's name, in parentheses, may hold spaces: fields count from after it.
                 parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
                 seen.append((int(entry.name), parent, os.readlink(entry / "ns" / "net")))
     return seen
@@ -48,5 +48,6 @@ def test_a_network_whose_tap_is_refused_ends_what_its_set_up_had_started(monkeyp
 
     ours = os.readlink("/proc/self/ns/net")
     assert started and ours not in started.values(), "the set-up had made its own namespace"
+    # Nothing else held their namespace, so it ended with them. (Linux may give its number to the
+    # next namespace made, of another test's, so that is not looked for.)
     assert not started.keys() & children().keys()
-    assert not set(started.values()) & {space for *_, space in processes()}

@@ -300,11 +300,11 @@ def unavailable():
         trial = Network()
     except AssertionError:  # the namespace's holder never said it was ready
         return {"namespace": NO_NAMESPACE, "network": NO_NAMESPACE}
-    except subprocess.CalledProcessError:
+    except subprocess.SubprocessError:
         return {"network": NO_TAP if not os.access(TUN, os.R_OK | os.W_OK) else NO_NAMESPACE}
     with contextlib.closing(trial):
         try:
             trial.lose(0)
-        except subprocess.CalledProcessError:
+        except subprocess.SubprocessError:
             return {"lose": NO_LOSS}
     return {}
