@@ -7,7 +7,7 @@ namespace standin::selection {
 namespace {
 
 // The one host bridge of q35 and pc, which QEMU names by its configuration ports.
-constexpr NarrowView kHostBridge = "pci@i0cf8";
+constexpr NarrowView kHostBridge = "/pci@i0cf8/";
 
 // Whether the segment's address, the hexadecimal numbers behind its '@' ("scsi@3" or "scsi@5,2"),
 // is the node's device and function.
@@ -34,8 +34,9 @@ bool IsHostBridge(DpView node)
 
 bool LineNamesDevice(NarrowView line, DpView path)
 {
-    if (!TakeField(line, '/').empty() || TakeField(line, '/') != kHostBridge || !IsHostBridge(path))
+    if (!line.starts_with(kHostBridge) || !IsHostBridge(path))
         return false;
+    line.remove_prefix(kHostBridge.size());
     size_t matched = 0;
     for (DpView node : DpNodes(DpNextNode(path))) {
         const auto* pci = DpNodeAs<PCI_DEVICE_PATH>(node);
@@ -56,8 +57,10 @@ void RankByDeviceOrder(std::span<boot::LOAD_OPTION_RECORD> options, Bytes bootOr
         const NarrowView line = TakeField(lines, '\n');
         for (auto option = unranked; option != options.end(); ++option) {
             // The options between move one place back, behind it, and have all been looked at.
-            if (LineNamesDevice(line, option->FilePath.get()))
-                std::rotate(unranked++, option, option + 1);
+            if (LineNamesDevice(line, option->FilePath.get())) {
+                std::rotate(unranked, option, option + 1);
+                ++unranked;
+            }
         }
     }
 }
