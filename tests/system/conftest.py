@@ -20,6 +20,7 @@ from harness.paths import empty_variables
 
 BOARDS = {"qemu": QemuMachine, "linux": LinuxMachine}
 
+
 @pytest.fixture
 def new_path(tmp_path):
     """Gives a new file name with the given suffix. The files, often large, go with the test."""
