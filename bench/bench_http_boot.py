@@ -5,6 +5,7 @@ import contextlib
 import random
 import statistics
 
+import pytest
 from harness import Machine, Network, QemuMachine, SetupScreen
 from harness.paths import empty_variables
 from harness.http_boot import automatic_option, offer_boot_file, put_first
@@ -68,6 +69,7 @@ def speed(start, folder):
             return SIZE_MIB / float(nginx.expect(r"> (\S+) GET /a.img 200")[1])
 
 
+@pytest.mark.network
 def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     ways = (fresh, after_reset, from_boot_manager, yardstick)
@@ -95,6 +97,8 @@ def over_a_lossy_link(percent):
     return start
 
 
+@pytest.mark.network
+@pytest.mark.lose
 def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     # To lose single frames the host sends them without segmentation offload, which costs the

@@ -5,6 +5,7 @@ import random
 import statistics
 import time
 
+import pytest
 from bench_http_boot import SIZE_MIB, TRIES, fresh, speed
 
 from harness import FatDisk, Network, QemuMachine, Shell, image_path
@@ -30,6 +31,7 @@ def lun_speed(folder):
     return SIZE_MIB / seconds
 
 
+@pytest.mark.network
 def test_a_lun_reads_nearly_as_fast_as_http(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     rounds = [(lun_speed(tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
@@ -70,6 +72,8 @@ def copy_speed(folder, loss=None):
     return COPY_MIB / seconds
 
 
+@pytest.mark.network
+@pytest.mark.lose
 def test_a_file_copies_at_the_luns_pace_even_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     # As for HTTP boot, the loss is measured against the same link with none of its frames lost.
