@@ -171,11 +171,17 @@ class Network:
         return Nic(f"tap,ifname={name},script=no,downscript=no")
 
     def run(self, *command):
-        """Runs a program in the network to its end, and returns what it printed."""
+        """Runs a program in the network to its end, and returns what it printed. What it
+        complains of goes with the error it ends in, and not to the terminal, so that a trial
+        network that a plain user can't have leaves no line there."""
         words = [*self.prefix, *map(str, command)]
-        return subprocess.run(
-            words, check=True, stdout=subprocess.PIPE, text=True, timeout=TIMEOUT
-        ).stdout
+        try:
+            return subprocess.run(
+                words, check=True, capture_output=True, text=True, timeout=TIMEOUT
+            ).stdout
+        except subprocess.CalledProcessError as error:
+            error.add_note(error.stderr.strip())
+            raise
 
     def start(self, *command):
         """Starts a server, which must stay in the foreground, and returns its Peer."""
