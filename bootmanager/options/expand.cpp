@@ -1,5 +1,6 @@
 #include "bootmanager/options/expand.h"
 
+#include "base/dxe/file.h"
 #include "bootmanager/options/connect.h"
 #include "bootmanager/options/media.h"
 #include "uefi/protocol/firmware_volume2.h"
@@ -39,18 +40,33 @@ void RefreshMedia(EFI_HANDLE device)
         disk->ReadBlocks(disk, disk->Media->MediaId, 0, disk->Media->BlockSize, block.Data());
 }
 
-bool ExpandFileShortForm(DpView path, PathVisitor accept)
+// The path of the first file system that `wanted` takes, in the order that a file's short form
+// tries them; or null.
+DpView FirstVolume(FunctionRef<bool(DpView volume)> wanted)
 {
-    ConnectAll();
     const PoolArray<EFI_HANDLE> volumes = HandlesWith(gSimpleFileSystemProtocolGuid);
     for (const MEDIUM medium : {MEDIUM::Removable, MEDIUM::Fixed, MEDIUM::NoBlocks}) {
         for (EFI_HANDLE volume : volumes) {
-            if (MediumOf(volume) == medium && DpOfHandle(volume) &&
-                Offer(DpConcat(DpOfHandle(volume), path), accept))
-                return true;
+            if (MediumOf(volume) == medium && DpOfHandle(volume) && wanted(DpOfHandle(volume)))
+                return DpOfHandle(volume);
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool ExpandFileShortForm(DpView path, PathVisitor accept)
+{
+    ConnectAll();
+    return FirstVolume([&](DpView volume) { return Offer(DpConcat(volume, path), accept); }) !=
+           nullptr;
+}
+
+DpView FindFile(DpView path)
+{
+    return FirstVolume([path](DpView volume) {
+        const DpOwner file = DpConcat(volume, path);
+        return file && OpenFileByDp(file.get());
+    });
 }
 
 // The node from which on the path names a USB device that it does not lead to yet; or null.
@@ -137,6 +153,16 @@ bool ExpandToDefaultBootFile(DpView device, PathVisitor accept)
             return true;
     }
     return false;
+}
+
+DpView DeviceHolding(DpView path)
+{
+    DpView holder = nullptr;
+    if (DpNodeIs<HARD_DRIVE_DEVICE_PATH>(path))
+        holder = FindPartition(path);
+    else if (DpNodeIs<FILE_PATH_DEVICE_PATH>(path))
+        holder = FindFile(path);
+    return holder ? holder : path;
 }
 
 DpOwner FirstExpansion(DpView device, DpView rest)

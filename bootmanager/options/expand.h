@@ -39,6 +39,12 @@ bool ExpandShortFormPath(DpView path, PathVisitor accept);
 // Offers the default boot file of each file system on the device.
 bool ExpandToDefaultBootFile(DpView device, PathVisitor accept);
 
+// The device that holds what the path names, among what is connected, as the expansion finds it
+// but with nothing connected, written, downloaded or read: the partition of a hard-drive short
+// form, the first file system that has the file of a file path alone. Any other path, and one that
+// nothing holds, is its own device. The view lasts as long as the device's handle or the path.
+DpView DeviceHolding(DpView path);
+
 // The first full path of `device` followed by `rest`, or null.
 DpOwner FirstExpansion(DpView device, DpView rest);
 
@@ -47,6 +53,10 @@ DpOwner ExpandPartitionShortForm(DpView path);
 bool ExpandUsbShortForm(DpView path, DpView usbNode, PathVisitor accept);
 bool ExpandUriShortForm(DpView path, PathVisitor accept);
 bool ExpandLoadFileShortForm(DpView path, PathVisitor accept);
+
+// The connected partition that ExpandPartitionShortForm would come to first, or null. It reads what
+// the expansion remembers, and writes nothing.
+DpView FindPartition(DpView path);
 
 // Whether the path leads to the setup screens' own file.
 bool IsBootManagerMenuPath(DpView path);

@@ -64,6 +64,26 @@ public:
         return nullptr;
     }
 
+    // The first that the searches above would come to, among what is connected now, with nothing
+    // connected or remembered.
+    DpView Holder() const
+    {
+        const PoolArray<EFI_HANDLE> partitions = HandlesWith(gBlockIoProtocolGuid);
+        for (const DpOwner& device : cache_) {
+            if (!MatchPartitionNode(device.get(), wanted_))
+                continue;
+            for (EFI_HANDLE handle : partitions) {
+                if (DpEqual(DpOfHandle(handle), device.get()))
+                    return DpOfHandle(handle);
+            }
+        }
+        for (EFI_HANDLE handle : partitions) {
+            if (MatchPartitionNode(DpOfHandle(handle), wanted_))
+                return DpOfHandle(handle);
+        }
+        return nullptr;
+    }
+
 private:
     DpOwner ExpandOn(DpView device)
     {
@@ -98,6 +118,12 @@ DpOwner ExpandPartitionShortForm(DpView path)
         return fullPath;
     ConnectAll();
     return search.AmongConnected();
+}
+
+DpView FindPartition(DpView path)
+{
+    const auto* wanted = DpNodeAs<HARD_DRIVE_DEVICE_PATH>(path);
+    return wanted ? PartitionSearch(*wanted).Holder() : nullptr;
 }
 
 } // namespace boot

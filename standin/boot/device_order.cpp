@@ -2,6 +2,7 @@
 
 #include "base/byte_reader.h"
 #include "base/parse.h"
+#include "bootmanager/options/expand.h"
 
 namespace standin::selection {
 namespace {
@@ -52,15 +53,28 @@ bool LineNamesDevice(NarrowView line, DpView path)
 void RankByDeviceOrder(std::span<boot::LOAD_OPTION_RECORD> options, Bytes bootOrderFile)
 {
     NarrowView lines = TextIn<char>(bootOrderFile);
-    auto unranked = options.begin();
+    // Looking a short form up opens files, which a machine without boot indices is spared.
+    if (lines.find(kHostBridge) == NarrowView::npos)
+        return;
+    const PoolArray<DpView> holders = PoolArray<DpView>::Allocate(options.size());
+    if (!holders)
+        return;
+    for (size_t index = 0; index < options.size(); index++)
+        holders[index] = boot::DeviceHolding(options[index].FilePath.get());
+
+    size_t unranked = 0;
     while (!lines.empty()) {
         const NarrowView line = TakeField(lines, '\n');
-        for (auto option = unranked; option != options.end(); ++option) {
+        for (size_t index = unranked; index < options.size(); index++) {
+            if (!LineNamesDevice(line, holders[index]))
+                continue;
             // The options between move one place back, behind it, and have all been looked at.
-            if (LineNamesDevice(line, option->FilePath.get())) {
-                std::rotate(unranked, option, option + 1);
-                ++unranked;
-            }
+            const auto moveToUnranked = [&](auto items) {
+                std::rotate(&items[unranked], &items[index], &items[index] + 1);
+            };
+            moveToUnranked(options);
+            moveToUnranked(holders.Span());
+            unranked++;
         }
     }
 }

@@ -7,7 +7,7 @@ import pytest
 
 import qemu_command
 
-from harness import Image, grub_and_linux, guest_output, image_path
+from harness import Disk, Image, grub_and_linux, guest_output, image_path
 from harness.guest_os import DEBIANS_OWN, KERNEL_OPTIONS
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
@@ -156,6 +156,36 @@ def test_a_disk_with_a_boot_index_boots_first_and_the_order_stays(boot, fat_disk
     indexed.close()
     # New to the store, the disk's option went behind the shell, where it stays.
     assert with_hello("").boot_descriptions()[:-1] == order
+
+
+# As an installer registers its loader: by the partition alone, behind the options there were.
+INSTALL = r"""
+modprobe -a virtio_pci virtio_blk
+efibootmgr | grep -q Installed || {
+    efibootmgr -q -c -d /dev/vdb -p 1 -L Installed -l '\EFI\other\hello.efi'
+    order=$(efibootmgr | sed -n 's/^BootOrder: //p')
+    efibootmgr -q -o ${order#*,},${order%%,*}
+}
+efibootmgr | grep -E "BootCurrent|BootOrder|Installed"
+"""
+
+
+def test_a_boot_index_takes_the_short_form_that_an_installer_writes_with_its_disk(boot, fat_disk):
+    linux = fat_disk(grub_and_linux(INSTALL), table="gpt")
+    other = fat_disk({"EFI/other/hello.efi": image_path("Hello")}, table="gpt")
+    first = boot(disks=[linux, other])
+    stored = guest_output(first)
+    assert re.fullmatch(r"BootCurrent: 0000\nBootOrder: 0000,.*,(\w+)\nBoot\1\* Installed\n", stored)
+    first.expect_exit()
+
+    indexed = boot(disks=[linux, Disk(other.path, device="bootindex=0")], variables=first.variables)
+    indexed.expect("did not boot: Not Found")
+    indexed.expect("Hello from an image")
+    indexed.close()
+
+    again = boot(disks=[linux, other], variables=first.variables)
+    assert guest_output(again) == stored
+    again.expect_exit()
 
 
 def listed_options(machine):

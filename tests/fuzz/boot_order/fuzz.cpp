@@ -1,5 +1,5 @@
-// Any bytes as QEMU's "bootorder" file, ranking boot options for disks, a NIC and the shell. Each
-// option must still be there, once.
+// Any bytes as QEMU's "bootorder" file, ranking boot options for disks, a NIC, the shell and short
+// forms. Each option must still be there, once.
 #include "base/dxe/device_path.h"
 #include "standin/boot/device_order.h"
 #include "tests/support/firmware/firmware.h"
@@ -13,6 +13,9 @@ constexpr const char16_t* kPaths[] = {
     u"PciRoot(0x0)/Pci(0x4,0x0)/Pci(0x3,0x0)",
     u"PciRoot(0x0)/Pci(0x3,0x0)/MAC(525400123456,0x1)/IPv4(0.0.0.0)/Uri()",
     u"Fv(7cb8bdc9-f8eb-4f34-aaea-3ee4af6516a1)/FvFile(7c04a583-9e3e-4f1c-ad65-e05268d0b4d1)",
+    // Short forms, which are looked up among the devices (of which there are none here).
+    u"HD(1,GPT,0d2b4a8e-6f1c-4e0b-9a57-3c8e1f2d4b61,0x800,0x8000)/\\EFI\\other\\hello.efi",
+    u"\\EFI\\BOOT\\BOOTX64.EFI",
 };
 
 } // namespace
