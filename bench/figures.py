@@ -1,6 +1,6 @@
-"""How the benchmarks measure. A case runs in rounds, each beside its yardstick, so that whatever the
-host does meanwhile weighs on both alike; a figure is the median of its values over the rounds, and
-is printed with their spread.
+"""How the benchmarks measure. A case runs in rounds, each beside its yardstick, so that whatever
+the host does meanwhile weighs on both alike; a figure is the median of its values over the rounds,
+and is printed with their spread.
 
     ours, theirs = rounds(TRIES, lambda: boot_time(kestry), lambda: boot_time(legacy))
     ratio = Figure(a / b for a, b in zip(ours, theirs))
@@ -37,5 +37,5 @@ def rounds(count, *ways):
 
 
 def ratios(numerators, denominators):
-    """The Figure of the rounds' ratios, which keeps each value beside the yardstick of its round."""
+    """The Figure of the rounds' ratios: each value is set beside the yardstick of its own round."""
     return Figure(a / b for a, b in zip(numerators, denominators))
