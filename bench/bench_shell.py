@@ -1,9 +1,10 @@
 """Four times the work must take the shell at most five times as long.
 
 The smaller size of each case takes some hundreds of milliseconds, so that what every line costs
-(sending it and waiting for the prompt) weighs little. The sizes run in rounds, and in each the
-smaller runs four times, so that both are timed over about as long and a moment in which the host
-is busy weighs on them alike; the verdict is the median of the rounds' ratios. A line that does
+(sending it and waiting for the prompt) weighs little. The sizes run in rounds. In each, the larger
+runs once between two pairs of runs of the smaller, so that both are timed over about as long and
+the host's speed, as it drifts, weighs on them alike; the verdict is the median of the rounds'
+ratios. A line that does
 nothing is timed in each round too: were the smaller size's work, beside that fixed cost, to grow
 with the square of the size, it would take nearly 16 times as long at 4 times the size, which the
 limit must still fail clearly.
@@ -17,7 +18,7 @@ from harness import FatDisk, QemuMachine, Shell, image_path
 from harness.shell import BOOT_SERVICE, VARIABLE_VENDOR, saved_variable
 
 LARGEST_RATIO = 5
-ROUNDS = 7
+ROUNDS = 9
 SQUARE = 16  # how much longer a square's work takes at 4 times the size
 MIB = 1 << 20
 IDLE_LINE = "echo > NUL"
@@ -101,8 +102,11 @@ def test_the_time_grows_with_the_size(disk_with, name):
         # The first run of each reads from the disk what later runs find in memory.
         for one in smaller, larger:
             timed(session, one)()
-        ways = timed(session, smaller, times=4), timed(session, larger), timed(session, IDLE_LINE)
-        smalls, larges, idles = rounds(ROUNDS, *ways)
+        pair = timed(session, smaller, times=2)
+        before, larges, after, idles = rounds(
+            ROUNDS, pair, timed(session, larger), pair, timed(session, IDLE_LINE)
+        )
+    smalls = [(one + other) / 2 for one, other in zip(before, after)]
     growth = ratios(larges, smalls)
     square = Figure(map(square_would_take, smalls, idles))
     print(f"\nshell {name}: 4 times the size takes {growth:.2f} times as long, from"
