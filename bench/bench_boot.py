@@ -1,14 +1,15 @@
-"""The time from QEMU's start to a loader and to the shell, against the legacy BIOS's to its own."""
+"""The time from QEMU's start to a loader and to the shell, against the legacy BIOS's to its own.
+The two start in turn, in rounds, and the verdict is the median of the rounds' ratios."""
 
-import statistics
 import time
 
 import pytest
 import qemu_command
+from figures import Figure, ratios, rounds
 from harness import BUILD, FatDisk, Machine, QemuMachine, image_path
 from harness.paths import empty_variables
 
-RUNS = 7
+ROUNDS = 21
 MIB = 1 << 20
 LARGEST_SIZE = 1.5 * MIB
 
@@ -40,15 +41,16 @@ def test_start(tmp_path, goal, text, largest_ratio):
     variables = empty_variables(tmp_path / "variables.rom")
 
     def kestry():
-        return QemuMachine(variables=variables, disks=[disk])
+        return seconds_until(text, lambda: QemuMachine(variables=variables, disks=[disk]))
 
-    pairs = [
-        (seconds_until(text, kestry), seconds_until("!", lambda: Machine(legacy)))
-        for _ in range(RUNS)
-    ]
-    ours, theirs = map(statistics.median, zip(*pairs))
-    print(f"\nto {goal}: {ours:.3f} s, {ours / theirs:.1f} times the legacy BIOS's {theirs:.3f} s")
-    assert ours / theirs <= largest_ratio
+    def bios():
+        return seconds_until("!", lambda: Machine(legacy))
+
+    ours, theirs = rounds(ROUNDS, kestry, bios)
+    ratio = ratios(ours, theirs)
+    print(f"\nto {goal}: {Figure(ours):.3f} s, {ratio:.2f} times the legacy BIOS's"
+          f" {Figure(theirs):.3f} s")  # fmt: skip
+    assert ratio.median <= largest_ratio
 
 
 def test_size():
