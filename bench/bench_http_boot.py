@@ -14,6 +14,9 @@ from harness.http_boot import automatic_option, offer_boot_file, put_first
 SIZE_MIB = 128
 MEMORY_MIB = 512
 TRIES = 5
+# A download's rate moved by a fifth from one run of QEMU to the next, and the shares of the fresh
+# rate lie about a tenth above their limit, so their median takes more rounds.
+SHARE_ROUNDS = 7
 SERVER = f"http://{Network.HOST}"
 
 # What ran before, in this run of QEMU, must not slow the download. A reset keeps QEMU's
@@ -72,16 +75,16 @@ def speed(start, folder):
             return SIZE_MIB / float(nginx.expect(r"> (\S+) GET /a.img 200")[1])
 
 
-def speeds(ways, folder):
+def speeds(ways, folder, count=TRIES):
     """Each way's speeds, over rounds that take the ways in turn."""
-    return rounds(TRIES, *(functools.partial(speed, way, folder) for way in ways))
+    return rounds(count, *(functools.partial(speed, way, folder) for way in ways))
 
 
 @pytest.mark.network
 def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     ways = (fresh, after_reset, from_boot_manager, yardstick)
-    own, reset, manager, other = speeds(ways, tmp_path)
+    own, reset, manager, other = speeds(ways, tmp_path, SHARE_ROUNDS)
     (tmp_path / "a.img").unlink()
     against_other = ratios(own, other)
     reset_share, manager_share = ratios(reset, own), ratios(manager, own)
