@@ -6,11 +6,7 @@
 namespace shell::level2 {
 namespace {
 
-// A file system moves a block this large straight between the caller's memory and the disk, in
-// one request on each side. A smaller one is copied through its own buffers, in requests of their
-// size, and a disk across a network pays for each request with a round trip.
-constexpr uint64_t kMostBufferSize = kMiB;
-constexpr uint64_t kLeastBufferSize = 4 * kKiB;
+constexpr size_t kFileBufferSize = 4096;
 
 // A volume that does not tell its free space gets the benefit of the doubt. True when the copy
 // fits beside the file that it replaces.
@@ -30,16 +26,6 @@ Result<bool> CheckRoom(const Call& call, const PLACE& target, uint64_t needed)
     if ((*volume)->FreeSpace + replaced < needed)
         return call.Fail(EFI_VOLUME_FULL, Msg::VolumeFull);
     return (*volume)->FreeSpace >= needed;
-}
-
-// As large as the file, within those bounds, or as memory allows.
-PoolArray<uint8_t> AllocateBuffer(uint64_t fileSize)
-{
-    for (uint64_t size = std::clamp(fileSize, kLeastBufferSize, kMostBufferSize);; size /= 2) {
-        auto buffer = PoolArray<uint8_t>::AllocateUncleared(size);
-        if (buffer || size <= kLeastBufferSize)
-            return buffer;
-    }
 }
 
 Result<ShellFile> CreateAfresh(WideView name, const PLACE& target)
@@ -88,7 +74,7 @@ EFI_STATUS CopyContents(const Call& call, const EFI_SHELL_FILE_INFO& source, Wid
     if (!from)
         return call.Fail(EFI_ACCESS_DENIED, Msg::SourceNotOpened, source.FullName);
     const bool besideTheOld = TRY(CheckRoom(call, target, source.Info->FileSize));
-    const PoolArray<uint8_t> buffer = AllocateBuffer(source.Info->FileSize);
+    const auto buffer = PoolArray<uint8_t>::AllocateUncleared(kFileBufferSize);
     if (!buffer)
         return call.OutOfMemory();
     TRY(Record(call, made, destination, target));
