@@ -2,10 +2,11 @@
 after a reset or another image as in a fresh QEMU."""
 
 import contextlib
+import functools
 import random
-import statistics
 
 import pytest
+from figures import Figure, ratios, rounds
 from harness import Machine, Network, QemuMachine, SetupScreen
 from harness.paths import empty_variables
 from harness.http_boot import automatic_option, offer_boot_file, put_first
@@ -13,10 +14,15 @@ from harness.http_boot import automatic_option, offer_boot_file, put_first
 SIZE_MIB = 128
 MEMORY_MIB = 512
 TRIES = 5
+# A download's rate moved by a fifth from one run of QEMU to the next, and the shares of the fresh
+# rate lie about a tenth above their limit, so their median takes more rounds.
+SHARE_ROUNDS = 7
 SERVER = f"http://{Network.HOST}"
 
-# A reset keeps QEMU's translations of the code that ran before it, and writes to pages that held
-# that code take its slow path.
+# What ran before, in this run of QEMU, must not slow the download. A reset keeps QEMU's
+# translations of the code that ran before it, and the new boot pays for those that its images are
+# loaded over; the download itself writes to no page that held code, and QEMU drops no translation
+# while it runs.
 SHARE_OF_FRESH_RATE = 0.9
 
 
@@ -69,18 +75,26 @@ def speed(start, folder):
             return SIZE_MIB / float(nginx.expect(r"> (\S+) GET /a.img 200")[1])
 
 
+def speeds(ways, folder, count=TRIES):
+    """Each way's speeds, over rounds that take the ways in turn."""
+    return rounds(count, *(functools.partial(speed, way, folder) for way in ways))
+
+
 @pytest.mark.network
 def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     ways = (fresh, after_reset, from_boot_manager, yardstick)
-    rounds = [[speed(way, tmp_path) for way in ways] for _ in range(TRIES)]
+    own, reset, manager, other = speeds(ways, tmp_path, SHARE_ROUNDS)
     (tmp_path / "a.img").unlink()
-    own, reset, manager, other = map(statistics.median, zip(*rounds))
-    print(f"\nHTTP boot: {own:.0f} MiB/s, {own / other:.1f} times the yardstick's {other:.0f}")
-    print(f"after a reset: {reset:.0f} MiB/s, {reset / own:.2f} of the fresh rate")
-    print(f"from the boot manager: {manager:.0f} MiB/s, {manager / own:.2f} of the fresh rate")
-    assert own >= other
-    assert min(reset, manager) >= SHARE_OF_FRESH_RATE * own
+    against_other = ratios(own, other)
+    reset_share, manager_share = ratios(reset, own), ratios(manager, own)
+    print(f"\nHTTP boot: {Figure(own):.0f} MiB/s, {against_other:.2f} times the yardstick's")
+    print(f"after a reset: {Figure(reset):.0f} MiB/s, {reset_share:.2f} of the fresh rate")
+    print(
+        f"from the boot manager: {Figure(manager):.0f} MiB/s, {manager_share:.2f} of the fresh rate"
+    )
+    assert against_other.median >= 1
+    assert min(reset_share.median, manager_share.median) >= SHARE_OF_FRESH_RATE
 
 
 LOSS_PERCENT = 2
@@ -105,12 +119,11 @@ def test_the_download_keeps_most_of_its_pace_through_loss(tmp_path):
     # emulator more than the loss costs the download; so the loss is measured against the same link
     # with none of its frames lost.
     ways = (over_a_lossy_link(LOSS_PERCENT), over_a_lossy_link(0))
-    rounds = [[speed(way, tmp_path) for way in ways] for _ in range(TRIES)]
+    lossy, clean = speeds(ways, tmp_path)
     (tmp_path / "a.img").unlink()
-    lossy, clean = map(statistics.median, zip(*rounds))
-    ratio = lossy / clean
+    kept = ratios(lossy, clean)
     print(
-        f"\nHTTP boot at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {ratio:.2f} times its {clean:.0f}"
+        f"\nHTTP boot at {LOSS_PERCENT}% loss: {Figure(lossy):.0f} MiB/s, {kept:.2f} times its rate"
         " over the same link with none lost"
     )
-    assert lossy >= LEAST_LOSSY_RATIO * clean
+    assert kept.median >= LEAST_LOSSY_RATIO

@@ -1,12 +1,13 @@
 """Reading a LUN through Block I/O must come close to our own HTTP download."""
 
 import contextlib
+import functools
 import random
-import statistics
 import time
 
 import pytest
 from bench_http_boot import SIZE_MIB, TRIES, fresh, speed
+from figures import Figure, ratios, rounds
 
 from harness import FatDisk, Network, QemuMachine, Shell, image_path
 from harness.iscsi import Tgt, attempt, store_with
@@ -34,11 +35,13 @@ def lun_speed(folder):
 @pytest.mark.network
 def test_a_lun_reads_nearly_as_fast_as_http(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
-    rounds = [(lun_speed(tmp_path), speed(fresh, tmp_path)) for _ in range(TRIES)]
+    lun, http = rounds(
+        TRIES, functools.partial(lun_speed, tmp_path), functools.partial(speed, fresh, tmp_path)
+    )
     (tmp_path / "a.img").unlink()
-    lun, http = map(statistics.median, zip(*rounds))
-    print(f"\niSCSI: {lun:.0f} MiB/s, {lun / http:.1f} times HTTP boot's {http:.0f}")
-    assert lun >= LEAST_RATIO * http
+    ratio = ratios(lun, http)
+    print(f"\niSCSI: {Figure(lun):.0f} MiB/s, {ratio:.2f} times HTTP boot's")
+    assert ratio.median >= LEAST_RATIO
 
 
 COPY_MIB = 64
@@ -77,17 +80,19 @@ def copy_speed(folder, loss=None):
 def test_a_file_copies_at_the_luns_pace_even_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     # As for HTTP boot, the loss is measured against the same link with none of its frames lost.
-    rounds = [
-        (copy_speed(tmp_path), copy_speed(tmp_path, 0), copy_speed(tmp_path, LOSS_PERCENT),
-         lun_speed(tmp_path))
-        for _ in range(TRIES)
-    ]  # fmt: skip
-    (tmp_path / "a.img").unlink()
-    clean, unlost, lossy, lun = map(statistics.median, zip(*rounds))
-    print(f"\niSCSI cp: {clean:.0f} MiB/s, {clean / lun:.2f} times the LUN's {lun:.0f}")
-    print(
-        f"iSCSI cp at {LOSS_PERCENT}% loss: {lossy:.0f} MiB/s, {lossy / unlost:.2f} times its"
-        f" {unlost:.0f} over the same link with none lost"
+    clean, unlost, lossy, lun = rounds(
+        TRIES,
+        functools.partial(copy_speed, tmp_path),
+        functools.partial(copy_speed, tmp_path, 0),
+        functools.partial(copy_speed, tmp_path, LOSS_PERCENT),
+        functools.partial(lun_speed, tmp_path),
     )
-    assert clean >= LEAST_COPY_RATIO * lun
-    assert lossy >= LEAST_LOSSY_RATIO * unlost
+    (tmp_path / "a.img").unlink()
+    of_the_lun, kept = ratios(clean, lun), ratios(lossy, unlost)
+    print(f"\niSCSI cp: {Figure(clean):.0f} MiB/s, {of_the_lun:.2f} times the LUN's")
+    print(
+        f"iSCSI cp at {LOSS_PERCENT}% loss: {Figure(lossy):.0f} MiB/s, {kept:.2f} times its rate"
+        " over the same link with none lost"
+    )
+    assert of_the_lun.median >= LEAST_COPY_RATIO
+    assert kept.median >= LEAST_LOSSY_RATIO
