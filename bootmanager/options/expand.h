@@ -40,9 +40,10 @@ bool ExpandShortFormPath(DpView path, PathVisitor accept);
 bool ExpandToDefaultBootFile(DpView device, PathVisitor accept);
 
 // The device that holds what the path names, among what is connected, as the expansion finds it
-// but with nothing connected, written, downloaded or read: the partition of a hard-drive short
-// form, the first file system that has the file of a file path alone. Any other path, and one that
-// nothing holds, is its own device. The view lasts as long as the device's handle or the path.
+// but with nothing connected, written or downloaded, and no file's contents read: the partition of
+// a hard-drive short form, the first file system that has the file of a file path alone. Any other
+// path, and one that nothing holds, is its own device. The view lasts as long as the device's
+// handle or the path.
 DpView DeviceHolding(DpView path);
 
 // The first full path of `device` followed by `rest`, or null.

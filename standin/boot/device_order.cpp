@@ -56,24 +56,27 @@ void RankByDeviceOrder(std::span<boot::LOAD_OPTION_RECORD> options, Bytes bootOr
     // Looking a short form up opens files, which a machine without boot indices is spared.
     if (lines.find(kHostBridge) == NarrowView::npos)
         return;
+    // Without the memory to look them up once, short forms keep their places and the rest ranks.
     const PoolArray<DpView> holders = PoolArray<DpView>::Allocate(options.size());
-    if (!holders)
-        return;
-    for (size_t index = 0; index < options.size(); index++)
+    for (size_t index = 0; holders && index < options.size(); index++)
         holders[index] = boot::DeviceHolding(options[index].FilePath.get());
+    const auto holderOf = [&](size_t index) {
+        return holders ? holders[index] : DpView(options[index].FilePath.get());
+    };
 
     size_t unranked = 0;
     while (!lines.empty()) {
         const NarrowView line = TakeField(lines, '\n');
         for (size_t index = unranked; index < options.size(); index++) {
-            if (!LineNamesDevice(line, holders[index]))
+            if (!LineNamesDevice(line, holderOf(index)))
                 continue;
             // The options between move one place back, behind it, and have all been looked at.
             const auto moveToUnranked = [&](auto items) {
                 std::rotate(&items[unranked], &items[index], &items[index] + 1);
             };
             moveToUnranked(options);
-            moveToUnranked(holders.Span());
+            if (holders)
+                moveToUnranked(holders.Span());
             unranked++;
         }
     }

@@ -16,7 +16,7 @@ bool LineNamesDevice(NarrowView line, DpView path);
 // Moves the options whose device a line of the file names to the front, in the order of the lines,
 // and keeps the order of the rest behind them. A short form goes with the device that holds it (see
 // boot::DeviceHolding), looked up once, and only where a line may name a device. The file's text
-// ends at its first NUL. Should there be no memory to rank, the order stays as it is.
+// ends at its first NUL. Without memory for the look-up, a short form goes with its own path.
 void RankByDeviceOrder(std::span<boot::LOAD_OPTION_RECORD> options, Bytes bootOrderFile);
 
 } // namespace standin::selection

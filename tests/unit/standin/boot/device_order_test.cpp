@@ -85,17 +85,29 @@ protected:
                                             .FilePath = Path(path).get()});
     }
 
-    // Options named from 'a' on, ranked by the file, in the order that it leaves them.
-    std::string Ranked(std::span<const char16_t* const> paths, std::string_view file)
+    // Named from 'a' on.
+    boot::LoadOptions Options(std::span<const char16_t* const> paths)
     {
         boot::LoadOptions options;
         for (const char16_t* path : paths)
             EXPECT_TRUE(options.Append(Option(static_cast<char16_t>(u'a' + options.Size()), path)));
-        RankByDeviceOrder(options.Span(), BytesOf(file));
-        std::string order;
+        return options;
+    }
+
+    static std::string Names(const boot::LoadOptions& options)
+    {
+        std::string names;
         for (const LOAD_OPTION_RECORD& option : options)
-            order += static_cast<char>(option.Description.CStr()[0]);
-        return order;
+            names += static_cast<char>(option.Description.CStr()[0]);
+        return names;
+    }
+
+    // The options of the paths, ranked by the file, in the order that it leaves them.
+    std::string Ranked(std::span<const char16_t* const> paths, std::string_view file)
+    {
+        boot::LoadOptions options = Options(paths);
+        RankByDeviceOrder(options.Span(), BytesOf(file));
+        return Names(options);
     }
 
     // Disks at Pci(0x1,0x0) and Pci(0x2,0x0), each a partition with the signature and a FAT volume,
@@ -191,6 +203,24 @@ TEST_F(DeviceOrder, APartitionOnTwoDisksGoesWithTheRememberedOne)
     EXPECT_EQ(Ranked(paths, "/pci@i0cf8/scsi@1/disk@0,0"), "abc");
     const auto stored = ReadVariableAlloc(u"HDDP", kPartitionCache);
     EXPECT_TRUE(stored && BytesEqual(stored->Span(), cache));
+}
+
+// Out of memory, a short form may keep its place, but every option stays, once, and a full path
+// that a line names still comes first.
+TEST_F(DeviceOrder, WithoutMemoryTheFullPathsStillRank)
+{
+    AddDisks("0xC0FFEE", "0xBEEF");
+    constexpr const char16_t* paths[] = {u"PciRoot(0x0)/Pci(0x1,0x0)",
+                                         u"HD(1,MBR,0xBEEF,0x40,0xFC0)/\\my.efi", kDisk};
+    bool struck = true;
+    for (size_t count = 0; struck; count++) {
+        boot::LoadOptions options = Options(paths);
+        struck = Strikes(AllocationFault, count, [&] {
+            RankByDeviceOrder(options.Span(), BytesOf("/pci@i0cf8/scsi@2/disk@0,0"sv));
+        });
+        const std::string ranked = Names(options);
+        EXPECT_TRUE(ranked == (struck ? "cab" : "bca") || ranked == "bca") << count << ranked;
+    }
 }
 
 } // namespace
