@@ -5,7 +5,13 @@ import pytest
 from harness.network import unavailable
 
 
+NEEDS = ("network", "lose")
+
+
 def pytest_runtest_setup(item):
+    # Finding out what a plain user lacks tries a network, which the other cases don't need.
+    if not any(item.get_closest_marker(need) for need in NEEDS):
+        return
     for need, reason in unavailable().items():
         if item.get_closest_marker(need):
             pytest.skip(reason)

@@ -17,9 +17,9 @@ class Figure:
         self.values = list(values)
         self.median = statistics.median(self.values)
 
-    def __format__(self, spec):
+    def __format__(self, form):
         low, high = min(self.values), max(self.values)
-        return f"{self.median:{spec}} ({low:{spec}} to {high:{spec}})"
+        return f"{self.median:{form}} ({low:{form}} to {high:{form}})"
 
 
 def rounds(count, *ways):

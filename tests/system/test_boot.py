@@ -175,7 +175,8 @@ def test_a_boot_index_takes_the_short_form_that_an_installer_writes_with_its_dis
     other = fat_disk({"EFI/other/hello.efi": image_path("Hello")}, table="gpt")
     first = boot(disks=[linux, other])
     stored = guest_output(first)
-    assert re.fullmatch(r"BootCurrent: 0000\nBootOrder: 0000,.*,(\w+)\nBoot\1\* Installed\n", stored)
+    written = r"BootCurrent: 0000\nBootOrder: 0000,.*,(\w+)\nBoot\1\* Installed\n"
+    assert re.fullmatch(written, stored)
     first.expect_exit()
 
     indexed = boot(disks=[linux, Disk(other.path, device="bootindex=0")], variables=first.variables)

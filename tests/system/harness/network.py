@@ -180,7 +180,8 @@ class Network:
                 words, check=True, capture_output=True, text=True, timeout=TIMEOUT
             ).stdout
         except subprocess.CalledProcessError as error:
-            error.add_note(error.stderr.strip())
+            if error.stderr.strip():
+                error.add_note(error.stderr.strip())
             raise
 
     def start(self, *command):
