@@ -1,5 +1,7 @@
 #include "standin/storage/fat/directory.h"
 
+#include <bit>
+
 #include "base/scope.h"
 
 namespace standin::storage::fat {
@@ -16,7 +18,20 @@ EFI_STATUS Directory::Load()
                               [](const ENTRY& slot) { return slot.Name[0] == kEndMark; });
     ClearBytes(end, (slots_.end() - end) * sizeof(ENTRY));
 
-    buckets_.fill(kNoSlot);
+    buckets_ = Array<Slot>();
+    return Rehash();
+}
+
+EFI_STATUS Directory::Rehash()
+{
+    const size_t count = std::bit_ceil(std::max(kLeastBuckets, slots_.Size() / 2));
+    if (count == buckets_.Size())
+        return EFI_SUCCESS;
+    Array<Slot> buckets;
+    if (!buckets.Resize(count))
+        return buckets_.Size() != 0 ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    std::fill(buckets.begin(), buckets.end(), kNoSlot);
+    buckets_ = std::move(buckets);
     for (std::optional<Slot> slot = Next(0); slot; slot = Next(*slot + 1))
         Index(*slot);
     return EFI_SUCCESS;
@@ -43,12 +58,12 @@ Name Directory::NameFiledUnder(Slot key) const
 void Directory::File(Slot key)
 {
     const uint32_t hash = HashName(TrimName(NameFiledUnder(key)));
-    links_[key] = {.Hash = hash, .Next = std::exchange(buckets_[hash % kBuckets], key)};
+    links_[key] = {.Hash = hash, .Next = std::exchange(BucketOf(hash), key)};
 }
 
 void Directory::Unfile(Slot key)
 {
-    Slot* link = &buckets_[links_[key].Hash % kBuckets];
+    Slot* link = &BucketOf(links_[key].Hash);
     while (*link != key && *link != kNoSlot)
         link = &links_[*link].Next;
     if (*link == key)
@@ -67,7 +82,7 @@ void Directory::Index(Slot slot)
 std::optional<Slot> Directory::Find(WideView name) const
 {
     const uint32_t hash = HashName(name);
-    for (Slot key = buckets_[hash % kBuckets]; key != kNoSlot; key = links_[key].Next) {
+    for (Slot key = BucketOf(hash); key != kNoSlot; key = links_[key].Next) {
         if (links_[key].Hash == hash && NamesMatch(TrimName(NameFiledUnder(key)), name))
             return slots_[key].IsLongName() ? key + 1 : key;
     }
@@ -145,7 +160,7 @@ EFI_STATUS Directory::Grow(size_t slotCount)
     TRY(chain_.Write(oldSize, BytesOf(slots_).subspan(oldSize)));
     TRY(table_.Flush());
     giveBack.Dismiss();
-    return EFI_SUCCESS;
+    return Rehash();
 }
 
 Result<Slot> Directory::Insert(std::span<const ENTRY> slots)

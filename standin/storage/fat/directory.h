@@ -45,7 +45,9 @@ private:
         Slot Next;
     };
 
-    static constexpr size_t kBuckets = 512;
+    // A bucket for every two slots or so, so that a name is found in a step or two however many
+    // the directory holds.
+    static constexpr size_t kLeastBuckets = 64;
     static constexpr Slot kNoSlot = UINT32_MAX;
 
     std::span<const ENTRY> LongNameOf(Slot slot) const;
@@ -53,6 +55,10 @@ private:
     void File(Slot key);
     void Unfile(Slot key);
     void Index(Slot slot);
+    // Files every name anew, in as many buckets as the slots call for. Without the memory for them
+    // the names stay where they are, which only takes longer to search.
+    EFI_STATUS Rehash();
+    Slot& BucketOf(uint32_t hash) const { return buckets_[hash % buckets_.Size()]; }
 
     ShortName ChooseShortName(WideView name) const;
     Slot FindRoom(size_t count);
@@ -64,7 +70,7 @@ private:
     Chain& chain_;
     Array<ENTRY> slots_;
     Array<INDEX_LINK> links_; // one for each slot
-    std::array<Slot, kBuckets> buckets_;
+    Array<Slot> buckets_;
 
     // For each number of slots: no run of so many free ones begins before this.
     std::array<Slot, kMaxLongNameSlots + 2> searchFrom_ = {};
