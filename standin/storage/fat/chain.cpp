@@ -6,8 +6,9 @@
 
 namespace standin::storage::fat {
 
-// A disk across a network spends its time on round trips unless each request is this large.
-constexpr size_t kReadAhead = 256 * kKiB;
+// A disk across a network spends its time on round trips unless each request is this large: an
+// iSCSI LUN read a MiB at a time goes a seventh faster than read a quarter of that at a time.
+constexpr size_t kReadAhead = kMiB;
 // A disk under emulation spends its time on each request's way in and out.
 constexpr size_t kWriteBehind = 256 * kKiB;
 
