@@ -14,10 +14,14 @@ from harness.http_boot import automatic_option, offer_boot_file, put_first
 SIZE_MIB = 128
 MEMORY_MIB = 512
 TRIES = 5
-# A download's rate moved by a fifth from one run of QEMU to the next, and the shares of the fresh
-# rate lie about a tenth above their limit, so their median takes more rounds.
-SHARE_ROUNDS = 7
+# A download's rate moves by a tenth from one run of QEMU to the next, and the shares of the fresh
+# rate lie less than a tenth above their limit, so their median takes more rounds.
+SHARE_ROUNDS = 9
 SERVER = f"http://{Network.HOST}"
+# The host backs all of a machine's memory before it starts. Otherwise the first write to each page
+# waits for the host to find one, which it does at a pace of its own: a fresh download's rate moved
+# by a fifth from one run to the next, and by a tenth with the memory backed.
+BACKED = ("-mem-prealloc",)
 
 # What ran before, in this run of QEMU, must not slow the download. A reset keeps QEMU's
 # translations of the code that ran before it, and the new boot pays for those that its images are
@@ -29,7 +33,9 @@ SHARE_OF_FRESH_RATE = 0.9
 def new_machine(network, folder):
     offer_boot_file(network, f"{SERVER}/a.img")
     variables = empty_variables(folder / "variables.rom")
-    return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
+    return QemuMachine(
+        variables=variables, memory=MEMORY_MIB, arguments=BACKED, **network.machine_options
+    )
 
 
 def fresh(network, folder):
@@ -37,7 +43,9 @@ def fresh(network, folder):
     with new_machine(network, folder) as machine:
         put_first(machine, automatic_option())
     variables = folder / "variables.rom"
-    return QemuMachine(variables=variables, memory=MEMORY_MIB, **network.machine_options)
+    return QemuMachine(
+        variables=variables, memory=MEMORY_MIB, arguments=BACKED, **network.machine_options
+    )
 
 
 def after_reset(network, folder):
@@ -63,7 +71,7 @@ def yardstick(network, folder):
         *network.prefix, "qemu-system-x86_64", "-M", "q35,graphics=off", "-m", str(MEMORY_MIB),
         "-nodefaults", "-display", "none", "-serial", "stdio", "-boot", "n",
         "-netdev", f"{network.nic.backend},id=net",
-        "-device", "virtio-net-pci,netdev=net,disable-legacy=on,romfile=pxe-virtio.rom",
+        "-device", "virtio-net-pci,netdev=net,disable-legacy=on,romfile=pxe-virtio.rom", *BACKED,
     ])  # fmt: skip
 
 

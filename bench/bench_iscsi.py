@@ -6,13 +6,16 @@ import random
 import time
 
 import pytest
-from bench_http_boot import SIZE_MIB, TRIES, fresh, speed
+from bench_http_boot import BACKED, SIZE_MIB, fresh, speed
 from figures import Figure, ratios, rounds
 
 from harness import FatDisk, Network, QemuMachine, Shell, image_path
 from harness.iscsi import Tgt, attempt, store_with
 
 LEAST_RATIO = 0.7
+# A round takes seconds, and a copy's rate beside the LUN's moves by a tenth from one round to the
+# next, so the median is taken over more rounds than for HTTP boot.
+ROUNDS = 9
 
 
 def lun_speed(folder):
@@ -22,7 +25,10 @@ def lun_speed(folder):
     variables = store_with(folder / "attempt.rom", attempt())
     with contextlib.closing(Network()) as network:
         Tgt(network, folder / "tgt.sock").add(folder / "a.img")
-        with QemuMachine(variables=variables, disks=[disk], **network.machine_options) as machine:
+        machine = QemuMachine(
+            variables=variables, disks=[disk], arguments=BACKED, **network.machine_options
+        )
+        with machine:
             shell = Shell(machine, disk)
             began = time.monotonic()
             shell.run("probe read")
@@ -36,7 +42,7 @@ def lun_speed(folder):
 def test_a_lun_reads_nearly_as_fast_as_http(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     lun, http = rounds(
-        TRIES, functools.partial(lun_speed, tmp_path), functools.partial(speed, fresh, tmp_path)
+        ROUNDS, functools.partial(lun_speed, tmp_path), functools.partial(speed, fresh, tmp_path)
     )
     (tmp_path / "a.img").unlink()
     ratio = ratios(lun, http)
@@ -61,7 +67,10 @@ def copy_speed(folder, loss=None):
     variables = store_with(folder / "attempt.rom", attempt())
     with contextlib.closing(Network()) as network:
         Tgt(network, folder / "tgt.sock").add(lun)
-        with QemuMachine(variables=variables, disks=[disk], **network.machine_options) as machine:
+        machine = QemuMachine(
+            variables=variables, disks=[disk], arguments=BACKED, **network.machine_options
+        )
+        with machine:
             shell = Shell(machine, disk)
             if loss is not None:
                 network.lose(loss)
@@ -81,7 +90,7 @@ def test_a_file_copies_at_the_luns_pace_even_through_loss(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     # As for HTTP boot, the loss is measured against the same link with none of its frames lost.
     clean, unlost, lossy, lun = rounds(
-        TRIES,
+        ROUNDS,
         functools.partial(copy_speed, tmp_path),
         functools.partial(copy_speed, tmp_path, 0),
         functools.partial(copy_speed, tmp_path, LOSS_PERCENT),
