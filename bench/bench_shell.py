@@ -4,10 +4,9 @@ The smaller size of each case takes some hundreds of milliseconds, so that what 
 (sending it and waiting for the prompt) weighs little. The sizes run in rounds. In each, the larger
 runs once between two pairs of runs of the smaller, so that both are timed over about as long and
 the host's speed, as it drifts, weighs on them alike; the verdict is the median of the rounds'
-ratios. A line that does
-nothing is timed in each round too: were the smaller size's work, beside that fixed cost, to grow
-with the square of the size, it would take nearly 16 times as long at 4 times the size, which the
-limit must still fail clearly.
+ratios. A line that does nothing is timed in each round too: were the smaller size's work, beside
+that fixed cost, to grow with the square of the size, it would take nearly 16 times as long at 4
+times the size, which the limit must still fail clearly.
 """
 
 import time
