@@ -305,13 +305,13 @@ def unavailable():
         return {}
     try:
         trial = Network()
-    except AssertionError:  # the namespace's holder never said it was ready
+    except (AssertionError, OSError):  # the namespace's holder never said it was ready, or ran
         return {"namespace": NO_NAMESPACE, "network": NO_NAMESPACE}
     except subprocess.SubprocessError:
         return {"network": NO_TAP if not os.access(TUN, os.R_OK | os.W_OK) else NO_NAMESPACE}
     with contextlib.closing(trial):
         try:
             trial.lose(0)
-        except subprocess.SubprocessError:
+        except (subprocess.SubprocessError, OSError):
             return {"lose": NO_LOSS}
     return {}
