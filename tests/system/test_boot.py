@@ -167,6 +167,7 @@ efibootmgr | grep -q Installed || {
     efibootmgr -q -o ${order#*,},${order%%,*}
 }
 efibootmgr | grep -E "BootCurrent|BootOrder|Installed"
+efibootmgr -v | grep Installed | grep -o 'HD([^)]*)/File([^)]*)'
 """
 
 
@@ -175,7 +176,10 @@ def test_a_boot_index_takes_the_short_form_that_an_installer_writes_with_its_dis
     other = fat_disk({"EFI/other/hello.efi": image_path("Hello")}, table="gpt")
     first = boot(disks=[linux, other])
     stored = guest_output(first)
-    written = r"BootCurrent: 0000\nBootOrder: 0000,.*,(\w+)\nBoot\1\* Installed\n"
+    written = (
+        r"BootCurrent: 0000\nBootOrder: 0000,.*,(\w+)\nBoot\1\* Installed\n"
+        r"HD\(1,GPT,[-0-9a-f]+,0x800,0x[0-9a-f]+\)/File\(\\EFI\\other\\hello.efi\)\n"
+    )
     assert re.fullmatch(written, stored)
     first.expect_exit()
 
