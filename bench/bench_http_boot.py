@@ -13,10 +13,9 @@ from harness.http_boot import automatic_option, offer_boot_file, put_first
 
 SIZE_MIB = 128
 MEMORY_MIB = 512
-TRIES = 5
-# A download's rate moves by a tenth from one run of QEMU to the next, and the shares of the fresh
-# rate lie less than a tenth above their limit, so their median takes more rounds.
-SHARE_ROUNDS = 9
+# A download's rate moves by a tenth from one run of QEMU to the next, and a ratio of two of them
+# by more, so each network figure is the median of nine rounds.
+ROUNDS = 9
 SERVER = f"http://{Network.HOST}"
 # The host backs all of a machine's memory before it starts. Otherwise the first write to each page
 # waits for the host to find one, which it does at a pace of its own: a fresh download's rate moved
@@ -83,7 +82,7 @@ def speed(start, folder):
             return SIZE_MIB / float(nginx.expect(r"> (\S+) GET /a.img 200")[1])
 
 
-def speeds(ways, folder, count=TRIES):
+def speeds(ways, folder, count=ROUNDS):
     """Each way's speeds, over rounds that take the ways in turn."""
     return rounds(count, *(functools.partial(speed, way, folder) for way in ways))
 
@@ -92,7 +91,7 @@ def speeds(ways, folder, count=TRIES):
 def test_the_download_keeps_up(tmp_path):
     (tmp_path / "a.img").write_bytes(random.randbytes(SIZE_MIB << 20))
     ways = (fresh, after_reset, from_boot_manager, yardstick)
-    own, reset, manager, other = speeds(ways, tmp_path, SHARE_ROUNDS)
+    own, reset, manager, other = speeds(ways, tmp_path)
     (tmp_path / "a.img").unlink()
     against_other = ratios(own, other)
     reset_share, manager_share = ratios(reset, own), ratios(manager, own)

@@ -6,16 +6,13 @@ import random
 import time
 
 import pytest
-from bench_http_boot import BACKED, SIZE_MIB, fresh, speed
+from bench_http_boot import BACKED, ROUNDS, SIZE_MIB, fresh, speed
 from figures import Figure, ratios, rounds
 
 from harness import FatDisk, Network, QemuMachine, Shell, image_path
 from harness.iscsi import Tgt, attempt, store_with
 
 LEAST_RATIO = 0.7
-# A round takes seconds, and a copy's rate beside the LUN's moves by a tenth from one round to the
-# next, so the median is taken over more rounds than for HTTP boot.
-ROUNDS = 9
 
 
 def lun_speed(folder):

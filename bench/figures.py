@@ -2,7 +2,7 @@
 the host does meanwhile weighs on both alike; a figure is the median of its values over the rounds,
 and is printed with their spread.
 
-    ours, theirs = rounds(TRIES, lambda: boot_time(kestry), lambda: boot_time(legacy))
+    ours, theirs = rounds(ROUNDS, lambda: boot_time(kestry), lambda: boot_time(legacy))
     ratio = Figure(a / b for a, b in zip(ours, theirs))
     print(f"to the shell: {ratio:.2f} times the legacy BIOS's")  # 1.52 (1.47 to 1.58)
 """
