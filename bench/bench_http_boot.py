@@ -29,22 +29,22 @@ BACKED = ("-mem-prealloc",)
 SHARE_OF_FRESH_RATE = 0.9
 
 
-def new_machine(network, folder):
-    offer_boot_file(network, f"{SERVER}/a.img")
-    variables = empty_variables(folder / "variables.rom")
+def machine_with(network, variables):
     return QemuMachine(
         variables=variables, memory=MEMORY_MIB, arguments=BACKED, **network.machine_options
     )
+
+
+def new_machine(network, folder):
+    offer_boot_file(network, f"{SERVER}/a.img")
+    return machine_with(network, empty_variables(folder / "variables.rom"))
 
 
 def fresh(network, folder):
     """The option goes first in one run of QEMU, and the download is timed in the next."""
     with new_machine(network, folder) as machine:
         put_first(machine, automatic_option())
-    variables = folder / "variables.rom"
-    return QemuMachine(
-        variables=variables, memory=MEMORY_MIB, arguments=BACKED, **network.machine_options
-    )
+    return machine_with(network, folder / "variables.rom")
 
 
 def after_reset(network, folder):

@@ -305,7 +305,7 @@ def unavailable():
         return {}
     try:
         trial = Network()
-    except (AssertionError, OSError):  # the namespace's holder never said it was ready, or ran
+    except (AssertionError, OSError):  # the namespace's holder never started, or never said so
         return {"namespace": NO_NAMESPACE, "network": NO_NAMESPACE}
     except subprocess.SubprocessError:
         return {"network": NO_TAP if not os.access(TUN, os.R_OK | os.W_OK) else NO_NAMESPACE}
