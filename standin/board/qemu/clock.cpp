@@ -1,4 +1,7 @@
-// Time: the ACPI timer tells it, and the local APIC's timer rings the alarm.
+// Time: the processor's time-stamp counter tells it, and the local APIC's timer rings the alarm.
+// The counter's rate is measured against the ACPI timer once. Reading the ACPI timer is an access
+// to a port, which QEMU serves under the lock that its network and disks need too, and a download
+// reads the time for each segment.
 #include "standin/board/qemu/clock.h"
 
 #include <algorithm>
@@ -16,8 +19,11 @@ namespace {
 
 using pei::kPmTimerHertz, pei::kPmTimerMask, pei::kPmTimerOffset;
 
-// The ACPI timer wraps after 4.7 s, and must be read in between.
+// The APIC timer's count holds 4.3 s.
 constexpr uint64_t kLongestAlarm = kTimerSecond;
+
+// Long enough that the rate is right to a few parts in ten thousand.
+constexpr uint32_t kMeasuredPmTicks = kPmTimerHertz / 500;
 
 using enum pei::APIC_REGISTER;
 
@@ -25,9 +31,8 @@ constexpr uint64_t kApicTicksPerUnit = 100; // QEMU runs it at 1 GHz
 
 constexpr uint16_t kPicMaskPorts[] = {0x21, 0xA1};
 
-constinit uint16_t gPmTimerPort = 0;
-constinit uint32_t gLastReading = 0;
-constinit uint64_t gTicks = 0;
+constinit uint64_t gStartStamp = 0;
+constinit uint64_t gStampHertz = 1;
 constinit volatile bool gRang = false;
 
 // The stand-in leaves the local APIC where it starts.
@@ -36,14 +41,35 @@ void ApicWrite(pei::APIC_REGISTER offset, uint32_t value)
     MmioStore32(pei::kDefaultApicBase + static_cast<uint32_t>(offset), value);
 }
 
+uint64_t ReadStamp()
+{
+    return __builtin_ia32_rdtsc();
+}
+
+void MeasureStampRate()
+{
+    const bool q35 = pei::ReadHostBridgeId() == pei::kQ35HostBridge;
+    const uint16_t pmTimer =
+        (q35 ? pei::kQ35PowerManagement : pei::kPcPowerManagement).IoBase + kPmTimerOffset;
+
+    const InterruptsDisabled undisturbed;
+    const uint32_t first = PortRead32(pmTimer);
+    const uint64_t start = ReadStamp();
+    uint32_t passed = 0;
+    uint64_t end = 0;
+    do {
+        passed = (PortRead32(pmTimer) - first) & kPmTimerMask;
+        end = ReadStamp();
+    } while (passed < kMeasuredPmTicks);
+    gStampHertz = std::max<uint64_t>((end - start) * kPmTimerHertz / passed, 1);
+    gStartStamp = start;
+}
+
 } // namespace
 
 void StartClock()
 {
-    const bool q35 = pei::ReadHostBridgeId() == pei::kQ35HostBridge;
-    gPmTimerPort =
-        (q35 ? pei::kQ35PowerManagement : pei::kPcPowerManagement).IoBase + kPmTimerOffset;
-
+    MeasureStampRate();
     for (const uint16_t port : kPicMaskPorts)
         PortWrite8(port, UINT8_MAX);
     ApicWrite(SpuriousVector, pei::kApicSoftwareEnable | kSpuriousVector);
@@ -64,11 +90,8 @@ void StopClock()
 
 uint64_t Now()
 {
-    const InterruptsDisabled undisturbed;
-    const uint32_t reading = PortRead32(gPmTimerPort);
-    gTicks += (reading - std::exchange(gLastReading, reading)) & kPmTimerMask;
-    return gTicks / kPmTimerHertz * kTimerSecond +
-           gTicks % kPmTimerHertz * kTimerSecond / kPmTimerHertz;
+    const uint64_t stamps = ReadStamp() - gStartStamp;
+    return stamps / gStampHertz * kTimerSecond + stamps % gStampHertz * kTimerSecond / gStampHertz;
 }
 
 void SetAlarm(uint64_t when)
