@@ -1,7 +1,7 @@
 // Time: the processor's time-stamp counter tells it, and the local APIC's timer rings the alarm.
 // The counter's rate is measured against the ACPI timer once. Reading the ACPI timer is an access
-// to a port, which QEMU serves under the lock that its network and disks need too, and a download
-// reads the time for each segment.
+// to a port, which QEMU serves under the lock that its network and disks need too, and TCP reads
+// the time for each run of segments that it receives.
 #include "standin/board/qemu/clock.h"
 
 #include <algorithm>
