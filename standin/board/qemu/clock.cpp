@@ -19,7 +19,7 @@ namespace {
 
 using pei::kPmTimerHertz, pei::kPmTimerMask, pei::kPmTimerOffset;
 
-// The APIC timer's count holds 4.3 s.
+// Well within the 4.3 s that the APIC timer's count holds.
 constexpr uint64_t kLongestAlarm = kTimerSecond;
 
 // Long enough that the rate is right to a few parts in ten thousand.
