@@ -1,4 +1,5 @@
-// Bus Specific Driver Override: the driver images that a bus prefers for one of its controllers.
+// UEFI's Bus Specific Driver Override protocol: the driver images that a bus prefers for one of its
+// controllers.
 #pragma once
 
 #include "uefi/types.h"
